@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Set-up, build and run for a Debian 12 machine (as root, or with sudo for the package step).
+#   ./build.sh test          install what is missing, build, run the whole test suite
+#   ./build.sh run [FILE]    install what is missing, build, start Tarnwick (optionally opening FILE)
+#   ./build.sh build         install and build only
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  zlib1g-dev libarchive-dev libgif-dev
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
+  clang libclang-rt-14-dev
+  xvfb xauth
+  fuse-emulator-utils libspectrum-dev zmakebas pasmo libdsk-utils cpmtools
+)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build_dir=${BUILD_DIR:-build}
+jobs=$(nproc)
+
+configure_and_build() {
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}"
+  cmake --build "$build_dir" -j "$jobs"
+}
+
+cmd=${1:-test}
+case "$cmd" in
+  build)
+    install_missing
+    configure_and_build
+    ;;
+  test)
+    install_missing
+    configure_and_build
+    export QT_QPA_PLATFORM=offscreen
+    ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 600
+    if [ -x tests/run-extra.sh ]; then tests/run-extra.sh "$build_dir"; fi
+    ;;
+  run)
+    install_missing
+    configure_and_build
+    shift
+    exec "$build_dir/tarnwick/tarnwick" "$@"
+    ;;
+  *)
+    echo "usage: $0 test | run [FILE] | build" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,187 @@
+// The block list document of both programs: an ordered list of blocks, each a record of 10 fields
+// joined by #0 and an owned data buffer. Blocks are addressed by index from 0; a bad index never
+// throws: getters give a neutral value and setters do nothing.
+//
+// Record fields: 1 block type, 2 group, 3 name column, 4 info column, 5 length, 6 address, 7 skip,
+// 8 target length, 9 CRC-32 (8 upper-case hex digits), 10 pause in ms. Empty means unset.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "model/blocktypes.h"
+#include "model/bytes.h"
+#include "model/filetypes.h"
+#include "model/userinterface.h"
+
+namespace vc {
+
+class TSpectrumFile;
+
+// One description argument of a block constructor: a number (for %d and %x) or a text (for %s).
+using TBlockArg = std::variant<int64_t, std::string>;
+using TBlockArgs = std::vector<TBlockArg>;
+
+// Block data handed to the document: nullopt means no buffer. The document takes it over.
+using TBlockData = std::optional<RawBytes>;
+
+// The owner-data list view bound to a document (the Qt block list implements it).
+class TBlockListView {
+public:
+    virtual ~TBlockListView() = default;
+    virtual void BeginItemsUpdate() = 0;
+    virtual void EndItemsUpdate() = 0;
+    virtual void SetItemCount(int count) = 0;
+    virtual void Refresh() = 0;
+};
+
+// A filled row of the list view: image index = block type ordinal, caption = group text, one
+// sub-item per record field 3..10.
+struct TListItem {
+    int imageIndex = -1;
+    std::string caption;
+    std::vector<std::string> subItems;
+};
+
+// Base of the disk image objects a disk reader leaves in the document (the disk layer derives).
+class Tcommondiskimagebase {
+public:
+    virtual ~Tcommondiskimagebase() = default;
+};
+
+struct TSpectrumBlock {
+    std::string record;
+    TBlockData data;
+};
+
+using TSpectrumBlockList = std::vector<TSpectrumBlock>;
+
+class TSpectrumBlockImages;  // model/blockimages.h
+
+class TSpectrumFile {
+public:
+    TSpectrumFile();
+    ~TSpectrumFile();
+    TSpectrumFile(const TSpectrumFile&) = delete;
+    TSpectrumFile& operator=(const TSpectrumFile&) = delete;
+
+    // State.
+    bool Modified = false;
+    int UpdateCount = 0;
+    std::function<void(TSpectrumFile&)> OnModified;
+
+    void Clear();
+    void FreeDiskImage();
+    void SetModified(bool value);
+    void BeginUpdate();
+    void EndUpdate();
+    TBlockListView* ListView() const { return listView_; }
+    void SetListView(TBlockListView* view);
+    TSpectrumBlockImages& BlkImages();
+    Tcommondiskimagebase* DiskImage() const { return diskImage_.get(); }
+    void SetDiskImage(std::unique_ptr<Tcommondiskimagebase> image);
+    int BlockCount() const { return static_cast<int>(blocks_.size()); }
+    bool FillListItem(int index, TListItem& item) const;
+
+    // Constructors: the result is the group number of the new block; Index -1 or out of range
+    // appends; Length and Pause below 0 mean none.
+    int InsertBlock(int index, blocktypes type, const TBlockArgs& args, int pause, TBlockData data,
+                    int length, bool joinPrevious);
+    int AddBlock(blocktypes type, const TBlockArgs& args, TBlockData data, int length, int pause,
+                 bool joinPrevious);
+    int AddDataBlock(blocktypes type, TBlockData data, int length, int pause, bool joinPrevious);
+    int AddInfoBlock(blocktypes type, const TBlockArgs& args, bool joinPrevious);
+    int AddInfoBlockWithPause(blocktypes type, const TBlockArgs& args, int pause, bool joinPrevious);
+    int AddPlainBlock(blocktypes type, bool joinPrevious);
+    int InsertDataBlock(int index, blocktypes type, TBlockData data, int length, int pause);
+    int InsertBlockWithArgs(int index, blocktypes type, const TBlockArgs& args, TBlockData data,
+                            int length, int pause);
+    int InsertBlockRecord(int index, const std::string& recordText, TBlockData data,
+                          bool joinPrevious);
+
+    // Getters.
+    std::string GetBlockRecord(int index) const;
+    blocktypes GetBlockType(int index) const;
+    bool TryGetBlockType(int index, blocktypes& type) const;
+    int GetGroup(int index) const;
+    std::string GetGroupText(int index) const;
+    std::string GetNameText(int index) const;
+    std::string GetInfoText(int index) const;
+    int GetLength(int index) const;
+    int GetAddress(int index, bool inherit) const;
+    int GetSkip(int index) const;
+    int GetTargetLength(int index) const;
+    std::string GetPauseText(int index) const;
+    // The buffer, still owned by the document, or nullptr.
+    const RawBytes* GetBlockData(int index) const;
+    RawBytes* GetBlockDataMutable(int index);
+    // A copy of the first (field 5) bytes of the buffer, never more than the buffer holds.
+    RawBytes GetBlockDataString(int index) const;
+    bool GetBlock(int index, blocktypes& type, std::string& values, RawBytes& data, int& length,
+                  int& pause, int defaultLength) const;
+    bool GetBlockTypeAndValues(int index, blocktypes& type, std::string& values) const;
+    bool GetBlockValuesAndPause(int index, blocktypes& type, std::string& values, int& pause) const;
+    bool GetBlockValues(int index, std::string& values) const;
+    bool GetUlaPlusPalette(int index, RawBytes& palette) const;
+
+    // Setters; each ends with SetModified(true).
+    void SetBlockType(int index, blocktypes type);
+    void SetGroup(int index, int group);
+    void SetNameText(int index, std::string_view text);
+    void SetInfoText(int index, std::string_view text);
+    void SetAddress(int index, int address);
+    void SetSkip(int index, int skip);
+    void SetTargetLength(int index, int length);
+    void SetPauseText(int index, std::string_view text);
+    void SetGroupAddress(int group, int address);
+    void UpdateBlockCrc(int index);
+    void ReplaceBlock(int index, const std::string& recordText, TBlockData data);
+    // Replaces the buffer; the old one is handed back to the caller.
+    TBlockData SetBlockDataPointer(int index, TBlockData data);
+
+    // Deletion.
+    void DeleteBlock(int index);
+    void DeleteBlocksOfTypes(const std::vector<blocktypes>& types);
+
+    // Transfer between documents.
+    void CopyBlockTo(TSpectrumFile& target, int sourceIndex, int targetIndex) const;
+    void AppendBlockTo(TSpectrumFile& target, int index, bool clearTarget, bool joinPrevious) const;
+    void AppendBlocksFrom(const TSpectrumFile& source, int first, int last);
+    void JoinLastBlockToPreviousGroup();
+
+    // Groups.
+    bool GetGroupRange(int index, int& first, int& last) const;
+    void ShiftGroupNumbers(int fromIndex, int delta);
+    int MaxGroupNumber() const;
+    int NextGroupNumber() const;
+    int FindGroupStart(int group) const;
+
+    // Load dispatch: reads a whole file's bytes through the reader of its kind.
+    filetypes LoadFromStream(std::string_view data, const std::string& fileName, int64_t size,
+                             uint32_t crc, TProgress* progress, bool showErrors,
+                             bool pzxCompatibility, bool implodeTzxGroups);
+    void AddFileTypeBlock(filetypes fileType, const std::string& crcText, int64_t size,
+                          bool withFileInfo);
+    void AddFileTypeAndVersion(filetypes fileType, const std::string& crcText, int64_t size,
+                               const std::string& versionText);
+
+    const TSpectrumBlockList& Blocks() const { return blocks_; }
+
+private:
+    TSpectrumBlockList blocks_;
+    TBlockListView* listView_ = nullptr;
+    std::unique_ptr<TSpectrumBlockImages> blkImages_;
+    std::unique_ptr<Tcommondiskimagebase> diskImage_;
+};
+
+// Record-text routines on a record held by the caller.
+void SetRecordLength(std::string& record, int length);
+void SetRecordCrc(std::string& record, const RawBytes* data, int length);
+
+}  // namespace vc

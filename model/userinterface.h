@@ -1,0 +1,63 @@
+// What the model and format layers ask or tell the user goes through this interface: the programs
+// implement it with dialogs, tests with a script of answers. No Qt here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vc {
+
+enum class TAnswer { Yes, No, Cancel };
+
+class TUserInterface {
+public:
+    virtual ~TUserInterface() = default;
+    // A plain message box with an OK button.
+    virtual void ShowMessage(const std::string& text) = 0;
+    // A question with Yes/No (withCancel false) or Yes/No/Cancel buttons; Cancel is the default.
+    virtual TAnswer Ask(const std::string& text, bool withCancel) = 0;
+};
+
+// The progress bar handed to readers and writers; all of its calls may be ignored.
+class TProgress {
+public:
+    virtual ~TProgress() = default;
+    virtual void SetMax(int64_t max) = 0;
+    virtual void SetPosition(int64_t position) = 0;
+    // Polled between steps of long operations.
+    virtual bool StopRequested() { return false; }
+};
+
+// The interface in force; by default messages go nowhere and questions are answered Cancel.
+TUserInterface& UserInterface();
+// Installs an interface (nullptr restores the silent default); the caller keeps ownership.
+void SetUserInterface(TUserInterface* ui);
+
+// A scripted interface for tests: records every text and answers from a queue (Cancel when empty).
+class TScriptedUserInterface : public TUserInterface {
+public:
+    std::vector<std::string> messages;
+    std::vector<std::string> questions;
+    std::vector<TAnswer> answers;
+
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    TAnswer Ask(const std::string& text, bool) override {
+        questions.push_back(text);
+        if (answers.empty()) return TAnswer::Cancel;
+        TAnswer a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+};
+
+// Installs an interface for the life of a scope (tests).
+class TUserInterfaceScope {
+public:
+    explicit TUserInterfaceScope(TUserInterface& ui) { SetUserInterface(&ui); }
+    ~TUserInterfaceScope() { SetUserInterface(nullptr); }
+    TUserInterfaceScope(const TUserInterfaceScope&) = delete;
+    TUserInterfaceScope& operator=(const TUserInterfaceScope&) = delete;
+};
+
+}  // namespace vc
