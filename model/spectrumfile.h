@@ -18,11 +18,13 @@
 #include "model/blocktypes.h"
 #include "model/bytes.h"
 #include "model/filetypes.h"
+#include "model/iconscaling.h"
 #include "model/userinterface.h"
 
 namespace vc {
 
 class TSpectrumFile;
+class TSpectrumBlockImages;  // model/blockimages.h
 
 // One description argument of a block constructor: a number (for %d and %x) or a text (for %s).
 using TBlockArg = std::variant<int64_t, std::string>;
@@ -39,6 +41,9 @@ public:
     virtual void EndItemsUpdate() = 0;
     virtual void SetItemCount(int count) = 0;
     virtual void Refresh() = 0;
+    // Called when the view is bound to a document: the icons its rows show (image index = block type
+    // ordinal). Not owned by the view.
+    virtual void SetSmallImages(TSpectrumBlockImages* images) { (void)images; }
 };
 
 // A filled row of the list view: image index = block type ordinal, caption = group text, one
@@ -62,8 +67,6 @@ struct TSpectrumBlock {
 
 using TSpectrumBlockList = std::vector<TSpectrumBlock>;
 
-class TSpectrumBlockImages;  // model/blockimages.h
-
 class TSpectrumFile {
 public:
     TSpectrumFile();
@@ -83,7 +86,11 @@ public:
     void EndUpdate();
     TBlockListView* ListView() const { return listView_; }
     void SetListView(TBlockListView* view);
+    // A view that goes away tells its document: the binding is cleared when it is this view.
+    void ListViewDestroyed(TBlockListView* view);
     TSpectrumBlockImages& BlkImages();
+    const TSpectrumBlockImages& BlkImages() const;
+    void SetIconScaling(Ticonscaling scaling);
     Tcommondiskimagebase* DiskImage() const { return diskImage_.get(); }
     void SetDiskImage(std::unique_ptr<Tcommondiskimagebase> image);
     int BlockCount() const { return static_cast<int>(blocks_.size()); }
@@ -174,6 +181,17 @@ public:
     const TSpectrumBlockList& Blocks() const { return blocks_; }
 
 private:
+    bool Valid(int index) const { return index >= 0 && index < BlockCount(); }
+    std::string Field(int index, int field) const;
+    void PutField(int index, int field, std::string_view value);
+    int IntField(int index, int field, int defaultValue) const;
+    // Field 5, but never more than the buffer holds when there is one.
+    int SafeLength(int index) const;
+    void ShiftGroups(int fromIndex, int delta);
+    // Puts an entry with an empty record and data at index (or appends) and gives it its group
+    // number; the result is its index.
+    int PlaceEntry(int index, TBlockData data, bool joinPrevious, int& group);
+
     TSpectrumBlockList blocks_;
     TBlockListView* listView_ = nullptr;
     std::unique_ptr<TSpectrumBlockImages> blkImages_;

@@ -1,0 +1,624 @@
+#include "model/spectrumfile.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <utility>
+
+#include "model/blockformats.h"
+#include "model/blockimages.h"
+#include "model/crc32.h"
+#include "model/textfields.h"
+
+namespace vc {
+
+namespace {
+
+constexpr char Separator = '\0';
+constexpr int RecordFieldCount = 10;
+
+enum RecordField {
+    fType = 1,
+    fGroup = 2,
+    fName = 3,
+    fInfo = 4,
+    fLength = 5,
+    fAddress = 6,
+    fSkip = 7,
+    fTargetLength = 8,
+    fCrc = 9,
+    fPause = 10,
+};
+
+// Records from outside (the suite, a replaced block) may come short; every record holds at least
+// ten fields so that each field can be set.
+void NormalizeRecord(std::string& record) {
+    int count = FieldCount(record, Separator);
+    if (count == 0) {
+        record.assign(RecordFieldCount - 1, Separator);
+    } else if (count < RecordFieldCount) {
+        record.append(static_cast<size_t>(RecordFieldCount - count), Separator);
+    }
+}
+
+void PutRecordField(std::string& record, int field, std::string_view value) {
+    NormalizeRecord(record);
+    SetField(record, field, Separator, value);
+}
+
+std::string EmptyRecord() { return std::string(RecordFieldCount - 1, Separator); }
+
+std::string Decimal(int64_t value) { return std::to_string(value); }
+
+std::string DecimalOrEmpty(int value, bool empty) { return empty ? std::string() : Decimal(value); }
+
+// "%4.4d": at least four digits, sign in front.
+std::string FourDigits(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%4.4d", value);
+    return text;
+}
+
+std::string CrcText(const RawBytes* data, int length) {
+    if (!data || length <= 0) return {};
+    size_t count = std::min(static_cast<size_t>(length), data->size());
+    return CRC32TextOf(std::string_view(*data).substr(0, count));
+}
+
+int DataSize(const TBlockData& data) {
+    if (!data) return 0;
+    return data->size() > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(data->size());
+}
+
+// A record's length field may not promise more than its buffer holds; a longer claim is cut to the
+// buffer (and its CRC taken again), so no later reader goes past the data.
+void ClampRecordLength(std::string& record, const TBlockData& data) {
+    std::string text = GetField(record, fLength, Separator);
+    if (text.empty()) return;
+    int length = StrToIntOrDefault(text, 0);
+    int size = DataSize(data);
+    if (length <= size) return;
+    PutRecordField(record, fLength, Decimal(size));
+    PutRecordField(record, fCrc, CrcText(data ? &*data : nullptr, size));
+}
+
+}  // namespace
+
+// ---- Record-text routines ----
+
+void SetRecordLength(std::string& record, int length) {
+    PutRecordField(record, fLength, Decimal(length));
+}
+
+void SetRecordCrc(std::string& record, const RawBytes* data, int length) {
+    PutRecordField(record, fCrc, CrcText(data, length));
+}
+
+// ---- Creation and state ----
+
+TSpectrumFile::TSpectrumFile() : blkImages_(std::make_unique<TSpectrumBlockImages>()) {}
+
+TSpectrumFile::~TSpectrumFile() = default;
+
+void TSpectrumFile::Clear() {
+    BeginUpdate();
+    FreeDiskImage();
+    blocks_.clear();
+    EndUpdate();
+    SetModified(true);
+}
+
+void TSpectrumFile::FreeDiskImage() { diskImage_.reset(); }
+
+void TSpectrumFile::SetDiskImage(std::unique_ptr<Tcommondiskimagebase> image) {
+    diskImage_ = std::move(image);
+}
+
+void TSpectrumFile::SetModified(bool value) {
+    Modified = value;
+    if (UpdateCount == 0 && OnModified) OnModified(*this);
+}
+
+void TSpectrumFile::BeginUpdate() {
+    if (listView_) {
+        if (UpdateCount == 0) listView_->BeginItemsUpdate();
+        listView_->SetItemCount(BlockCount());
+    }
+    ++UpdateCount;
+}
+
+void TSpectrumFile::EndUpdate() {
+    if (UpdateCount > 0) --UpdateCount;
+    if (listView_) {
+        listView_->SetItemCount(BlockCount());
+        if (UpdateCount == 0) {
+            listView_->EndItemsUpdate();
+            listView_->Refresh();
+        }
+    }
+}
+
+void TSpectrumFile::SetListView(TBlockListView* view) {
+    if (view == listView_) return;
+    listView_ = view;
+    if (listView_) listView_->SetSmallImages(blkImages_.get());
+}
+
+void TSpectrumFile::ListViewDestroyed(TBlockListView* view) {
+    if (view && view == listView_) listView_ = nullptr;
+}
+
+TSpectrumBlockImages& TSpectrumFile::BlkImages() { return *blkImages_; }
+
+const TSpectrumBlockImages& TSpectrumFile::BlkImages() const { return *blkImages_; }
+
+void TSpectrumFile::SetIconScaling(Ticonscaling scaling) { blkImages_->SetIconScaling(scaling); }
+
+bool TSpectrumFile::FillListItem(int index, TListItem& item) const {
+    item = TListItem();
+    if (!Valid(index)) return false;
+    const std::string& record = blocks_[static_cast<size_t>(index)].record;
+    item.imageIndex = static_cast<int>(GetBlockType(index));
+    item.caption = GetGroupText(index);
+    int count = std::max(FieldCount(record, Separator), RecordFieldCount);
+    for (int field = fName; field <= count; ++field)
+        item.subItems.push_back(GetField(record, field, Separator));
+    return true;
+}
+
+// ---- Field access ----
+
+std::string TSpectrumFile::Field(int index, int field) const {
+    if (!Valid(index)) return {};
+    return GetField(blocks_[static_cast<size_t>(index)].record, field, Separator);
+}
+
+void TSpectrumFile::PutField(int index, int field, std::string_view value) {
+    PutRecordField(blocks_[static_cast<size_t>(index)].record, field, value);
+}
+
+int TSpectrumFile::IntField(int index, int field, int defaultValue) const {
+    std::string text = Field(index, field);
+    if (text.empty()) return defaultValue;
+    return StrToIntOrDefault(text, defaultValue);
+}
+
+int TSpectrumFile::SafeLength(int index) const {
+    int length = IntField(index, fLength, 0);
+    const TBlockData& data = blocks_[static_cast<size_t>(index)].data;
+    if (data) length = std::min(length, DataSize(data));
+    return length;
+}
+
+// ---- Groups ----
+
+bool TSpectrumFile::GetGroupRange(int index, int& first, int& last) const {
+    first = index;
+    last = index;
+    if (!Valid(index)) return false;
+    int group = GetGroup(index);
+    if (group < 0) return false;
+    while (first > 0 && GetGroup(first - 1) == group) --first;
+    while (last + 1 < BlockCount() && GetGroup(last + 1) == group) ++last;
+    return first != last;
+}
+
+void TSpectrumFile::ShiftGroups(int fromIndex, int delta) {
+    for (int i = std::max(fromIndex, 0); i < BlockCount(); ++i) {
+        int64_t group = static_cast<int64_t>(GetGroup(i)) + delta;
+        group = std::clamp<int64_t>(group, INT_MIN, INT_MAX);
+        PutField(i, fGroup, group < 0 ? std::string() : Decimal(group));
+    }
+}
+
+void TSpectrumFile::ShiftGroupNumbers(int fromIndex, int delta) {
+    ShiftGroups(fromIndex, delta);
+    SetModified(true);
+}
+
+int TSpectrumFile::MaxGroupNumber() const {
+    int max = 0;
+    for (int i = 0; i < BlockCount(); ++i) max = std::max(max, GetGroup(i));
+    return max;
+}
+
+int TSpectrumFile::NextGroupNumber() const {
+    int max = MaxGroupNumber();
+    return max == INT_MAX ? max : max + 1;
+}
+
+int TSpectrumFile::FindGroupStart(int group) const {
+    for (int i = 0; i < BlockCount(); ++i)
+        if (GetGroup(i) == group) return i;
+    return -1;
+}
+
+// ---- Constructors ----
+
+int TSpectrumFile::PlaceEntry(int index, TBlockData data, bool joinPrevious, int& group) {
+    TSpectrumBlock entry{EmptyRecord(), std::move(data)};
+    if (Valid(index)) {
+        // Inserting at the start of a group opens a new group there and moves every later group up;
+        // inserting inside a group joins it. JoinPrevious has no meaning here: callers that insert
+        // at an index pass false.
+        group = GetGroup(index);
+        int first = 0;
+        int last = 0;
+        if (!GetGroupRange(index, first, last) || first == index) ShiftGroups(index, +1);
+        blocks_.insert(blocks_.begin() + index, std::move(entry));
+    } else {
+        group = NextGroupNumber() - (joinPrevious ? 1 : 0);
+        index = BlockCount();
+        blocks_.push_back(std::move(entry));
+    }
+    PutField(index, fGroup, group < 0 ? std::string() : Decimal(group));
+    return index;
+}
+
+int TSpectrumFile::InsertBlock(int index, blocktypes type, const TBlockArgs& args, int pause,
+                               TBlockData data, int length, bool joinPrevious) {
+    std::string name;
+    std::string info;
+    // The arguments are the caller's promise to fit the pattern; when they do not, the block is
+    // kept with the description the formatter could make.
+    FormatBlockDescription(type, args, name, info);
+    // The length field may not exceed the data: a longer one is cut to what the buffer holds.
+    if (length >= 0) length = std::min(length, DataSize(data));
+    int group = 0;
+    int at = PlaceEntry(index, std::move(data), joinPrevious, group);
+    TSpectrumBlock& block = blocks_[static_cast<size_t>(at)];
+    std::string& record = block.record;
+    const RawBytes* buffer = block.data ? &*block.data : nullptr;
+    PutRecordField(record, fType, Decimal(static_cast<int>(type)));
+    PutRecordField(record, fName, name);
+    PutRecordField(record, fInfo, info);
+    PutRecordField(record, fLength, DecimalOrEmpty(length, length < 0));
+    PutRecordField(record, fCrc, CrcText(buffer, length));
+    PutRecordField(record, fPause, DecimalOrEmpty(pause, pause < 0));
+    SetModified(true);
+    return group;
+}
+
+int TSpectrumFile::AddBlock(blocktypes type, const TBlockArgs& args, TBlockData data, int length,
+                            int pause, bool joinPrevious) {
+    return InsertBlock(-1, type, args, pause, std::move(data), length, joinPrevious);
+}
+
+int TSpectrumFile::AddDataBlock(blocktypes type, TBlockData data, int length, int pause,
+                                bool joinPrevious) {
+    return InsertBlock(-1, type, {}, pause, std::move(data), length, joinPrevious);
+}
+
+int TSpectrumFile::AddInfoBlock(blocktypes type, const TBlockArgs& args, bool joinPrevious) {
+    return InsertBlock(-1, type, args, -1, std::nullopt, -1, joinPrevious);
+}
+
+int TSpectrumFile::AddInfoBlockWithPause(blocktypes type, const TBlockArgs& args, int pause,
+                                         bool joinPrevious) {
+    return InsertBlock(-1, type, args, pause, std::nullopt, -1, joinPrevious);
+}
+
+int TSpectrumFile::AddPlainBlock(blocktypes type, bool joinPrevious) {
+    return InsertBlock(-1, type, {}, -1, std::nullopt, -1, joinPrevious);
+}
+
+int TSpectrumFile::InsertDataBlock(int index, blocktypes type, TBlockData data, int length,
+                                   int pause) {
+    return InsertBlock(index, type, {}, pause, std::move(data), length, false);
+}
+
+int TSpectrumFile::InsertBlockWithArgs(int index, blocktypes type, const TBlockArgs& args,
+                                       TBlockData data, int length, int pause) {
+    return InsertBlock(index, type, args, pause, std::move(data), length, false);
+}
+
+int TSpectrumFile::InsertBlockRecord(int index, const std::string& recordText, TBlockData data,
+                                     bool joinPrevious) {
+    std::string record = recordText;
+    NormalizeRecord(record);
+    ClampRecordLength(record, data);
+    int group = 0;
+    int at = PlaceEntry(index, std::move(data), joinPrevious, group);
+    PutRecordField(record, fGroup, group < 0 ? std::string() : Decimal(group));
+    blocks_[static_cast<size_t>(at)].record = std::move(record);
+    SetModified(true);
+    return group;
+}
+
+// ---- Getters ----
+
+std::string TSpectrumFile::GetBlockRecord(int index) const {
+    if (!Valid(index)) return {};
+    return blocks_[static_cast<size_t>(index)].record;
+}
+
+blocktypes TSpectrumFile::GetBlockType(int index) const {
+    int ordinal = IntField(index, fType, 0);
+    if (ordinal < 0 || ordinal >= BlockTypeCount) return noblock;
+    return static_cast<blocktypes>(ordinal);
+}
+
+bool TSpectrumFile::TryGetBlockType(int index, blocktypes& type) const {
+    if (!Valid(index)) return false;
+    type = GetBlockType(index);
+    return true;
+}
+
+int TSpectrumFile::GetGroup(int index) const { return IntField(index, fGroup, -1); }
+
+std::string TSpectrumFile::GetGroupText(int index) const {
+    if (!Valid(index)) return {};
+    return FourDigits(IntField(index, fGroup, 0));
+}
+
+std::string TSpectrumFile::GetNameText(int index) const { return Field(index, fName); }
+
+std::string TSpectrumFile::GetInfoText(int index) const { return Field(index, fInfo); }
+
+int TSpectrumFile::GetLength(int index) const {
+    if (!Valid(index)) return 0;
+    return SafeLength(index);
+}
+
+int TSpectrumFile::GetAddress(int index, bool inherit) const {
+    int address = IntField(index, fAddress, -1);
+    if (address >= 0 || !inherit) return address;
+    int group = GetGroup(index);
+    if (group < 0) return -1;
+    // The block continues where the nearest earlier block of its group with an address ends.
+    int64_t between = 0;
+    for (int i = index - 1; i >= 0 && GetGroup(i) == group; --i) {
+        int64_t length = std::max(SafeLength(i), 0);
+        int own = IntField(i, fAddress, -1);
+        if (own >= 0) return static_cast<int>(std::min<int64_t>(own + length + between, INT_MAX));
+        between += length;
+    }
+    return -1;
+}
+
+int TSpectrumFile::GetSkip(int index) const { return IntField(index, fSkip, 0); }
+
+int TSpectrumFile::GetTargetLength(int index) const { return IntField(index, fTargetLength, -1); }
+
+std::string TSpectrumFile::GetPauseText(int index) const { return Field(index, fPause); }
+
+const RawBytes* TSpectrumFile::GetBlockData(int index) const {
+    if (!Valid(index)) return nullptr;
+    const TBlockData& data = blocks_[static_cast<size_t>(index)].data;
+    return data ? &*data : nullptr;
+}
+
+RawBytes* TSpectrumFile::GetBlockDataMutable(int index) {
+    if (!Valid(index)) return nullptr;
+    TBlockData& data = blocks_[static_cast<size_t>(index)].data;
+    return data ? &*data : nullptr;
+}
+
+RawBytes TSpectrumFile::GetBlockDataString(int index) const {
+    const RawBytes* data = GetBlockData(index);
+    if (!data) return {};
+    int length = SafeLength(index);
+    if (length <= 0) return {};
+    return data->substr(0, static_cast<size_t>(length));
+}
+
+bool TSpectrumFile::GetBlock(int index, blocktypes& type, std::string& values, RawBytes& data,
+                             int& length, int& pause, int defaultLength) const {
+    if (!Valid(index)) return false;
+    const TSpectrumBlock& block = blocks_[static_cast<size_t>(index)];
+    std::string scanned;
+    blocktypes parsedType = noblock;
+    bool ok = ParseBlockRecord(block.record, parsedType, scanned);
+    type = GetBlockType(index);
+    values = std::move(scanned);
+    data = block.data ? *block.data : RawBytes();
+    length = IntField(index, fLength, defaultLength);
+    if (block.data) length = std::min(length, DataSize(block.data));
+    pause = ParsePauseText(Field(index, fPause));
+    return ok;
+}
+
+bool TSpectrumFile::GetBlockTypeAndValues(int index, blocktypes& type, std::string& values) const {
+    if (!Valid(index)) return false;
+    std::string scanned;
+    blocktypes parsedType = noblock;
+    bool ok = ParseBlockRecord(blocks_[static_cast<size_t>(index)].record, parsedType, scanned);
+    type = GetBlockType(index);
+    values = std::move(scanned);
+    return ok;
+}
+
+bool TSpectrumFile::GetBlockValuesAndPause(int index, blocktypes& type, std::string& values,
+                                           int& pause) const {
+    if (!Valid(index)) return false;
+    bool ok = GetBlockTypeAndValues(index, type, values);
+    pause = ParsePauseText(Field(index, fPause));
+    return ok;
+}
+
+bool TSpectrumFile::GetBlockValues(int index, std::string& values) const {
+    blocktypes type = noblock;
+    return GetBlockTypeAndValues(index, type, values);
+}
+
+bool TSpectrumFile::GetUlaPlusPalette(int index, RawBytes& palette) const {
+    if (!Valid(index) || GetBlockType(index) != ulapluspalette) return false;
+    const RawBytes* data = GetBlockData(index);
+    if (!data || SafeLength(index) != 64) return false;
+    palette = data->substr(0, 64);
+    return true;
+}
+
+// ---- Setters ----
+
+void TSpectrumFile::SetBlockType(int index, blocktypes type) {
+    if (!Valid(index)) return;
+    PutField(index, fType, Decimal(static_cast<int>(type)));
+    SetModified(true);
+}
+
+void TSpectrumFile::SetGroup(int index, int group) {
+    if (!Valid(index)) return;
+    PutField(index, fGroup, Decimal(group));
+    SetModified(true);
+}
+
+void TSpectrumFile::SetNameText(int index, std::string_view text) {
+    if (!Valid(index)) return;
+    PutField(index, fName, SanitizedBlockText(text));
+    SetModified(true);
+}
+
+void TSpectrumFile::SetInfoText(int index, std::string_view text) {
+    if (!Valid(index)) return;
+    PutField(index, fInfo, SanitizedBlockText(text));
+    SetModified(true);
+}
+
+void TSpectrumFile::SetAddress(int index, int address) {
+    if (!Valid(index)) return;
+    PutField(index, fAddress, DecimalOrEmpty(address, address < 0));
+    SetModified(true);
+}
+
+void TSpectrumFile::SetSkip(int index, int skip) {
+    if (!Valid(index)) return;
+    PutField(index, fSkip, DecimalOrEmpty(skip, skip == 0));
+    SetModified(true);
+}
+
+void TSpectrumFile::SetTargetLength(int index, int length) {
+    if (!Valid(index)) return;
+    PutField(index, fTargetLength, DecimalOrEmpty(length, length < 0));
+    SetModified(true);
+}
+
+void TSpectrumFile::SetPauseText(int index, std::string_view text) {
+    if (!Valid(index)) return;
+    // A separator character in the text would shift every later field of the record.
+    PutField(index, fPause, SanitizedBlockText(text));
+    SetModified(true);
+}
+
+void TSpectrumFile::SetGroupAddress(int group, int address) {
+    int index = FindGroupStart(group);
+    if (index < 0) return;
+    SetAddress(index, address);
+}
+
+void TSpectrumFile::UpdateBlockCrc(int index) {
+    if (!Valid(index)) return;
+    TSpectrumBlock& block = blocks_[static_cast<size_t>(index)];
+    SetRecordCrc(block.record, block.data ? &*block.data : nullptr, SafeLength(index));
+    SetModified(true);
+}
+
+void TSpectrumFile::ReplaceBlock(int index, const std::string& recordText, TBlockData data) {
+    if (!Valid(index)) return;
+    TSpectrumBlock& block = blocks_[static_cast<size_t>(index)];
+    std::string oldGroup = GetField(block.record, fGroup, Separator);
+    std::string record = recordText;
+    NormalizeRecord(record);
+    ClampRecordLength(record, data);
+    PutRecordField(record, fGroup,
+                   oldGroup.empty() ? std::string() : FourDigits(StrToIntOrDefault(oldGroup, 0)));
+    block.record = std::move(record);
+    block.data = std::move(data);
+    SetModified(true);
+}
+
+TBlockData TSpectrumFile::SetBlockDataPointer(int index, TBlockData data) {
+    if (!Valid(index)) return data;
+    TBlockData old = std::exchange(blocks_[static_cast<size_t>(index)].data, std::move(data));
+    SetModified(true);
+    return old;
+}
+
+// ---- Deletion ----
+
+void TSpectrumFile::DeleteBlock(int index) {
+    if (!Valid(index)) return;
+    BeginUpdate();
+    int first = 0;
+    int last = 0;
+    // The only block of its group: the later groups move down so the numbers stay without gaps.
+    if (!GetGroupRange(index, first, last)) ShiftGroups(index, -1);
+    blocks_.erase(blocks_.begin() + index);
+    EndUpdate();
+    SetModified(true);
+}
+
+void TSpectrumFile::DeleteBlocksOfTypes(const std::vector<blocktypes>& types) {
+    BeginUpdate();
+    // The blocks before a deleted one were not listed, so the search goes on from there.
+    int i = 0;
+    while (i < BlockCount()) {
+        if (std::find(types.begin(), types.end(), GetBlockType(i)) != types.end())
+            DeleteBlock(i);
+        else
+            ++i;
+    }
+    EndUpdate();
+    SetModified(true);
+}
+
+// ---- Transfer between documents ----
+
+void TSpectrumFile::CopyBlockTo(TSpectrumFile& target, int sourceIndex, int targetIndex) const {
+    if (!Valid(sourceIndex) || !target.Valid(targetIndex)) return;
+    std::string record = blocks_[static_cast<size_t>(sourceIndex)].record;
+    int length = SafeLength(sourceIndex);
+    TBlockData data;
+    if (length > 0) data = GetBlockDataString(sourceIndex);
+    TSpectrumBlock& block = target.blocks_[static_cast<size_t>(targetIndex)];
+    NormalizeRecord(record);
+    PutRecordField(record, fGroup, GetField(block.record, fGroup, Separator));
+    block.record = std::move(record);
+    block.data = std::move(data);
+    target.SetModified(true);
+}
+
+void TSpectrumFile::AppendBlockTo(TSpectrumFile& target, int index, bool clearTarget,
+                                  bool joinPrevious) const {
+    if (!Valid(index)) return;
+    // Taken before a Clear, so a document that appends to itself still has the block.
+    std::string record = blocks_[static_cast<size_t>(index)].record;
+    TBlockData data;
+    if (SafeLength(index) > 0) data = GetBlockDataString(index);
+    if (clearTarget) target.Clear();
+    int group = 0;
+    int at = target.PlaceEntry(-1, std::nullopt, false, group);
+    if (joinPrevious) target.ShiftGroups(at, -1);
+    TSpectrumBlock& block = target.blocks_[static_cast<size_t>(at)];
+    NormalizeRecord(record);
+    PutRecordField(record, fGroup, GetField(block.record, fGroup, Separator));
+    block.record = std::move(record);
+    block.data = std::move(data);
+    target.SetModified(true);
+}
+
+void TSpectrumFile::AppendBlocksFrom(const TSpectrumFile& source, int first, int last) {
+    int count = source.BlockCount();
+    if (last < 0 || last >= count) last = count - 1;
+    first = std::max(first, 0);
+    if (first > last) return;
+    BeginUpdate();
+    int previousGroup = 0;
+    for (int i = first; i <= last; ++i) {
+        int group = 0;
+        int at = PlaceEntry(-1, std::nullopt, false, group);
+        int sourceGroup = source.GetGroup(i);
+        // The first block always opens a new group; a later one follows its source neighbour.
+        if (i > first && sourceGroup == previousGroup) ShiftGroups(at, -1);
+        previousGroup = sourceGroup;
+        source.CopyBlockTo(*this, i, at);
+    }
+    EndUpdate();
+    SetModified(true);
+}
+
+void TSpectrumFile::JoinLastBlockToPreviousGroup() {
+    if (BlockCount() >= 2) ShiftGroupNumbers(BlockCount() - 1, -1);
+}
+
+}  // namespace vc
