@@ -12,8 +12,9 @@
 
 namespace vc {
 
-// The pattern of each block type (name column, optionally #0 and the info column).
-extern const char* const BlockFormats[BlockTypeCount];
+// The pattern of each block type (name column, optionally #0 and the info column). A view, not a C
+// string: the #0 between the columns is part of the pattern.
+extern const std::string_view BlockFormats[BlockTypeCount];
 
 using Tblockarray = std::vector<blocktypes>;
 using Twordarray = std::vector<uint16_t>;
