@@ -1,0 +1,80 @@
+// The image list of menus and toolbars: disabled images are drawn embossed, checkable images grey
+// while their item is not checked, and enabled images may be framed. Qt actions take the states as
+// the modes of one QIcon.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QColor>
+#include <QIcon>
+#include <QImage>
+#include <QPalette>
+#include <QPixmap>
+#include <QString>
+
+#include "model/iconscaling.h"
+
+class QPainter;
+
+namespace vc {
+
+// Every pixel becomes (77 red + 151 green + 28 blue) shr 8 in all three channels; alpha stays.
+void MakeGreyImage(QImage& image);
+// The usual look of a disabled glyph: the image's shape in the highlight colour one pixel right and
+// down, then in the shadow colour, on the button face.
+QImage EmbossedImage(const QImage& image, const QPalette& palette);
+
+class TStaticImageList : public TScalableImageList {
+public:
+    explicit TStaticImageList(int size = 16);
+
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    int Count() const { return static_cast<int>(images_.size()); }
+    int Add(const QPixmap& image);
+    void Clear();
+    const QPixmap& Image(int index) const;
+    void RenderFromOriginals(int originalSize, int size) override;
+    // Resamples every image to w x h by a plain stretch (Step F of the scaling rules).
+    void Resample(int width, int height);
+
+    const QString& CheckableIcons() const { return checkableIcons_; }
+    void SetCheckableIcons(const QString& value);
+    bool DrawBorder() const { return drawBorder_; }
+    void SetDrawBorder(bool value);
+    QColor BorderColor() const { return borderColor_; }
+    void SetBorderColor(const QColor& value);
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool value);
+
+    bool IsCheckable(int index) const;
+    // The image as drawn for an item's state (the selected state plays no part).
+    QPixmap StatePixmap(int index, bool enabled, bool checked,
+                        const QPalette& palette = QPalette()) const;
+    void DrawState(QPainter& painter, int x, int y, int index, bool enabled, bool selected,
+                   bool checked) const;
+    // One icon with the normal, disabled and (for checkable images) unchecked looks.
+    QIcon Icon(int index) const;
+
+    // Changes go out only while no update is open; the outermost end reports one.
+    void BeginUpdate() { ++updateCount_; }
+    void EndUpdate();
+    std::function<void()> OnChange;
+    int ChangesReported() const { return changes_; }
+
+private:
+    void Change();
+
+    int width_;
+    int height_;
+    std::vector<QPixmap> images_;
+    QString checkableIcons_;
+    bool drawBorder_ = false;
+    QColor borderColor_ = Qt::red;
+    bool transparent_ = true;
+    int updateCount_ = 0;
+    int changes_ = 0;
+};
+
+}  // namespace vc
