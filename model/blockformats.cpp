@@ -477,14 +477,21 @@ std::string SanitizedBlockText(std::string_view text) {
     return result;
 }
 
-bool FormatBlockDescription(blocktypes type, const TBlockArgs& args, std::string& name,
-                            std::string& info) {
-    name.clear();
+namespace {
+
+void SplitColumns(std::string_view text, std::string& name, std::string& info) {
+    const size_t split = text.find(kColumnSeparator);
+    name = std::string(text.substr(0, split));
     info.clear();
-    if (static_cast<int>(type) >= BlockTypeCount) return false;
-    std::string text;
+    if (split == std::string_view::npos) return;
+    std::string_view rest = text.substr(split + 1);
+    info = std::string(rest.substr(0, rest.find(kColumnSeparator)));
+}
+
+// The pattern formatted with the arguments, as far as they fit it.
+bool FormatPattern(std::string_view pattern, const TBlockArgs& args, std::string& text) {
     size_t next = 0;
-    for (const Token& token : SplitPattern(BlockFormats[type])) {
+    for (const Token& token : SplitPattern(pattern)) {
         if (!token.specifier) {
             text += token.text;
             continue;
@@ -503,16 +510,18 @@ bool FormatBlockDescription(blocktypes type, const TBlockArgs& args, std::string
         }
     }
     // A surplus argument means the caller and the pattern disagree about the block's parameters.
-    if (next != args.size()) return false;
-    size_t split = text.find(kColumnSeparator);
-    if (split == std::string::npos) {
-        name = std::move(text);
-    } else {
-        name = text.substr(0, split);
-        size_t end = text.find(kColumnSeparator, split + 1);
-        info = text.substr(split + 1, end == std::string::npos ? std::string::npos : end - split - 1);
-    }
-    return true;
+    return next == args.size();
+}
+
+}  // namespace
+
+bool FormatBlockDescription(blocktypes type, const TBlockArgs& args, std::string& name,
+                            std::string& info) {
+    std::string text;
+    const bool ok =
+        static_cast<int>(type) < BlockTypeCount && FormatPattern(BlockFormats[type], args, text);
+    SplitColumns(text, name, info);
+    return ok;
 }
 
 bool ScanValues(std::string_view pattern, std::string_view text, std::string& values) {

@@ -35,7 +35,8 @@ void SanitizeBlockText(std::string& text);
 std::string SanitizedBlockText(std::string_view text);
 
 // Formats the type's pattern with typed arguments (texts sanitized first) and splits the result at
-// #0 into the name and info columns. False when the arguments do not fit the pattern.
+// #0 into the name and info columns. False when the arguments do not fit the pattern (one missing,
+// of the wrong kind, or left over); the columns then hold the description as far as it was made.
 bool FormatBlockDescription(blocktypes type, const TBlockArgs& args, std::string& name,
                             std::string& info);
 

@@ -162,8 +162,17 @@ TEST(FormatBlockDescription, SpecifierForms) {
     EXPECT_FALSE(FormatBlockDescription(tzxloopstartblock, {"3"s}, name, info));
     EXPECT_FALSE(FormatBlockDescription(tzxloopstartblock, {}, name, info));
     EXPECT_FALSE(FormatBlockDescription(tzxloopstartblock, {int64_t{1}, int64_t{2}}, name, info));
+    EXPECT_EQ(name, "Loop 1 times");
     EXPECT_FALSE(FormatBlockDescription(tzxtextblock, {int64_t{1}}, name, info));
+    // What fitted is kept, so a block made with a faulty argument list still shows something.
+    EXPECT_EQ(name, "  Text");
+    EXPECT_EQ(info, "\"");
+    EXPECT_FALSE(FormatBlockDescription(tapeprogramheader, {"n"s}, name, info));
+    EXPECT_EQ(name, "PROGR \"n\"");
+    EXPECT_EQ(info, "Prog:");
     EXPECT_FALSE(FormatBlockDescription(static_cast<blocktypes>(294), {}, name, info));
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(info, "");
 }
 
 TEST(SanitizeBlockText, ControlCharacters) {
