@@ -1,0 +1,33 @@
+// The columns of a report list hidden and shown through a popup menu and kept as one setting text
+// ("|"-separated widths in display order, 0 = hidden), and a window's placement kept in settings.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <QString>
+
+class QAction;
+class QMenu;
+class QTableView;
+class QWidget;
+
+namespace vc {
+
+class TSafeRegistry;
+
+// Rebuilds the popup (one checkable item "AC_<index>" per column, caption without one trailing
+// ":", checked while the column is shown) and shows it at the mouse position unless popup is false.
+void ShowColumnChooser(QMenu* menu, QTableView* view, const std::function<void(QAction*)>& onClick,
+                       bool popup = true);
+// A checked item hides its column (width 0), an unchecked one shows it with width 100.
+void ToggleColumnOfItem(QAction* item, QTableView* view);
+
+std::string GetColumnWidthsText(QTableView* view);
+void SetColumnWidthsText(QTableView* view, const std::string& text);
+
+// prefix + "State" (0 normal, 1 minimised, 2 maximised), "LeftPos", "TopPos", "Width", "Height".
+void SaveWindowPosition(TSafeRegistry& registry, QWidget* form, const std::string& prefix);
+void LoadWindowPosition(TSafeRegistry& registry, QWidget* form, const std::string& prefix);
+
+}  // namespace vc
