@@ -104,6 +104,7 @@ void TSpectrumFile::Clear() {
     BeginUpdate();
     FreeDiskImage();
     blocks_.clear();
+    groupCounts_.clear();
     EndUpdate();
     SetModified(true);
 }
@@ -203,11 +204,26 @@ bool TSpectrumFile::GetGroupRange(int index, int& first, int& last) const {
     return first != last;
 }
 
+void TSpectrumFile::GroupRemoved(int group) {
+    if (group < 0) return;
+    auto it = groupCounts_.find(group);
+    if (it != groupCounts_.end() && --it->second <= 0) groupCounts_.erase(it);
+}
+
+void TSpectrumFile::GroupAdded(int group) {
+    if (group >= 0) ++groupCounts_[group];
+}
+
+void TSpectrumFile::WriteGroup(int index, int group) {
+    GroupRemoved(GetGroup(index));
+    PutField(index, fGroup, group < 0 ? std::string() : Decimal(group));
+    GroupAdded(GetGroup(index));
+}
+
 void TSpectrumFile::ShiftGroups(int fromIndex, int delta) {
     for (int i = std::max(fromIndex, 0); i < BlockCount(); ++i) {
         int64_t group = static_cast<int64_t>(GetGroup(i)) + delta;
-        group = std::clamp<int64_t>(group, INT_MIN, INT_MAX);
-        PutField(i, fGroup, group < 0 ? std::string() : Decimal(group));
+        WriteGroup(i, static_cast<int>(std::clamp<int64_t>(group, INT_MIN, INT_MAX)));
     }
 }
 
@@ -217,9 +233,7 @@ void TSpectrumFile::ShiftGroupNumbers(int fromIndex, int delta) {
 }
 
 int TSpectrumFile::MaxGroupNumber() const {
-    int max = 0;
-    for (int i = 0; i < BlockCount(); ++i) max = std::max(max, GetGroup(i));
-    return max;
+    return groupCounts_.empty() ? 0 : groupCounts_.rbegin()->first;
 }
 
 int TSpectrumFile::NextGroupNumber() const {
@@ -251,7 +265,9 @@ int TSpectrumFile::PlaceEntry(int index, TBlockData data, bool joinPrevious, int
         index = BlockCount();
         blocks_.push_back(std::move(entry));
     }
+    // The new entry's empty field counts as no group until it gets its number.
     PutField(index, fGroup, group < 0 ? std::string() : Decimal(group));
+    GroupAdded(GetGroup(index));
     return index;
 }
 
@@ -459,7 +475,7 @@ void TSpectrumFile::SetBlockType(int index, blocktypes type) {
 
 void TSpectrumFile::SetGroup(int index, int group) {
     if (!Valid(index)) return;
-    PutField(index, fGroup, Decimal(group));
+    WriteGroup(index, group);
     SetModified(true);
 }
 
@@ -517,6 +533,7 @@ void TSpectrumFile::ReplaceBlock(int index, const std::string& recordText, TBloc
     if (!Valid(index)) return;
     TSpectrumBlock& block = blocks_[static_cast<size_t>(index)];
     std::string oldGroup = GetField(block.record, fGroup, Separator);
+    GroupRemoved(GetGroup(index));
     std::string record = recordText;
     NormalizeRecord(record);
     ClampRecordLength(record, data);
@@ -524,6 +541,7 @@ void TSpectrumFile::ReplaceBlock(int index, const std::string& recordText, TBloc
                    oldGroup.empty() ? std::string() : FourDigits(StrToIntOrDefault(oldGroup, 0)));
     block.record = std::move(record);
     block.data = std::move(data);
+    GroupAdded(GetGroup(index));
     SetModified(true);
 }
 
@@ -543,6 +561,7 @@ void TSpectrumFile::DeleteBlock(int index) {
     int last = 0;
     // The only block of its group: the later groups move down so the numbers stay without gaps.
     if (!GetGroupRange(index, first, last)) ShiftGroups(index, -1);
+    GroupRemoved(GetGroup(index));
     blocks_.erase(blocks_.begin() + index);
     EndUpdate();
     SetModified(true);
@@ -587,8 +606,8 @@ void TSpectrumFile::AppendBlockTo(TSpectrumFile& target, int index, bool clearTa
     if (SafeLength(index) > 0) data = GetBlockDataString(index);
     if (clearTarget) target.Clear();
     int group = 0;
-    int at = target.PlaceEntry(-1, std::nullopt, false, group);
-    if (joinPrevious) target.ShiftGroups(at, -1);
+    // Joining at placement gives the number a shift of the new block by -1 would.
+    int at = target.PlaceEntry(-1, std::nullopt, joinPrevious, group);
     TSpectrumBlock& block = target.blocks_[static_cast<size_t>(at)];
     NormalizeRecord(record);
     PutRecordField(record, fGroup, GetField(block.record, fGroup, Separator));
@@ -605,12 +624,12 @@ void TSpectrumFile::AppendBlocksFrom(const TSpectrumFile& source, int first, int
     BeginUpdate();
     int previousGroup = 0;
     for (int i = first; i <= last; ++i) {
-        int group = 0;
-        int at = PlaceEntry(-1, std::nullopt, false, group);
         int sourceGroup = source.GetGroup(i);
         // The first block always opens a new group; a later one follows its source neighbour.
-        if (i > first && sourceGroup == previousGroup) ShiftGroups(at, -1);
+        bool join = i > first && sourceGroup == previousGroup;
         previousGroup = sourceGroup;
+        int group = 0;
+        int at = PlaceEntry(-1, std::nullopt, join, group);
         source.CopyBlockTo(*this, i, at);
     }
     EndUpdate();

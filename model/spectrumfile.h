@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -191,11 +192,18 @@ private:
     // Puts an entry with an empty record and data at index (or appends) and gives it its group
     // number; the result is its index.
     int PlaceEntry(int index, TBlockData data, bool joinPrevious, int& group);
+    // Writes a group field (empty below 0) and keeps the cached largest number up to date.
+    void WriteGroup(int index, int group);
+    void GroupRemoved(int group);
+    void GroupAdded(int group);
 
     TSpectrumBlockList blocks_;
     TBlockListView* listView_ = nullptr;
     std::unique_ptr<TSpectrumBlockImages> blkImages_;
     std::unique_ptr<Tcommondiskimagebase> diskImage_;
+    // How many blocks carry each group number (0 and up), so that readers appending thousands of
+    // blocks, each asking for the next number, stay linear.
+    std::map<int, int> groupCounts_;
 };
 
 // Record-text routines on a record held by the caller.

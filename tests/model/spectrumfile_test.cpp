@@ -172,6 +172,43 @@ TEST(SpectrumFileGroups, RangeMaxNextAndStart) {
     EXPECT_EQ(GroupsOf(doc), (Groups{1, 7, 7, 7, 7}));
 }
 
+// The next group number is kept up to date through every edit, not counted afresh: compare it with
+// a count over the records after each step of a long random sequence of edits.
+TEST(SpectrumFileGroups, NextGroupNumberFollowsEveryEdit) {
+    TSpectrumFile doc;
+    TSpectrumFile other;
+    BuildGroups(other, {1, 1, 2, 3, 3});
+    unsigned seed = 12345;
+    auto random = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+    };
+    for (int step = 0; step < 3000; ++step) {
+        int count = doc.BlockCount();
+        int index = count > 0 ? random(count) : 0;
+        switch (random(12)) {
+            case 0: doc.AddDataBlock(standardblock, RawBytes("d"), 1, -1, random(2) == 0); break;
+            case 1: doc.InsertDataBlock(index, romblock, RawBytes("i"), 1, -1); break;
+            case 2: doc.DeleteBlock(index); break;
+            case 3: doc.SetGroup(index, random(40) - 2); break;
+            case 4: doc.ShiftGroupNumbers(index, random(5) - 2); break;
+            case 5: doc.JoinLastBlockToPreviousGroup(); break;
+            case 6: doc.ReplaceBlock(index, MakeRecord({"18", "77"}), RawBytes("r")); break;
+            case 7: doc.InsertBlockRecord(random(2) ? index : -1, MakeRecord({"18", "99"}),
+                                          std::nullopt, random(2) == 0);
+                    break;
+            case 8: doc.AppendBlocksFrom(other, random(5), -1); break;
+            case 9: other.AppendBlockTo(doc, random(5), random(50) == 0, random(2) == 0); break;
+            case 10: if (count > 0) other.CopyBlockTo(doc, random(5), index); break;
+            case 11: if (random(100) == 0) doc.Clear(); break;
+        }
+        int max = 0;
+        for (int group : GroupsOf(doc)) max = std::max(max, group);
+        ASSERT_EQ(doc.MaxGroupNumber(), max) << "step " << step;
+        ASSERT_EQ(doc.NextGroupNumber(), max + 1) << "step " << step;
+    }
+}
+
 TEST(SpectrumFileGroups, InsertBlockRecordIgnoresTheRecordsOwnGroup) {
     TSpectrumFile doc;
     BuildGroups(doc, {1, 2, 3});
