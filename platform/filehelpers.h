@@ -1,0 +1,42 @@
+// File, path and system helpers with their Linux counterparts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vc {
+
+// "a.b.tap" -> "a.b"; a name without extension (a leading dot starts no extension) is unchanged.
+std::string RemoveFileExtension(std::string_view fileName);
+// Every trailing "\" and "/" removed; a path of nothing but "/" stays "/" (the root).
+std::string RemoveTrailingBackslashes(std::string_view path);
+// Files open for reading whatever their permission bits here, so there is nothing to clear.
+void ClearReadOnlyAttribute(const std::string& fileName);
+// The size of a file; false (size 0) when it is not a plain file or its size cannot be read.
+// Throws std::system_error when the file cannot be opened.
+bool GetFileSize64(const std::string& fileName, uint64_t& size, bool clearReadOnly);
+// There are no short 8.3 names: the name unchanged when the file exists, else empty.
+std::string GetShortPath(const std::string& fileName);
+// The temporary folder ($TMPDIR or /tmp) with a trailing "/"; empty when there is none.
+std::string GetTempDirectory();
+// The folder of the running program with a trailing "/" (found once).
+const std::string& ProgramDirectory();
+// The program the desktop opens the document with (xdg-mime); a relative document is taken in
+// directory. False and an empty program when there is none.
+bool FindExecutableFor(const std::string& documentFile, const std::string& directory,
+                       std::string& program);
+// The desktop's description of files with this extension ("plain text document"), from the
+// shared MIME database; "TZX File" style text when it knows none. UTF-8.
+std::string FileTypeName(std::string_view extension);
+
+struct TOSVersionInfo {
+    uint32_t Size = 0;        // 0 when the information could not be read
+    uint32_t PlatformId = 0;  // 2: the NT-like family of systems, which this is
+    std::string SystemName, Release, Version, Machine;
+};
+bool GetOSVersionInfo(TOSVersionInfo& info);
+// The platform id of GetOSVersionInfo, 0 when it fails.
+int GetPlatformId();
+
+}  // namespace vc

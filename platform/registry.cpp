@@ -1,0 +1,666 @@
+#include "platform/registry.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <mutex>
+
+namespace vc {
+
+namespace settings_detail {
+
+struct Value {
+    std::string name;
+    TRegDataType type = TRegDataType::rdString;
+    std::string data;  // text, binary bytes, or the decimal integer (Boolean: "0" / "1")
+};
+
+struct Key {
+    std::string path;  // as created, components joined by "\"
+    std::vector<Value> values;
+};
+
+// Keys by lower-cased path. Every key above a key exists too; the root is the empty path.
+struct Store {
+    std::map<std::string, Key> keys;
+};
+
+struct Change {
+    enum Kind { CreateKey, DeleteKey, SetValue, DeleteValue } kind;
+    std::string key;
+    Value value;
+};
+
+}  // namespace settings_detail
+
+using namespace settings_detail;
+
+namespace {
+
+constexpr const char* kFileName = "settings.ini";
+constexpr const char* kLockName = "settings.lock";
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Lower(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = LowerAscii(c);
+    return r;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    return true;
+}
+
+// "\A\\B\" -> "A\B".
+std::string NormalizePath(std::string_view path) {
+    std::string out;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t next = path.find('\\', pos);
+        if (next == std::string_view::npos) next = path.size();
+        if (next > pos) {
+            if (!out.empty()) out.push_back('\\');
+            out.append(path.substr(pos, next - pos));
+        }
+        pos = next + 1;
+    }
+    return out;
+}
+
+std::string ParentPath(const std::string& path) {
+    size_t p = path.rfind('\\');
+    return p == std::string::npos ? std::string() : path.substr(0, p);
+}
+
+Key& EnsureKey(Store& store, const std::string& path) {
+    auto it = store.keys.find(Lower(path));
+    if (it != store.keys.end()) return it->second;
+    if (!path.empty()) EnsureKey(store, ParentPath(path));
+    Key& k = store.keys[Lower(path)];
+    k.path = path;
+    return k;
+}
+
+const Key* FindKey(const Store& store, const std::string& path) {
+    auto it = store.keys.find(Lower(path));
+    return it == store.keys.end() ? nullptr : &it->second;
+}
+
+const Value* FindValue(const Store& store, const std::string& key, std::string_view name) {
+    const Key* k = FindKey(store, key);
+    if (!k) return nullptr;
+    for (const auto& v : k->values)
+        if (SameName(v.name, name)) return &v;
+    return nullptr;
+}
+
+void Apply(Store& store, const Change& c) {
+    switch (c.kind) {
+        case Change::CreateKey:
+            EnsureKey(store, c.key);
+            break;
+        case Change::DeleteKey: {
+            std::string lk = Lower(c.key);
+            if (lk.empty()) {
+                store.keys.clear();
+                break;
+            }
+            store.keys.erase(lk);
+            std::string prefix = lk + "\\";
+            auto it = store.keys.lower_bound(prefix);
+            while (it != store.keys.end() && it->first.compare(0, prefix.size(), prefix) == 0)
+                it = store.keys.erase(it);
+            break;
+        }
+        case Change::SetValue: {
+            Key& k = EnsureKey(store, c.key);
+            for (auto& v : k.values) {
+                if (SameName(v.name, c.value.name)) {
+                    v.type = c.value.type;
+                    v.data = c.value.data;
+                    return;
+                }
+            }
+            k.values.push_back(c.value);
+            break;
+        }
+        case Change::DeleteValue: {
+            auto it = store.keys.find(Lower(c.key));
+            if (it == store.keys.end()) break;
+            auto& vals = it->second.values;
+            for (auto v = vals.begin(); v != vals.end(); ++v) {
+                if (SameName(v->name, c.value.name)) {
+                    vals.erase(v);
+                    break;
+                }
+            }
+            break;
+        }
+    }
+}
+
+// ---- File form ----
+// Control bytes, "%" and the characters that would end the part are written as %XX; other bytes,
+// those above 127 included, as they are.
+
+std::string Encode(std::string_view s, std::string_view special) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F || c == '%' || special.find(c) != std::string_view::npos) {
+            out.push_back('%');
+            out.push_back(kHex[b >> 4]);
+            out.push_back(kHex[b & 15]);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string Decode(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(s[i]);
+        }
+    }
+    return out;
+}
+
+const char* TypeTag(TRegDataType t) {
+    switch (t) {
+        case TRegDataType::rdInteger: return "int";
+        case TRegDataType::rdBoolean: return "bool";
+        case TRegDataType::rdBinary: return "bin";
+        default: return "str";
+    }
+}
+
+std::string Serialize(const Store& store) {
+    std::string out = "; Vellumcrag settings: [key path], then name=type:data (str, int, bool, bin)\n";
+    for (auto it = store.keys.begin(); it != store.keys.end(); ++it) {
+        const auto& [lower, key] = *it;
+        // A key without values that has sub-keys comes back with them; the root only with values.
+        if (key.values.empty()) {
+            auto next = std::next(it);
+            if (lower.empty() || (next != store.keys.end() &&
+                                  next->first.compare(0, lower.size() + 1, lower + "\\") == 0))
+                continue;
+        }
+        out += '[';
+        out += Encode(key.path, "]");
+        out += "]\n";
+        for (const auto& v : key.values) {
+            out += Encode(v.name, "=[;");
+            out += '=';
+            out += TypeTag(v.type);
+            out += ':';
+            if (v.type == TRegDataType::rdBinary) {
+                static const char kHex[] = "0123456789ABCDEF";
+                for (char c : v.data) {
+                    auto b = static_cast<unsigned char>(c);
+                    out.push_back(kHex[b >> 4]);
+                    out.push_back(kHex[b & 15]);
+                }
+            } else {
+                out += Encode(v.data, "");
+            }
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+bool ParseValueData(TRegDataType type, std::string_view text, std::string& data) {
+    switch (type) {
+        case TRegDataType::rdInteger:
+        case TRegDataType::rdBoolean: {
+            int32_t v = 0;
+            auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return false;
+            if (type == TRegDataType::rdBoolean) v = v != 0;
+            data = std::to_string(v);
+            return true;
+        }
+        case TRegDataType::rdBinary: {
+            if (text.size() % 2) return false;
+            data.clear();
+            for (size_t i = 0; i < text.size(); i += 2) {
+                int h = HexValue(text[i]), l = HexValue(text[i + 1]);
+                if (h < 0 || l < 0) return false;
+                data.push_back(static_cast<char>(h * 16 + l));
+            }
+            return true;
+        }
+        default:
+            data = Decode(text);
+            return true;
+    }
+}
+
+// Lines that do not parse are skipped: a damaged file gives the defaults for what it lost.
+Store Parse(std::string_view text) {
+    Store store;
+    Key* current = nullptr;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        if (nl == std::string_view::npos) nl = text.size();
+        std::string_view line = text.substr(pos, nl - pos);
+        pos = nl + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line[0] == ';') continue;
+        if (line[0] == '[') {
+            size_t close = line.rfind(']');
+            if (close == std::string_view::npos || close == 0) {
+                current = nullptr;
+                continue;
+            }
+            current = &EnsureKey(store, NormalizePath(Decode(line.substr(1, close - 1))));
+            continue;
+        }
+        if (!current) continue;
+        size_t eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        std::string_view rest = line.substr(eq + 1);
+        size_t colon = rest.find(':');
+        if (colon == std::string_view::npos) continue;
+        std::string_view tag = rest.substr(0, colon);
+        TRegDataType type;
+        if (tag == "str") type = TRegDataType::rdString;
+        else if (tag == "int") type = TRegDataType::rdInteger;
+        else if (tag == "bool") type = TRegDataType::rdBoolean;
+        else if (tag == "bin") type = TRegDataType::rdBinary;
+        else continue;
+        Change c{Change::SetValue, current->path, {}};
+        c.value.name = Decode(line.substr(0, eq));
+        c.value.type = type;
+        if (!ParseValueData(type, rest.substr(colon + 1), c.value.data)) continue;
+        Apply(store, c);
+    }
+    EnsureKey(store, "");
+    return store;
+}
+
+// ---- Folder and file ----
+
+std::mutex gMutex;  // the cache and commits within this process
+std::mutex gOverrideMutex;
+std::filesystem::path gOverride;
+
+struct FileStamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    struct timespec mtime {};
+    struct timespec ctime {};
+    bool operator==(const FileStamp& o) const {
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
+               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
+               ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+struct Cache {
+    std::filesystem::path file;
+    FileStamp stamp;
+    std::shared_ptr<const Store> store;
+};
+Cache gCache;
+
+// False when the file exists but cannot be examined.
+bool Stamp(const std::filesystem::path& file, FileStamp& s) {
+    struct stat st;
+    s = FileStamp();
+    if (::stat(file.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+    s.exists = true;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.mtime = st.st_mtim;
+    s.ctime = st.st_ctim;
+    return true;
+}
+
+bool ReadWhole(const std::filesystem::path& file, std::string& text) {
+    text.clear();
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    char buf[65536];
+    while (true) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+// The parsed file, from the cache while the file is unchanged. Null when it cannot be read.
+// Call with gMutex held.
+std::shared_ptr<const Store> LoadLocked() {
+    std::filesystem::path file = SettingsFilePath();
+    FileStamp stamp;
+    if (!Stamp(file, stamp)) return nullptr;
+    if (gCache.store && gCache.file == file && gCache.stamp == stamp) return gCache.store;
+    std::string text;
+    if (stamp.exists && !ReadWhole(file, text)) return nullptr;
+    auto store = std::make_shared<const Store>(Parse(text));
+    gCache = {file, stamp, store};
+    return store;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+class LockFile {
+public:
+    explicit LockFile(const std::filesystem::path& folder) {
+        fd_ = ::open((folder / kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0)
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~LockFile() {
+        if (fd_ >= 0) ::close(fd_);  // releases the lock
+    }
+    bool ok() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// Re-reads the file under the lock, applies the changes and replaces the file. gMutex held.
+bool CommitLocked(const std::vector<Change>& changes) {
+    std::filesystem::path folder = SettingsDirectory();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    LockFile lock(folder);
+    if (!lock.ok()) return false;
+    auto base = LoadLocked();
+    if (!base) return false;  // never overwrite a file we could not read
+    Store store = *base;
+    for (const auto& c : changes) Apply(store, c);
+    std::string text = Serialize(store);
+
+    std::filesystem::path file = folder / kFileName;
+    std::filesystem::path temp = folder / (std::string(kFileName) + ".tmp" + std::to_string(::getpid()));
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(temp.c_str(), file.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    FileStamp stamp;
+    if (Stamp(file, stamp)) gCache = {file, stamp, std::make_shared<const Store>(std::move(store))};
+    return true;
+}
+
+std::filesystem::path HomeDirectory() {
+    if (const char* h = std::getenv("HOME"); h && *h) return h;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return "/tmp";
+}
+
+}  // namespace
+
+std::filesystem::path SettingsDirectory() {
+    {
+        std::lock_guard<std::mutex> g(gOverrideMutex);
+        if (!gOverride.empty()) return gOverride;
+    }
+    if (const char* d = std::getenv("VELLUMCRAG_CONFIG_DIR"); d && *d) return d;
+    // XDG: a relative XDG_CONFIG_HOME is to be ignored.
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && x[0] == '/')
+        return std::filesystem::path(x) / "vellumcrag";
+    return HomeDirectory() / ".config" / "vellumcrag";
+}
+
+void SetSettingsDirectory(const std::filesystem::path& folder) {
+    std::lock_guard<std::mutex> g(gOverrideMutex);
+    gOverride = folder;
+}
+
+std::filesystem::path SettingsFilePath() { return SettingsDirectory() / kFileName; }
+
+// ---- TRegistry ----
+
+TRegistry::TRegistry() = default;
+
+TRegistry::~TRegistry() { Flush(); }
+
+std::string TRegistry::Resolve(std::string_view key) const {
+    bool absolute = !key.empty() && key[0] == '\\';
+    std::string path = NormalizePath(key);
+    if (absolute || !open_ || currentPath_.empty()) return path;
+    if (path.empty()) return currentPath_;
+    return currentPath_ + "\\" + path;
+}
+
+std::shared_ptr<const Store> TRegistry::View() const {
+    std::shared_ptr<const Store> base;
+    {
+        std::lock_guard<std::mutex> g(gMutex);
+        base = LoadLocked();
+    }
+    if (!base) base = std::make_shared<const Store>(Parse(""));
+    if (pending_.empty()) return base;
+    auto copy = std::make_shared<Store>(*base);
+    for (const auto& c : pending_) Apply(*copy, c);
+    return copy;
+}
+
+void TRegistry::Record(settings_detail::Change change) {
+    pending_.push_back(std::move(change));
+    if (!LazyWrite && !Flush()) throw ERegistryException("Cannot write the settings file");
+}
+
+bool TRegistry::Flush() {
+    if (pending_.empty()) return true;
+    bool ok;
+    {
+        std::lock_guard<std::mutex> g(gMutex);
+        ok = CommitLocked(pending_);
+    }
+    if (ok) pending_.clear();
+    return ok;
+}
+
+bool TRegistry::OpenKey(std::string_view key, bool canCreate) {
+    std::string path = Resolve(key);
+    if (!FindKey(*View(), path)) {
+        if (!canCreate) return false;
+        Record({settings_detail::Change::CreateKey, path, {}});
+    }
+    open_ = true;
+    readOnly_ = false;
+    currentPath_ = FindKey(*View(), path)->path;
+    return true;
+}
+
+bool TRegistry::OpenKeyReadOnly(std::string_view key) {
+    std::string path = Resolve(key);
+    const Key* k = FindKey(*View(), path);
+    if (!k) return false;
+    open_ = true;
+    readOnly_ = true;
+    currentPath_ = k->path;
+    return true;
+}
+
+void TRegistry::CloseKey() {
+    Flush();
+    open_ = false;
+    readOnly_ = false;
+    currentPath_.clear();
+}
+
+bool TRegistry::KeyExists(std::string_view key) const { return FindKey(*View(), Resolve(key)); }
+
+bool TRegistry::CreateKey(std::string_view key) {
+    std::string path = Resolve(key);
+    if (!FindKey(*View(), path)) Record({settings_detail::Change::CreateKey, path, {}});
+    return true;
+}
+
+bool TRegistry::DeleteKey(std::string_view key) {
+    std::string path = Resolve(key);
+    if (!FindKey(*View(), path)) return false;
+    Record({settings_detail::Change::DeleteKey, path, {}});
+    return true;
+}
+
+bool TRegistry::HasSubKeys() const { return !GetKeyNames().empty(); }
+
+std::vector<std::string> TRegistry::GetKeyNames() const {
+    std::vector<std::string> names;
+    if (!open_) return names;
+    auto store = View();
+    std::string prefix = currentPath_.empty() ? std::string() : Lower(currentPath_) + "\\";
+    for (auto it = store->keys.lower_bound(prefix); it != store->keys.end(); ++it) {
+        if (it->first.compare(0, prefix.size(), prefix) != 0) break;
+        if (it->first.size() == prefix.size()) continue;  // the root itself
+        if (it->first.find('\\', prefix.size()) != std::string::npos) continue;
+        names.push_back(it->second.path.substr(prefix.size()));
+    }
+    return names;
+}
+
+std::vector<std::string> TRegistry::GetValueNames() const {
+    std::vector<std::string> names;
+    if (!open_) return names;
+    auto store = View();
+    if (const Key* k = FindKey(*store, currentPath_))
+        for (const auto& v : k->values) names.push_back(v.name);
+    return names;
+}
+
+bool TRegistry::ValueExists(std::string_view name) const {
+    return open_ && FindValue(*View(), currentPath_, name);
+}
+
+bool TRegistry::DeleteValue(std::string_view name) {
+    CheckWritable();
+    if (!FindValue(*View(), currentPath_, name)) return false;
+    settings_detail::Change c{settings_detail::Change::DeleteValue, currentPath_, {}};
+    c.value.name = std::string(name);
+    Record(std::move(c));
+    return true;
+}
+
+TRegDataType TRegistry::GetDataType(std::string_view name) const {
+    if (!open_) return TRegDataType::rdUnknown;
+    auto store = View();
+    const Value* v = FindValue(*store, currentPath_, name);
+    return v ? v->type : TRegDataType::rdUnknown;
+}
+
+std::string TRegistry::ReadString(std::string_view name) const {
+    if (!open_) throw ERegistryException("No settings key is open");
+    auto store = View();
+    const Value* v = FindValue(*store, currentPath_, name);
+    if (!v) return {};
+    if (v->type != TRegDataType::rdString)
+        throw ERegistryException("Invalid data type for '" + std::string(name) + "'");
+    return v->data;
+}
+
+int32_t TRegistry::ReadInteger(std::string_view name) const {
+    if (!open_) throw ERegistryException("No settings key is open");
+    auto store = View();
+    const Value* v = FindValue(*store, currentPath_, name);
+    if (!v) throw ERegistryException("Value '" + std::string(name) + "' does not exist");
+    if (v->type != TRegDataType::rdInteger && v->type != TRegDataType::rdBoolean)
+        throw ERegistryException("Invalid data type for '" + std::string(name) + "'");
+    int32_t n = 0;
+    std::from_chars(v->data.data(), v->data.data() + v->data.size(), n);
+    return n;
+}
+
+bool TRegistry::ReadBool(std::string_view name) const { return ReadInteger(name) != 0; }
+
+std::string TRegistry::ReadBinaryData(std::string_view name) const {
+    if (!open_) throw ERegistryException("No settings key is open");
+    auto store = View();
+    const Value* v = FindValue(*store, currentPath_, name);
+    if (!v) throw ERegistryException("Value '" + std::string(name) + "' does not exist");
+    if (v->type != TRegDataType::rdBinary)
+        throw ERegistryException("Invalid data type for '" + std::string(name) + "'");
+    return v->data;
+}
+
+void TRegistry::CheckWritable() const {
+    if (!open_) throw ERegistryException("No settings key is open");
+    if (readOnly_) throw ERegistryException("The settings key is open read-only");
+}
+
+void TRegistry::WriteValue(std::string_view name, TRegDataType type, std::string data) {
+    CheckWritable();
+    settings_detail::Change c{settings_detail::Change::SetValue, currentPath_, {}};
+    c.value.name = std::string(name);
+    c.value.type = type;
+    c.value.data = std::move(data);
+    Record(std::move(c));
+}
+
+void TRegistry::WriteString(std::string_view name, std::string_view value) {
+    WriteValue(name, TRegDataType::rdString, std::string(value));
+}
+
+void TRegistry::WriteInteger(std::string_view name, int32_t value) {
+    WriteValue(name, TRegDataType::rdInteger, std::to_string(value));
+}
+
+void TRegistry::WriteBool(std::string_view name, bool value) {
+    WriteValue(name, TRegDataType::rdBoolean, value ? "1" : "0");
+}
+
+void TRegistry::WriteBinaryData(std::string_view name, std::string_view data) {
+    WriteValue(name, TRegDataType::rdBinary, std::string(data));
+}
+
+}  // namespace vc

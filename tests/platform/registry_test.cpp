@@ -1,0 +1,268 @@
+#include "platform/registry.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "support/testsupport.h"
+
+namespace vc {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kKey = "Software\\Vellumcrag\\Tarnwick\\Settings";
+
+// Every test gets its own settings folder; nothing reaches the real home folder.
+class Registry : public ::testing::Test {
+protected:
+    void SetUp() override { SetSettingsDirectory(dir_.path() / "config"); }
+    void TearDown() override { SetSettingsDirectory({}); }
+    fs::path File() const { return dir_.path() / "config" / "settings.ini"; }
+    test::TempDir dir_;
+};
+
+TEST_F(Registry, ValuesKeepTheirTypeAcrossObjects) {
+    {
+        TRegistry reg;
+        ASSERT_FALSE(reg.OpenKey(kKey, false));
+        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        reg.WriteString("IconScaling", "Small");
+        reg.WriteInteger("UndoRange", -20);
+        reg.WriteBool("AutoExpand", true);
+        reg.WriteBinaryData("MainWindow", test::Bytes({0, 1, 0xFF, 0}));
+        reg.WriteString("Number", "12");
+        reg.CloseKey();
+    }
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(kKey));
+    EXPECT_EQ(reg.ReadString("IconScaling"), "Small");
+    EXPECT_EQ(reg.ReadInteger("UndoRange"), -20);
+    EXPECT_TRUE(reg.ReadBool("AutoExpand"));
+    EXPECT_EQ(reg.ReadInteger("AutoExpand"), 1);
+    EXPECT_TRUE(test::SameBytes(reg.ReadBinaryData("MainWindow"), test::Bytes({0, 1, 0xFF, 0})));
+    EXPECT_EQ(reg.GetDataType("Number"), TRegDataType::rdString);
+    EXPECT_EQ(reg.GetDataType("UndoRange"), TRegDataType::rdInteger);
+    EXPECT_EQ(reg.GetDataType("AutoExpand"), TRegDataType::rdBoolean);
+    EXPECT_EQ(reg.GetDataType("MainWindow"), TRegDataType::rdBinary);
+    EXPECT_EQ(reg.GetDataType("Missing"), TRegDataType::rdUnknown);
+
+    // A text is no integer, an integer no text; a missing string reads as empty.
+    EXPECT_THROW(reg.ReadInteger("Number"), ERegistryException);
+    EXPECT_THROW(reg.ReadBool("IconScaling"), ERegistryException);
+    EXPECT_THROW(reg.ReadString("UndoRange"), ERegistryException);
+    EXPECT_THROW(reg.ReadBinaryData("IconScaling"), ERegistryException);
+    EXPECT_THROW(reg.ReadInteger("Missing"), ERegistryException);
+    EXPECT_EQ(reg.ReadString("Missing"), "");
+    EXPECT_THROW(reg.WriteString("x", "y"), ERegistryException);  // read-only
+}
+
+TEST_F(Registry, NamesAreCaseInsensitiveAndKeepTheirCase) {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    reg.WriteInteger("UndoRange", 5);
+    reg.WriteInteger("undorange", 7);
+    EXPECT_EQ(reg.GetValueNames(), (std::vector<std::string>{"UndoRange"}));
+    EXPECT_EQ(reg.ReadInteger("UNDORANGE"), 7);
+    reg.CloseKey();
+    ASSERT_TRUE(reg.OpenKey("\\software\\VELLUMCRAG\\tarnwick\\settings\\", false));
+    EXPECT_EQ(reg.CurrentPath(), kKey);
+}
+
+TEST_F(Registry, KeysNestAndDelete) {
+    TRegistry reg;
+    ASSERT_TRUE(reg.CreateKey("Software\\Vellumcrag\\Tarnwick\\Settings\\Bars"));
+    EXPECT_TRUE(reg.KeyExists("Software\\Vellumcrag"));
+    EXPECT_TRUE(reg.KeyExists("Software\\Vellumcrag\\Tarnwick\\Settings"));
+    ASSERT_TRUE(reg.OpenKey("Software\\Vellumcrag", false));
+    ASSERT_TRUE(reg.OpenKey("Quillmere_Second_Edition\\AsDialog", true));  // relative to the open key
+    EXPECT_EQ(reg.CurrentPath(), "Software\\Vellumcrag\\Quillmere_Second_Edition\\AsDialog");
+    reg.WriteString("Path", "/usr/bin/quillmere");
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Vellumcrag", false));
+    EXPECT_EQ(reg.GetKeyNames(), (std::vector<std::string>{"Quillmere_Second_Edition", "Tarnwick"}));
+    EXPECT_TRUE(reg.HasSubKeys());
+
+    EXPECT_TRUE(reg.DeleteKey("Quillmere_Second_Edition"));
+    EXPECT_FALSE(reg.KeyExists("\\Software\\Vellumcrag\\Quillmere_Second_Edition\\AsDialog"));
+    EXPECT_FALSE(reg.DeleteKey("Quillmere_Second_Edition"));
+    EXPECT_EQ(reg.GetKeyNames(), (std::vector<std::string>{"Tarnwick"}));
+    reg.CloseKey();
+
+    TRegistry other;
+    EXPECT_TRUE(other.KeyExists("Software\\Vellumcrag\\Tarnwick\\Settings\\Bars"));
+    EXPECT_FALSE(other.KeyExists("Software\\Vellumcrag\\Quillmere_Second_Edition"));
+}
+
+TEST_F(Registry, ValuesListAndDelete) {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\Vellumcrag\\Tarnwick\\Settings\\RecentFiles", true));
+    for (const char* n : {"File1", "File2", "File3"}) reg.WriteString(n, std::string("/tmp/") + n);
+    EXPECT_TRUE(reg.DeleteValue("file2"));
+    EXPECT_FALSE(reg.DeleteValue("File9"));
+    EXPECT_EQ(reg.GetValueNames(), (std::vector<std::string>{"File1", "File3"}));
+    EXPECT_TRUE(reg.ValueExists("FILE3"));
+    EXPECT_FALSE(reg.ValueExists("File2"));
+}
+
+// Texts are 8-bit byte strings: every byte survives the file, separators and line breaks included.
+TEST_F(Registry, AnyBytesSurviveTheFile) {
+    std::string all;
+    for (int i = 0; i < 256; ++i) all.push_back(static_cast<char>(i));
+    const std::string names[] = {"a=b", "[x]", ";c", "%41", "", "tab\there", "\xe9t\xe9"};
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("Software\\Odd]Key\\%20", true));
+        for (const auto& n : names) reg.WriteString(n, n + all);
+        reg.WriteBinaryData("bin", all);
+        reg.WriteString("BlockColumnWidths", "40|120|200|");
+    }
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\Odd]Key\\%20", false));
+    for (const auto& n : names) EXPECT_TRUE(test::SameBytes(n + all, reg.ReadString(n))) << n;
+    EXPECT_TRUE(test::SameBytes(all, reg.ReadBinaryData("bin")));
+    EXPECT_EQ(reg.ReadString("BlockColumnWidths"), "40|120|200|");
+}
+
+TEST_F(Registry, LazyWritesReachTheFileWhenTheKeyCloses) {
+    TRegistry writer;
+    ASSERT_TRUE(writer.OpenKey(kKey, true));
+    writer.WriteInteger("UndoRange", 30);
+    EXPECT_EQ(writer.ReadInteger("UndoRange"), 30);  // its own change is visible at once
+    EXPECT_FALSE(fs::exists(File()));
+    writer.CloseKey();
+    EXPECT_TRUE(fs::exists(File()));
+
+    TRegistry direct;
+    direct.LazyWrite = false;
+    ASSERT_TRUE(direct.OpenKey(kKey, true));
+    direct.WriteInteger("UndoRange", 40);
+    TRegistry reader;
+    ASSERT_TRUE(reader.OpenKeyReadOnly(kKey));
+    EXPECT_EQ(reader.ReadInteger("UndoRange"), 40);
+
+    // Only the settings file and its lock are left in the folder: no temporary files.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(File().parent_path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"settings.ini", "settings.lock"}));
+}
+
+// Two programs writing to the same file: each change is merged into what is there.
+TEST_F(Registry, WritersInSeveralProcessesLoseNothing) {
+    constexpr int kProcesses = 4, kValues = 25;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            TRegistry reg;
+            reg.LazyWrite = false;
+            bool ok = reg.OpenKey("Software\\Vellumcrag\\Process" + std::to_string(p), true);
+            for (int v = 0; ok && v < kValues; ++v) {
+                try {
+                    reg.WriteInteger("V" + std::to_string(v), p * 100 + v);
+                } catch (...) {
+                    ok = false;
+                }
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    TRegistry reg;
+    for (int p = 0; p < kProcesses; ++p) {
+        ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Vellumcrag\\Process" + std::to_string(p)));
+        for (int v = 0; v < kValues; ++v) EXPECT_EQ(reg.ReadInteger("V" + std::to_string(v)), p * 100 + v);
+    }
+}
+
+TEST_F(Registry, DamagedLinesAreSkipped) {
+    fs::create_directories(File().parent_path());
+    test::WriteFile(File(),
+                    "garbage before any key\n"
+                    "[Software\\A]\r\n"
+                    "Good=int:5\n"
+                    "BadInt=int:5x\n"
+                    "BadBin=bin:ABC\n"
+                    "NoType=hello\n"
+                    "Unknown=dword:1\n"
+                    "[unclosed\n"
+                    "Lost=str:x\n"
+                    "[Software\\A]\n"
+                    "Text=str:a%0Ab%zz\n");
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\A", false));
+    EXPECT_EQ(reg.GetValueNames(), (std::vector<std::string>{"Good", "Text"}));
+    EXPECT_EQ(reg.ReadInteger("Good"), 5);
+    EXPECT_EQ(reg.ReadString("Text"), "a\nb%zz");
+    reg.WriteInteger("Good", 6);
+    EXPECT_TRUE(reg.Flush());
+    TRegistry again;
+    ASSERT_TRUE(again.OpenKey("Software\\A", false));
+    EXPECT_EQ(again.ReadInteger("Good"), 6);
+}
+
+TEST_F(Registry, AnUnreadableFileIsNeverOverwritten) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    fs::create_directories(File().parent_path());
+    test::WriteFile(File(), "[K]\nV=int:1\n");
+    ::chmod(File().c_str(), 0);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("K", true));
+    reg.WriteInteger("V", 2);
+    EXPECT_FALSE(reg.Flush());
+    ::chmod(File().c_str(), 0600);
+    EXPECT_EQ(test::ReadFile(File()), "[K]\nV=int:1\n");
+}
+
+class SettingsFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* v : {"VELLUMCRAG_CONFIG_DIR", "XDG_CONFIG_HOME", "HOME"}) {
+            const char* old = std::getenv(v);
+            saved_.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        SetSettingsDirectory({});
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(SettingsFolder, OverrideThenEnvironmentThenXdgThenHome) {
+    ::unsetenv("VELLUMCRAG_CONFIG_DIR");
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(SettingsDirectory(), fs::path("/home/someone/.config/vellumcrag"));
+    ::setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+    EXPECT_EQ(SettingsDirectory(), fs::path("/home/someone/.config/vellumcrag"));
+    ::setenv("XDG_CONFIG_HOME", "/xdg", 1);
+    EXPECT_EQ(SettingsDirectory(), fs::path("/xdg/vellumcrag"));
+    ::setenv("VELLUMCRAG_CONFIG_DIR", "/env/dir", 1);
+    EXPECT_EQ(SettingsDirectory(), fs::path("/env/dir"));
+    SetSettingsDirectory("/set/by/test");
+    EXPECT_EQ(SettingsDirectory(), fs::path("/set/by/test"));
+    EXPECT_EQ(SettingsFilePath(), fs::path("/set/by/test/settings.ini"));
+    SetSettingsDirectory({});
+    EXPECT_EQ(SettingsDirectory(), fs::path("/env/dir"));
+}
+
+}  // namespace
+}  // namespace vc
