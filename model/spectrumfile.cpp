@@ -418,19 +418,25 @@ RawBytes TSpectrumFile::GetBlockDataString(int index) const {
     return data->substr(0, static_cast<size_t>(length));
 }
 
-bool TSpectrumFile::GetBlock(int index, blocktypes& type, std::string& values, RawBytes& data,
-                             int& length, int& pause, int defaultLength) const {
+bool TSpectrumFile::GetBlock(int index, blocktypes& type, std::string& values,
+                             const RawBytes*& data, int& length, int& pause,
+                             int defaultLength) const {
     if (!Valid(index)) return false;
     const TSpectrumBlock& block = blocks_[static_cast<size_t>(index)];
-    std::string scanned;
-    blocktypes parsedType = noblock;
-    bool ok = ParseBlockRecord(block.record, parsedType, scanned);
-    type = GetBlockType(index);
-    values = std::move(scanned);
-    data = block.data ? *block.data : RawBytes();
+    bool ok = GetBlockTypeAndValues(index, type, values);
+    data = block.data ? &*block.data : nullptr;
     length = IntField(index, fLength, defaultLength);
     if (block.data) length = std::min(length, DataSize(block.data));
     pause = ParsePauseText(Field(index, fPause));
+    return ok;
+}
+
+bool TSpectrumFile::GetBlock(int index, blocktypes& type, std::string& values, RawBytes& data,
+                             int& length, int& pause, int defaultLength) const {
+    if (!Valid(index)) return false;
+    const RawBytes* buffer = nullptr;
+    bool ok = GetBlock(index, type, values, buffer, length, pause, defaultLength);
+    data = buffer ? *buffer : RawBytes();
     return ok;
 }
 

@@ -131,8 +131,13 @@ public:
     RawBytes* GetBlockDataMutable(int index);
     // A copy of the first (field 5) bytes of the buffer, never more than the buffer holds.
     RawBytes GetBlockDataString(int index) const;
+    // Everything of one block; data is a copy of the whole buffer (empty when none). Length is field 5
+    // (defaultLength when empty), never more than a buffer holds. True when the values scanned.
     bool GetBlock(int index, blocktypes& type, std::string& values, RawBytes& data, int& length,
                   int& pause, int defaultLength) const;
+    // The same without a copy: data points at the buffer the document keeps, nullptr when none.
+    bool GetBlock(int index, blocktypes& type, std::string& values, const RawBytes*& data,
+                  int& length, int& pause, int defaultLength) const;
     bool GetBlockTypeAndValues(int index, blocktypes& type, std::string& values) const;
     bool GetBlockValuesAndPause(int index, blocktypes& type, std::string& values, int& pause) const;
     bool GetBlockValues(int index, std::string& values) const;

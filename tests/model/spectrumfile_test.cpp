@@ -466,6 +466,10 @@ TEST(SpectrumFileData, SetBlockDataPointerHandsBackTheOldBuffer) {
     doc.GetBlock(0, type, values, data, length, pause, 0);
     EXPECT_EQ(length, 2);
     EXPECT_EQ(data, "ab");
+    const RawBytes* kept = nullptr;
+    doc.GetBlock(0, type, values, kept, length, pause, 0);
+    EXPECT_EQ(kept, doc.GetBlockData(0));
+    EXPECT_EQ(length, 2);
     doc.UpdateBlockCrc(0);
     EXPECT_EQ(RecordField(doc.GetBlockRecord(0), 9), CRC32TextOf("ab"));
 
@@ -528,6 +532,9 @@ TEST(SpectrumFileBadIndex, GettersGiveNeutralValuesAndSettersChangeNothing) {
         RawBytes data = "kept";
         int length = 7, pause = 7;
         EXPECT_FALSE(doc.GetBlock(index, type, values, data, length, pause, 5));
+        const RawBytes* pointer = &data;
+        EXPECT_FALSE(doc.GetBlock(index, type, values, pointer, length, pause, 5));
+        EXPECT_EQ(pointer, &data);
         EXPECT_FALSE(doc.GetBlockTypeAndValues(index, type, values));
         EXPECT_FALSE(doc.GetBlockValuesAndPause(index, type, values, pause));
         EXPECT_FALSE(doc.GetBlockValues(index, values));
@@ -572,6 +579,9 @@ TEST(SpectrumFileBadIndex, UnreadableFieldsReadAsNeutralValues) {
     EXPECT_EQ(doc.GetPauseText(0), "soon");
     EXPECT_EQ(doc.GetBlockDataString(0), "");
     EXPECT_EQ(doc.GetBlockType(1), noblock);  // no such block type
+    doc.SetGroup(1, -1);
+    EXPECT_EQ(doc.GetGroup(1), -1);
+    EXPECT_EQ(doc.GetGroupText(1), "0000");
     EXPECT_EQ(SeparatorCount(doc.GetBlockRecord(1)), 9);
     TListItem item;
     ASSERT_TRUE(doc.FillListItem(1, item));
