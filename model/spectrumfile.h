@@ -98,7 +98,8 @@ public:
     bool FillListItem(int index, TListItem& item) const;
 
     // Constructors: the result is the group number of the new block; Index -1 or out of range
-    // appends; Length and Pause below 0 mean none.
+    // appends; Length and Pause below 0 mean none. A Length beyond the data is cut to the data's
+    // size (no data: 0). JoinPrevious only counts when appending.
     int InsertBlock(int index, blocktypes type, const TBlockArgs& args, int pause, TBlockData data,
                     int length, bool joinPrevious);
     int AddBlock(blocktypes type, const TBlockArgs& args, TBlockData data, int length, int pause,
@@ -110,6 +111,8 @@ public:
     int InsertDataBlock(int index, blocktypes type, TBlockData data, int length, int pause);
     int InsertBlockWithArgs(int index, blocktypes type, const TBlockArgs& args, TBlockData data,
                             int length, int pause);
+    // A record from elsewhere: short records are padded to ten fields, a length field beyond the
+    // data is cut to it (CRC taken again); only the group field is set.
     int InsertBlockRecord(int index, const std::string& recordText, TBlockData data,
                           bool joinPrevious);
 
@@ -121,6 +124,7 @@ public:
     std::string GetGroupText(int index) const;
     std::string GetNameText(int index) const;
     std::string GetInfoText(int index) const;
+    // Field 5; never more than the buffer holds when the block has one.
     int GetLength(int index) const;
     int GetAddress(int index, bool inherit) const;
     int GetSkip(int index) const;
@@ -155,7 +159,8 @@ public:
     void SetGroupAddress(int group, int address);
     void UpdateBlockCrc(int index);
     void ReplaceBlock(int index, const std::string& recordText, TBlockData data);
-    // Replaces the buffer; the old one is handed back to the caller.
+    // Replaces the buffer; the old one is handed back to the caller (a bad index hands back data).
+    // The record stays as it is: the getters never read past the new buffer.
     TBlockData SetBlockDataPointer(int index, TBlockData data);
 
     // Deletion.
