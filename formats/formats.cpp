@@ -6,11 +6,17 @@ namespace vc {
 
 // Each format unit declares its Register... function here; one line per unit keeps the table in one
 // place.
+void RegisterTapFormat();  // formats/tape/tapformat.h
+void RegisterCswFormat();  // formats/tape/cswformat.h
+void RegisterTzxFormat();  // formats/tape/tzxformat.h
 
 void RegisterFormats() {
     static bool done = false;
     if (done) return;
     done = true;
+    RegisterTapFormat();
+    RegisterCswFormat();
+    RegisterTzxFormat();
 }
 
 }  // namespace vc
