@@ -9,6 +9,10 @@ namespace vc {
 void RegisterTapFormat();  // formats/tape/tapformat.h
 void RegisterCswFormat();  // formats/tape/cswformat.h
 void RegisterTzxFormat();  // formats/tape/tzxformat.h
+void RegisterZ80Formats();  // formats/tape/z80format.h (Z80 and SLT)
+void RegisterSnaFormat();  // formats/tape/snaformat.h
+void RegisterSzxFormat();  // formats/tape/szxformat.h
+void RegisterOtherSnapshotFormats();  // formats/tape/snapshots_other.h
 
 void RegisterFormats() {
     static bool done = false;
@@ -17,6 +21,10 @@ void RegisterFormats() {
     RegisterTapFormat();
     RegisterCswFormat();
     RegisterTzxFormat();
+    RegisterZ80Formats();
+    RegisterSnaFormat();
+    RegisterSzxFormat();
+    RegisterOtherSnapshotFormats();
 }
 
 }  // namespace vc
