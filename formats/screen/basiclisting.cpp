@@ -444,7 +444,10 @@ void ProgramToText(BasicDialect dialect, std::string_view program, TStringList& 
         const uint16_t length = r.u16le();
         if (!r.has(length)) break;
         std::string_view bytes = r.view(length);
-        if (!listAll && (bytes.empty() || static_cast<uint8_t>(bytes[0]) == zxcode::Rem)) continue;
+        // An empty line holds at most its ENTER.
+        if (!listAll && (bytes.empty() || static_cast<uint8_t>(bytes[0]) == zxcode::Rem ||
+                         (bytes.size() == 1 && static_cast<uint8_t>(bytes[0]) == zxcode::Enter)))
+            continue;
         lister.ListLine(number, bytes);
     }
 }

@@ -1,0 +1,143 @@
+// Our tokeniser and listing against the Debian peers zmakebas (text to program) and listbasic
+// (program to text), over the shared table of program texts.
+#include "basic_programs.h"
+#include "formats/screen/basiclisting.h"
+#include "formats/screen/basictokeniser.h"
+#include "model/userinterface.h"
+#include "support/testsupport.h"
+
+namespace vc {
+using namespace std::string_literals;
+namespace {
+
+TStringList TextLines(const std::string& text) {
+    TStringList lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The same program in zmakebas's input form: its escapes for graphics, UDGs and odd bytes.
+std::string ZmakebasText(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        const uint8_t c = static_cast<uint8_t>(ch);
+        if (c == '\n') out += '\n';
+        else if (c == '\\') out += "\\\\";
+        else if (c == '@') out += "\\@";
+        else if (c == 0x7F) out += "\\*";
+        else if (c >= 128 && c <= 143) out += "\\" + std::string(BlockGraphicNames[c - 128]);
+        else if (c >= 144 && c <= 164) out += std::string("\\") + static_cast<char>('a' + c - 144);
+        else if (c < 32 || c > 164) out += "\\{" + std::to_string(c) + "}";
+        else out += ch;
+    }
+    return out + "\n";
+}
+
+RawBytes Ours(const std::string& text, BasicDialect dialect) {
+    TScriptedUserInterface ui;
+    TUserInterfaceScope scope(ui);
+    RawBytes program;
+    EXPECT_TRUE(BasicTextToProgram(TextLines(text), program, dialect)) << text;
+    return program;
+}
+
+// zmakebas's raw program for a text; false when it refuses the text.
+bool Zmakebas(const test::TempDir& dir, const std::string& name, const std::string& text, RawBytes& program) {
+    const auto in = dir / (name + ".bas"), out = dir / (name + ".raw");
+    test::WriteFile(in, ZmakebasText(text));
+    std::string log;
+    int rc = test::RunCommand("zmakebas -r -o " + test::ShellQuote(out.string()) + " " +
+                                  test::ShellQuote(in.string()) + " 2>&1",
+                              &log);
+    if (rc != 0) return false;
+    program = test::ReadFile(out);
+    return true;
+}
+
+TEST(BasicPeers, TokenisesLikeZmakebas) {
+    VC_SKIP_WITHOUT_PROGRAM("zmakebas");
+    test::TempDir dir;
+    int compared = 0;
+    for (const auto& c : test::BasicProgramCases()) {
+        if (!c.sameAsZmakebas) continue;
+        RawBytes theirs;
+        ASSERT_TRUE(Zmakebas(dir, c.name, c.text, theirs)) << c.name;
+        EXPECT_TRUE(test::SameBytes(theirs, Ours(c.text, c.dialect))) << c.name;
+        ++compared;
+    }
+    EXPECT_GE(compared, 10);
+}
+
+TEST(BasicPeers, ZmakebasDiffersOnlyWhereKnown) {
+    VC_SKIP_WITHOUT_PROGRAM("zmakebas");
+    test::TempDir dir;
+    // DEF FN: the Spectrum keeps a number slot after each parameter; zmakebas leaves it out.
+    const auto& cases = test::BasicProgramCases();
+    auto defFn = std::find_if(cases.begin(), cases.end(), [](const auto& c) { return c.name == "DefFn"s; });
+    ASSERT_NE(defFn, cases.end());
+    RawBytes theirs;
+    ASSERT_TRUE(Zmakebas(dir, "deffn", defFn->text, theirs));
+    RawBytes ours = Ours(defFn->text, kDialect48K);
+    const std::string slot = "\x0E\x00\x00\x00\x00\x00"s;
+    size_t slots = 0;
+    for (size_t at; (at = ours.find(slot)) != std::string::npos; ++slots) ours.erase(at, slot.size());
+    EXPECT_EQ(slots, 3u);
+    ours[2] = static_cast<char>(ours[2] - 18);  // line 10 lost three slots
+    EXPECT_TRUE(test::SameBytes(theirs, ours));
+
+    // Numbers from 1E39 on: both refuse the text.
+    EXPECT_FALSE(Zmakebas(dir, "big", "10 PRINT 1E39", theirs));
+    TScriptedUserInterface ui;
+    TUserInterfaceScope scope(ui);
+    RawBytes program;
+    EXPECT_FALSE(BasicTextToProgram({"10 PRINT 1E39"}, program, kDialect48K));
+    EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+// The program block of a TAP file made by zmakebas (header, then the data block).
+RawBytes TapProgram(const RawBytes& tap) {
+    ByteReader r(tap);
+    r.skip(r.u16le());
+    ByteReader data = r.sub(r.u16le());
+    data.skip(1);
+    return RawBytes(data.view(data.remaining() - 1));
+}
+
+std::string TrimLeft(const std::string& s) {
+    size_t at = s.find_first_not_of(' ');
+    return at == std::string::npos ? "" : s.substr(at);
+}
+
+TEST(BasicPeers, ListsLikeListbasic) {
+    VC_SKIP_WITHOUT_PROGRAM("zmakebas");
+    VC_SKIP_WITHOUT_PROGRAM("listbasic");
+    test::TempDir dir;
+    int compared = 0;
+    for (const auto& c : test::BasicProgramCases()) {
+        if (!c.sameAsListbasic) continue;
+        const auto in = dir / (std::string(c.name) + ".bas"), tap = dir / (std::string(c.name) + ".tap");
+        test::WriteFile(in, ZmakebasText(c.text));
+        ASSERT_EQ(test::RunCommand("zmakebas -a 10 -n " + std::string(c.name).substr(0, 10) + " -o " +
+                                   test::ShellQuote(tap.string()) + " " + test::ShellQuote(in.string()) + " 2>&1"),
+                  0)
+            << c.name;
+        std::string listed;
+        ASSERT_EQ(test::RunCommand("listbasic " + test::ShellQuote(tap.string()), &listed), 0) << c.name;
+        TStringList theirs = TextLines(listed), ours;
+        ProgramToText(c.dialect, TapProgram(test::ReadFile(tap)), ours, nullptr, lcmNone, true, false, false, true, 0,
+                      lsBackslash);
+        ASSERT_EQ(ours.size(), theirs.size()) << c.name;
+        for (size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(TrimLeft(ours[i]), TrimLeft(theirs[i])) << c.name;
+        ++compared;
+    }
+    EXPECT_GE(compared, 10);
+}
+
+}  // namespace
+}  // namespace vc
