@@ -1,7 +1,23 @@
-#include <cstdio>
+#include <QApplication>
+#include <QStringList>
 
-// The block editor's window arrives with its own units; until then the program says so.
-int main() {
-    std::puts("Tarnwick: the block editor's main window is not built yet.");
-    return 0;
+#include <string>
+#include <vector>
+
+#include "controls/apphelpers.h"
+#include "platform/commandline.h"
+#include "tarnwick/mainform.h"
+#include "tarnwick/tarnwickapp.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // The arguments after Qt has taken its own options.
+    std::vector<std::string> arguments;
+    const QStringList all = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < all.size(); ++i) arguments.push_back(all[i].toStdString());
+    vc::SetCommandLineArguments(std::move(arguments));
+    vc::RegisterProgramFileVersion(QCoreApplication::applicationFilePath(), VC_VERSION);
+    vc::TTarnwickForms forms;
+    forms.Mainform()->show();
+    return app.exec();
 }

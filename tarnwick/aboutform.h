@@ -1,0 +1,35 @@
+// The about box: a picture, the program's version, the maker lines and an OK button.
+#pragma once
+
+#include <QDialog>
+#include <QPixmap>
+#include <QString>
+
+class QLabel;
+
+namespace vc {
+
+class TDialogResizing;
+
+class Taboutform : public QDialog {
+public:
+    explicit Taboutform(QWidget* parent = nullptr);
+    // Shows a copy of the picture, "version " + the program's compact version and the maker lines,
+    // and the caption "About " + name + " ...".
+    void SetAboutInfo(const QPixmap& picture, const QString& programName);
+    QLabel* VersionLabel() const { return versionLabel_; }
+    QLabel* Image() const { return image_; }
+
+private:
+    QLabel* image_;
+    QLabel* versionLabel_;
+    TDialogResizing* resizer_;
+};
+
+// The block editor's about picture (512 x 128), drawn in code.
+QPixmap LoadAboutPicture();
+
+Taboutform* Aboutform();
+void SetAboutform(Taboutform* form);
+
+}  // namespace vc

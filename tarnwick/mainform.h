@@ -1,0 +1,216 @@
+// Tarnwick's main window: the block list over the document, menus and toolbars with every action,
+// the status bar and caption, the settings, opening (dialog, recent files, dropped files, command
+// line) and saving (dispatch by the target's file type, backups, overwrite questions, safe writes).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include "controls/apphelpers.h"
+#include "model/filetypetable.h"
+#include "model/spectrumfile.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QToolBar;
+
+namespace vc {
+
+class TBlockIconList;
+class TBlocksListView;
+class TMainformResizing;
+class TPathText;
+class TSafeRegistry;
+class TStaticImageList;
+
+// The main window's settings (stored under the settings key, read at the first activation and
+// written back when the window closes).
+struct TTarnwickSettings {
+    bool AutoExplodeFiles = true;
+    bool PZXCompatibilityMode = true;
+    bool ImplodeTZXGroups = true;
+    bool ExplodeMetablocksEnter = true;
+    bool ExplodeMetablocksDblClick = true;
+    bool See6912BytesBlocksAsScreen = true;
+    bool AutoSelectFirstScreen = true;
+    bool AutoExpand = true;
+    std::string AutoExpandValues = "49152; 6911; 6913";
+    int MovingCursor = 0;
+    int PressingENTER = 0;
+    int MouseClick = 1;
+    int MouseDoubleClick = 1;
+    uint8_t ConfirmOverwritingFiles = 2;
+    uint8_t ConfirmOverwritingBackupFiles = 1;
+    bool CreateBackupFiles = true;
+    int UndoRange = 20;
+    Ticonscaling IconScaling = ics_small;
+    std::string DatablockComposerNumberFormat = "Dec";
+};
+
+// The registry key of the block editor for a start variant (0 alone, 1 hosted as a dialog, 2
+// inside the launcher), optionally with "\Settings" or "\Settings\Bars".
+std::string TarnwickModuleKey(int startVariant, int subKey);
+inline constexpr const char* TarnwickWindowTitle = "Tarnwick    ";
+
+// The writable file kinds: the save dialog offers exactly these.
+const filetypeset& WritableFileTypes();
+// A Windows filter "desc|*.a;*.b|..." in Qt's form "desc (*.a *.b);;...".
+QString QtFileFilter(const std::string& windowsFilter, QStringList* entries = nullptr);
+
+class Tmainform : public QMainWindow {
+public:
+    explicit Tmainform(QWidget* parent = nullptr);
+    ~Tmainform() override;
+
+    // Runs once, at the first activation of the application: command line, settings, toolbar
+    // layout and the file named on the command line.
+    void ApplicationActivate();
+    bool FirstActivationDone() const { return !firstActivation_; }
+
+    // Opening (the load road).
+    void OpenFile(bool restartUndo, const std::string& fileName, bool allowArchiveDialog);
+    bool LoadFromFile(bool restartUndo, bool inArchive, bool showErrors, uint32_t& crc,
+                      uint32_t size, const std::string& fileName);
+    bool loadspectrumfiledata(bool restartUndo, bool inArchive, bool showErrors, uint32_t crc,
+                              uint32_t size, const std::string& fileName, std::string_view data);
+    bool ConfirmSaveChanges(int reason);
+    void autoselectscreen();
+
+    // Saving (the save road).
+    filetypes SaveToStream(const std::string& fileName, RawBytes& stream);
+    bool SaveToFile(const std::string& fileName);
+    bool SaveUnderCurrentName();
+    bool Save();
+    bool SaveAs();
+    bool SaveViaDialog();
+    bool ExecuteSaveDialog();
+    void exportcurrentblock(filetypes fileType);
+    void UpdateExportActions(int row);
+
+    void FileNew();
+    void clear();
+    void setbuttonstates();
+    // The action states are recomputed at the next idle time.
+    void MarkActionStatesDirty();
+    void SetContextHelpMode(bool on);
+    void ApplyIconScaling(Ticonscaling scaling);
+
+    // The undo history arrives with its own unit; until then a step is only counted.
+    void RecordUndo(int reason);
+
+    // The file dialogs; tests replace them. The result is the chosen name, empty for none.
+    using TFileDialogHook = std::function<std::string(const TFileDialogSetup& setup, bool save)>;
+    TFileDialogHook FileDialogHook;
+
+    TSpectrumFile& SpectrumFile() { return spectrumFile_; }
+    TSpectrumFileName& DocumentName() { return *documentName_; }
+    TTarnwickSettings& Settings() { return settings_; }
+    TMRUList& LastUsedFiles() { return lastUsedFiles_; }
+    TBlocksListView* BlocksListView() const { return blocksListView_; }
+    QAction* Action(const QString& name) const;
+    const std::map<QString, QAction*>& Actions() const { return actions_; }
+    QToolBar* Toolbar(const QString& title) const;
+    QMenuBar* MainMenu() const { return menuBar_; }
+    TMainformResizing* MainformResizer() const { return resizer_; }
+    int StartVariant() const { return startVariant_; }
+    bool WriteProtection() const { return writeProtection_; }
+    int UndoSteps() const { return undoSteps_; }
+
+    QLabel* LinesInfoLabel() const { return linesInfoLabel_; }
+    QLabel* ModifiedInfoLabel() const { return modifiedInfoLabel_; }
+    QLabel* FileTypeInfoLabel() const { return fileTypeInfoLabel_; }
+    QLabel* DiskInfoLabel() const { return diskInfoLabel_; }
+    TPathText* PathLabel() const { return pathLabel_; }
+    QProgressBar* ProgressBar() const { return progressBar_; }
+
+    // Settings: read from the settings key (when it opens) and written back at the end.
+    void ReadSettings();
+    void WriteSettings();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolbars();
+    void CreateStatusBar();
+    QAction* AddAction(const char* name, const QString& caption, const QKeySequence& shortcut,
+                       int image, bool live);
+    void FileNameChanged();
+    void SpectrumFileModified();
+    void OpenViaDialog();
+    void FillLastUsedFilesMenu();
+    void LastUsedFileClick(QAction* item);
+    void CopyToClipboard();
+    void PasteFromClipboard();
+    void UpdatePasteAction();
+    void ShowHelp();
+    void About();
+    void ShowColumnChooser();
+    std::string RunFileDialog(const TFileDialogSetup& setup, bool save);
+    void WriteSettingsOnce();
+
+    TSpectrumFile spectrumFile_;
+    std::unique_ptr<TSpectrumFile> transferList_;
+    std::unique_ptr<TSpectrumFileName> documentName_;
+    TTarnwickSettings settings_;
+    std::string blockColumnWidths_;
+    TMRUList lastUsedFiles_{10};
+    std::unique_ptr<TStaticImageList> toolbarImages_;
+    TBlockIconList* blockIcons_ = nullptr;  // owned by the document's icon list
+
+    TBlocksListView* blocksListView_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    QMenu* lastUsedMenu_ = nullptr;
+    QMenu* toolbarsMenu_ = nullptr;
+    QMenu* exportMenu_ = nullptr;
+    QMenu* blocksPopupMenu_ = nullptr;
+    QMenu* popupExportMenu_ = nullptr;
+    QMenu* adjustColumnsPopupMenu_ = nullptr;
+    QMenu* reactivateMainMenuPopup_ = nullptr;
+    QMenu* diskImagePopupMenu_ = nullptr;
+    std::vector<QToolBar*> toolbars_;
+    std::map<QString, QAction*> actions_;
+    std::vector<QAction*> liveActions_;
+    QLabel* linesInfoLabel_ = nullptr;
+    QLabel* modifiedInfoLabel_ = nullptr;
+    QLabel* fileTypeInfoLabel_ = nullptr;
+    QLabel* diskInfoLabel_ = nullptr;
+    TPathText* pathLabel_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    TMainformResizing* resizer_ = nullptr;
+    std::unique_ptr<TProgress> progress_;
+
+    bool actionStatesDirty_ = true;
+    bool idleQueued_ = false;
+    bool firstActivation_ = true;
+    bool contextHelpMode_ = false;
+    bool writeProtection_ = false;
+    bool settingsWritten_ = false;
+    int startVariant_ = 0;
+    int undoSteps_ = 0;
+    uint8_t lastUndoReason_ = 0;
+    QString lastOpenFolder_;
+    std::string lastSaveName_;  // the name the save dialog gave last
+};
+
+// The program's forms, created once at start-up in their fixed order.
+Tmainform* Mainform();
+
+}  // namespace vc
