@@ -2,6 +2,7 @@
 // information blocks, relative groups, a round trip over every block type, and the clipboard payload.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <locale>
 #include <string>
 #include <vector>
@@ -194,6 +195,41 @@ TEST(MetaFile, BlocksBeforeAnErrorStay) {
     TSpectrumFile doc;
     EXPECT_EQ(Read(doc, file.substr(0, file.size() - 1)), 2);
     EXPECT_EQ(doc.BlockCount(), 1);
+}
+
+TEST(MetaFile, DamagedFilesNeverReadOutOfBounds) {
+    TSpectrumFile source;
+    source.AddBlock(tapebyteheader, {std::string("code"), int64_t{32768}, int64_t{3}}, RawBytes(17, 'h'),
+                    17, 1000, false);
+    source.AddDataBlock(standardblock, RawBytes("abc"), 3, -1, true);
+    source.SetAddress(1, 32768);
+    source.SetSkip(1, -2);
+    source.AddInfoBlock(tzxmessageblock, {std::string("m"), int64_t{5}}, false);
+    const RawBytes file = Write(source);
+    // A cut between entries is a shorter meta file; any other cut is one cut short.
+    std::vector<size_t> boundaries = {41};
+    for (int i = 0; i < source.BlockCount(); ++i) {
+        TSpectrumFile part;
+        part.AppendBlocksFrom(source, 0, i);
+        boundaries.push_back(Write(part).size());
+    }
+    for (size_t cut = 0; cut < file.size(); ++cut) {
+        TSpectrumFile doc;
+        const bool boundary = std::find(boundaries.begin(), boundaries.end(), cut) != boundaries.end();
+        EXPECT_EQ(Read(doc, std::string_view(file).substr(0, cut)), boundary ? 0 : 2) << cut;
+    }
+    // Every byte replaced by a few telling values: the reader ends with one of its codes.
+    for (size_t at = 0; at < file.size(); ++at) {
+        for (int value : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
+            RawBytes damaged = file;
+            damaged[at] = static_cast<char>(value);
+            TSpectrumFile doc;
+            int code = Read(doc, damaged);
+            EXPECT_TRUE(code == 0 || code == 2 || code == 4 || code == 5) << at << " " << value;
+            for (int i = 0; i < doc.BlockCount(); ++i)
+                EXPECT_LE(doc.GetBlockDataString(i).size(), damaged.size());
+        }
+    }
 }
 
 TEST(MetaFile, AddFileInformation) {
