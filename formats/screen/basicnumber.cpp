@@ -1,7 +1,7 @@
 #include "formats/screen/basicnumber.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace vc {
@@ -45,10 +45,10 @@ long double TakeZXNumber(RawBytes& s, int& kind) {
 std::string FormatBasicNumber(long double value) {
     // Decoded Spectrum numbers are always finite.
     if (value == 0 || !std::isfinite(value)) return "0";
+    // to_chars ignores the locale: d.ddddddddde[+-]x with a "." whatever the user's settings.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.9Le", value);
-    // buf: [-]d.dddddddddde[+-]x
-    std::string text(buf);
+    auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 9);
+    std::string text(buf, result.ptr);
     bool negative = text[0] == '-';
     if (negative) text.erase(0, 1);
     size_t e = text.find('e');

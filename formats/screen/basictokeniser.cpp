@@ -221,6 +221,13 @@ bool LineTextToBytes(std::string& line, TBasicItems& items, bool& inString, bool
             if (p + 5 < size) items.push_back(line.substr(p, 6));
             p += 6;
         } else if (c == zxcode::Literal) {
+            // A literal number marker brings its five bytes along, like 14 itself: a marker without
+            // them would make the Spectrum take the next five bytes of the line as the number.
+            if (p + 1 < size && At(line, p + 1) == zxcode::Number) {
+                if (p + 6 < size) items.push_back(line.substr(p + 1, 6));
+                p += 7;
+                continue;
+            }
             if (p + 1 < size) one(p + 1);
             p += 2;
         } else if (c >= zxcode::Ink && c <= zxcode::Over) {

@@ -1,5 +1,7 @@
 #include "formats/screen/basictokeniser.h"
 
+#include <random>
+
 #include "basic_programs.h"
 #include "formats/screen/basiclisting.h"
 #include "formats/screen/basicnumber.h"
@@ -68,6 +70,7 @@ TEST(BasicTextToProgram, WritesKeywordsNumbersAndLineHeads) {
         {"10 PRINT 1E-39", Line(10, "\xF5" "1E-39\x0E\x00\x00\x00\x00\x00\x0D"s)},
         {"10 PRINT 1.5\x0E\x00\x00\x07\x00\x00"s, Line(10, "\xF5" "1.5\x0E\x00\x00\x07\x00\x00\x0D"s)},
         {"10 PRINT \x0F" "1;\x10\x02", Line(10, "\xF5" "1;\x10\x02\x0D")},
+        {"10 PRINT \x0F\x0E\x00\x00\x07\x00\x00;\x0F\x0E\x01"s, Line(10, "\xF5\x0E\x00\x00\x07\x00\x00;\x0D"s)},
         {"10 IF a<>b THEN PRINT a<=b", Line(10, "\xFA" "a\xC9" "b\xCB\xF5" "a\xC7" "b\x0D")},
         {"", ""},
         {"\n10 PRINT", ""},
@@ -180,6 +183,48 @@ TEST(BasicTextToProgram, BetaBasicFunctionsAndOnError) {
     line = "BLANK";
     TokenizeLine(line, kDialectBetaBasic4);
     EXPECT_EQ(line, "\x97");
+}
+
+TEST(BasicTextToProgram, AnyTextGivesWholeLinesOrAFailure) {
+    std::mt19937 random(103);
+    const std::string pieces[] = {"PRINT ", "GO TO ", "1.5", "1E", "E39", "BIN ", "DEF FN ", "(", ")", "\"", ":",
+                                  "%", "REM ", "x", "$", " ", "\x0E", "\x0F", "\x10", "\x9E", "ERROR", "AND (", "."};
+    for (int round = 0; round < 2000; ++round) {
+        TStringList lines;
+        for (int l = 0, n = 1 + round % 5; l < n; ++l) {
+            std::string line = (random() % 4 ? std::to_string(random() % 70000) + " " : "");
+            for (int k = 0, m = static_cast<int>(random() % 12); k < m; ++k)
+                line += random() % 5 ? pieces[random() % std::size(pieces)] : std::string(1, static_cast<char>(random()));
+            lines.push_back(line);
+        }
+        TScriptedUserInterface ui;
+        TUserInterfaceScope scope(ui);
+        RawBytes program;
+        const BasicDialect dialect = static_cast<BasicDialect>(round % 5);
+        if (!BasicTextToProgram(lines, program, dialect)) {
+            EXPECT_TRUE(program.empty());
+            EXPECT_EQ(ui.messages.size(), 1u);
+            continue;
+        }
+        // Every line is whole and ends with ENTER; every number marker has its five bytes.
+        ByteReader r(program);
+        while (!r.atEnd()) {
+            ASSERT_GE(r.remaining(), 4u);
+            r.skip(2);
+            std::string_view body = r.view(r.u16le());
+            ASSERT_FALSE(body.empty());
+            EXPECT_EQ(body.back(), '\x0D');
+            for (size_t i = 0; i + 1 < body.size(); ++i) {
+                if (body[i] >= 16 && body[i] <= 21) ++i;
+                else if (body[i] == 14) {
+                    ASSERT_LT(i + 5, body.size() - 1) << "a lone number marker";
+                    i += 5;
+                }
+            }
+        }
+        TStringList listed;
+        ProgramToText(dialect, program, listed, nullptr, lcmNone, true, false, false, true, 0, lsBackslash);
+    }
 }
 
 TEST(TokenizeKeywords, LeavesWordsStringsAndCommentsAlone) {
