@@ -628,12 +628,12 @@ void Tmainform::ApplicationActivate() {
     std::string fileName;
     GetCommandLineParameter("", fileName);
     if (!fileName.empty()) OpenFile(false, fileName, false);
-    MarkActionStatesDirty();
+    setbuttonstates();
 }
 
 void Tmainform::ReadSettings() {
     TSafeRegistry reg;
-    if (reg.OpenKeyReadOnly(TarnwickModuleKey(startVariant_, 1))) {
+    if (reg.OpenKeyReadOnly("\\" + TarnwickModuleKey(startVariant_, 1))) {
         TTarnwickSettings& s = settings_;
         s.AutoExplodeFiles = reg.ReadBoolDefault("AutoExplodeFiles", s.AutoExplodeFiles);
         s.PZXCompatibilityMode = reg.ReadBoolDefault("PZXCompatibilityMode", s.PZXCompatibilityMode);
@@ -666,7 +666,7 @@ void Tmainform::ReadSettings() {
         reg.CloseKey();
     }
     TSafeRegistry bars;
-    if (bars.OpenKeyReadOnly(TarnwickModuleKey(startVariant_, 2))) {
+    if (bars.OpenKeyReadOnly("\\" + TarnwickModuleKey(startVariant_, 2))) {
         try {
             std::string layout = bars.ReadBinaryData("Layout");
             if (!layout.empty()) restoreState(QByteArray(layout.data(), static_cast<qsizetype>(layout.size())));
@@ -678,11 +678,11 @@ void Tmainform::ReadSettings() {
 void Tmainform::WriteSettings() {
     TSafeRegistry reg;
     try {
-        if (reg.OpenKey(TarnwickModuleKey(startVariant_, 0), true)) {
+        if (reg.OpenKey("\\" + TarnwickModuleKey(startVariant_, 0), true)) {
             reg.WriteString("Path", S(QCoreApplication::applicationFilePath()));
             reg.CloseKey();
         }
-        if (reg.OpenKey(TarnwickModuleKey(startVariant_, 1), true)) {
+        if (reg.OpenKey("\\" + TarnwickModuleKey(startVariant_, 1), true)) {
             const TTarnwickSettings& s = settings_;
             reg.WriteBool("AutoExplodeFiles", s.AutoExplodeFiles);
             reg.WriteBool("PZXCompatibilityMode", s.PZXCompatibilityMode);
@@ -708,7 +708,7 @@ void Tmainform::WriteSettings() {
             SaveMRUList(reg, lastUsedFiles_);
             reg.CloseKey();
         }
-        if (reg.OpenKey(TarnwickModuleKey(startVariant_, 2), true)) {
+        if (reg.OpenKey("\\" + TarnwickModuleKey(startVariant_, 2), true)) {
             QByteArray layout = saveState();
             reg.WriteBinaryData("Layout", std::string_view(layout.constData(), static_cast<size_t>(layout.size())));
             reg.CloseKey();
@@ -758,6 +758,9 @@ void Tmainform::MarkActionStatesDirty() {
 
 void Tmainform::setbuttonstates() {
     actionStatesDirty_ = false;
+    // Constructors outside an update leave the row count to the next update; the list follows the
+    // document here as well.
+    if (spectrumFile_.UpdateCount == 0) blocksListView_->SetItemCount(spectrumFile_.BlockCount());
     const TActionStates st = GetActionStates(spectrumFile_, 0, nullptr);
     const bool hasBlocks = spectrumFile_.BlockCount() > 0;
     auto set = [this](const char* name, bool enabled) {

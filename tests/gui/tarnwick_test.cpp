@@ -1,0 +1,435 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+
+#include "controls/blocklistview.h"
+#include "controls/pathtext.h"
+#include "dialogs/confirmationform.h"
+#include "model/bytes.h"
+#include "model/formatregistry.h"
+#include "model/saferegistry.h"
+#include "model/selection.h"
+#include "platform/commandline.h"
+#include "platform/qt/blockclipboard.h"
+#include "support/testsupport.h"
+#include "tarnwick/mainform.h"
+#include "tarnwick/tarnwickapp.h"
+
+namespace vc {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One TAP block: length, flag, bytes, XOR checksum.
+void AddTapBlock(RawBytes& tap, uint8_t flag, const RawBytes& body) {
+    RawBytes block(1, static_cast<char>(flag));
+    block += body;
+    uint8_t sum = 0;
+    for (char c : block) sum ^= static_cast<uint8_t>(c);
+    block.push_back(static_cast<char>(sum));
+    tap.push_back(static_cast<char>(block.size() & 0xFF));
+    tap.push_back(static_cast<char>(block.size() >> 8));
+    tap += block;
+}
+
+// A CODE header "name" and its data of the given length.
+RawBytes TapWithCode(const std::string& name, int length) {
+    RawBytes header;
+    header.push_back(3);  // bytes
+    std::string padded = (name + "          ").substr(0, 10);
+    header += padded;
+    auto le16 = [&](int v) {
+        header.push_back(static_cast<char>(v & 0xFF));
+        header.push_back(static_cast<char>((v >> 8) & 0xFF));
+    };
+    le16(length);
+    le16(32768);
+    le16(32768);
+    RawBytes tap;
+    AddTapBlock(tap, 0x00, header);
+    RawBytes data;
+    for (int i = 0; i < length; ++i) data.push_back(static_cast<char>(i * 7));
+    AddTapBlock(tap, 0xFF, data);
+    return tap;
+}
+
+// The same blocks as standard speed data blocks of a TZX file.
+RawBytes TzxFromTap(const RawBytes& tap) {
+    RawBytes tzx = "ZXTape!";
+    tzx += "\x1A\x01\x14";
+    for (size_t pos = 0; pos + 2 <= tap.size();) {
+        size_t length = static_cast<uint8_t>(tap[pos]) | static_cast<uint8_t>(tap[pos + 1]) << 8;
+        tzx += "\x10\xE8\x03";
+        tzx += tap.substr(pos, 2 + length);
+        pos += 2 + length;
+    }
+    return tzx;
+}
+
+class TarnwickWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetSettingsDirectory(settings.path());
+        SetCommandLineArguments(std::vector<std::string>{});
+        forms = std::make_unique<TTarnwickForms>();
+        SetUserInterface(&ui);
+    }
+    void TearDown() override {
+        SetUserInterface(nullptr);
+        forms.reset();
+        SetCommandLineArguments(std::vector<std::string>{});
+        SetSettingsDirectory({});
+    }
+    Tmainform& W() { return *forms->Mainform(); }
+    void Start(std::vector<std::string> arguments) {
+        SetCommandLineArguments(std::move(arguments));
+        W().ApplicationActivate();
+    }
+    QString Cell(int row, int column) {
+        QAbstractItemModel* model = W().BlocksListView()->model();
+        return model->data(model->index(row, column)).toString();
+    }
+    int Rows() { return W().BlocksListView()->model()->rowCount(); }
+    int RowNamed(const QString& part) {
+        for (int r = 0; r < Rows(); ++r)
+            if (Cell(r, 1).contains(part)) return r;
+        return -1;
+    }
+    std::string WriteTap(const std::string& name, const std::string& blockName, int length) {
+        std::string path = (files / name).string();
+        test::WriteFile(path, TapWithCode(blockName, length));
+        return path;
+    }
+    bool HaveTapeFormats() { return FindReader(wendletapefile) && FindWriter(wendletapefile); }
+
+    test::TempDir settings;
+    test::TempDir files;
+    TScriptedUserInterface ui;
+    std::unique_ptr<TTarnwickForms> forms;
+};
+
+TEST_F(TarnwickWindow, InOrlinspireReadsAndWritesItsOwnSettingsKey) {
+    {
+        TSafeRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("\\Software\\Vellumcrag\\Tarnwick\\InOrlinspire\\Settings", true));
+        reg.WriteBool("CreateBackupFiles", false);
+        reg.WriteInteger("ConfirmOverwritingFiles", 7);
+        reg.WriteInteger("ConfirmOverwritingBackupFiles", 3);
+        reg.WriteInteger("UndoRange", 1);
+        reg.WriteString("IconScaling", "medium");
+        reg.WriteString("AutoExpandValues", "6144");
+        reg.CloseKey();
+        ASSERT_TRUE(reg.OpenKey("\\Software\\Vellumcrag\\Tarnwick\\Settings", true));
+        reg.WriteString("AutoExpandValues", "1234");
+        reg.CloseKey();
+    }
+    Start({"/INORLINSPIRE=yes"});
+    EXPECT_EQ(W().StartVariant(), 2);
+    const TTarnwickSettings& s = W().Settings();
+    EXPECT_FALSE(s.CreateBackupFiles);
+    EXPECT_EQ(s.ConfirmOverwritingFiles, 2) << "7 is outside 0..3 and is ignored";
+    EXPECT_EQ(s.ConfirmOverwritingBackupFiles, 3);
+    EXPECT_EQ(s.UndoRange, 20) << "a limit of 1 is ignored";
+    EXPECT_EQ(s.AutoExpandValues, "6144");
+    EXPECT_EQ(s.IconScaling, ics_medium);
+    EXPECT_EQ(W().BlocksListView()->iconSize(), QSize(24, 24));
+    W().Settings().MovingCursor = 1;
+    EXPECT_TRUE(W().close()) << (ui.questions.empty() ? "" : ui.questions[0]);
+
+    TSafeRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Vellumcrag\\Tarnwick\\InOrlinspire\\Settings"));
+    EXPECT_EQ(reg.ReadIntegerDefault("MovingCursor", -1), 1);
+    EXPECT_EQ(reg.ReadIntegerDefault("ConfirmOverwritingFiles", -1), 2);
+    EXPECT_EQ(reg.ReadStringDefault("IconScaling", ""), "Medium");
+    EXPECT_FALSE(reg.ReadStringDefault("BlockColumnWidths", "").empty());
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Vellumcrag\\Tarnwick\\InOrlinspire"));
+    EXPECT_FALSE(reg.ReadStringDefault("Path", "").empty());
+    EXPECT_TRUE(reg.KeyExists("\\Software\\Vellumcrag\\Tarnwick\\InOrlinspire\\Settings\\Bars"));
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Vellumcrag\\Tarnwick\\Settings"));
+    EXPECT_EQ(reg.ReadIntegerDefault("MovingCursor", -1), -1) << "the plain key is left alone";
+    EXPECT_EQ(reg.ReadStringDefault("AutoExpandValues", ""), "1234");
+}
+
+TEST_F(TarnwickWindow, DefaultsStayWithoutASettingsKey) {
+    Start({});
+    EXPECT_EQ(W().StartVariant(), 0);
+    EXPECT_TRUE(W().Settings().CreateBackupFiles);
+    EXPECT_EQ(W().Settings().ConfirmOverwritingFiles, 2);
+    EXPECT_EQ(W().Settings().ConfirmOverwritingBackupFiles, 1);
+    EXPECT_EQ(W().windowTitle(), QStringLiteral("Tarnwick    "));
+    EXPECT_EQ(W().LinesInfoLabel()->text(), QStringLiteral("0 lines"));
+}
+
+TEST_F(TarnwickWindow, TapeNamedOnTheCommandLineShowsOneRowPerBlock) {
+    if (!HaveTapeFormats()) GTEST_SKIP() << "the TAP format is not built yet";
+    struct Case { const char* file; bool tzx; } cases[] = {{"game.tap", false}, {"game.tzx", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TearDown();
+        SetUp();
+        std::string path = (files / c.file).string();
+        RawBytes tap = TapWithCode("hello", 300);
+        test::WriteFile(path, c.tzx ? TzxFromTap(tap) : tap);
+        int undoBefore = W().UndoSteps();
+        Start({path});
+        int header = RowNamed(QStringLiteral("hello"));
+        ASSERT_GE(header, 0) << "no row for the header";
+        ASSERT_LT(header + 1, Rows());
+        EXPECT_EQ(Cell(header, 3), QStringLiteral("17")) << "length of the header block";
+        EXPECT_EQ(Cell(header + 1, 3), QStringLiteral("300")) << "length of the data block";
+        EXPECT_EQ(Cell(header, 0).size(), 4) << "group number as four digits";
+        EXPECT_EQ(Cell(header + 1, 7).size(), 8) << "CRC as 8 hex digits";
+        EXPECT_EQ(W().BlocksListView()->model()->data(W().BlocksListView()->model()->index(header, 0),
+                                                      Qt::DecorationRole).isNull(), false);
+        EXPECT_EQ(W().LinesInfoLabel()->text(), QStringLiteral("%1 lines").arg(Rows()));
+        EXPECT_EQ(W().FileTypeInfoLabel()->text(), c.tzx ? QStringLiteral("*.tzx-file") : QStringLiteral("*.tap-file"));
+        EXPECT_TRUE(W().windowTitle().startsWith(QStringLiteral("Tarnwick    [")));
+        EXPECT_EQ(W().PathLabel()->Caption(), QString::fromStdString(path));
+        EXPECT_FALSE(W().SpectrumFile().Modified);
+        EXPECT_EQ(W().UndoSteps(), undoBefore) << "a command-line open keeps the history";
+        EXPECT_EQ(W().LastUsedFiles().Items().value(0), QString::fromStdString(path));
+        EXPECT_TRUE(ui.messages.empty());
+    }
+}
+
+TEST_F(TarnwickWindow, SelectedRowsShowInTheLinesLabel) {
+    TSpectrumFile& doc = W().SpectrumFile();
+    doc.BeginUpdate();
+    for (int i = 0; i < 5; ++i) doc.AddDataBlock(standardblock, RawBytes(10, 'x'), 10, -1, false);
+    doc.EndUpdate();
+    SelectBlockRange(doc, 0, 2);
+    W().setbuttonstates();
+    EXPECT_EQ(W().LinesInfoLabel()->text(), QStringLiteral("3 selected"));
+    SelectBlock(doc, 1);
+    W().setbuttonstates();
+    EXPECT_EQ(W().LinesInfoLabel()->text(), QStringLiteral("5 lines"));
+    EXPECT_EQ(W().ModifiedInfoLabel()->text(), QStringLiteral("modified"));
+    EXPECT_TRUE(W().Action(QStringLiteral("FileSaveAction"))->isEnabled());
+    EXPECT_TRUE(W().Action(QStringLiteral("ExportAsBinAction"))->isEnabled());
+    EXPECT_FALSE(W().Action(QStringLiteral("EditDeleteAction"))->isEnabled())
+        << "actions of later commands stay disabled";
+    EXPECT_EQ(W().Actions().size(), 54u);
+}
+
+TEST_F(TarnwickWindow, SaveAsTapIsReadByThePeerAndRenamesTheDocument) {
+    if (!HaveTapeFormats()) GTEST_SKIP() << "the TAP format is not built yet";
+    std::string source = WriteTap("in.tap", "hello", 200);
+    Start({source});
+    std::string target = (files / "out.tap").string();
+    W().FileDialogHook = [&](const TFileDialogSetup& setup, bool save) {
+        EXPECT_TRUE(save);
+        EXPECT_NE(setup.Filter.find("Simple tape files (*.tap;*.blk)"), std::string::npos);
+        EXPECT_EQ(setup.Filter.find("Z80"), std::string::npos) << "only writable kinds are offered";
+        return target;
+    };
+    ASSERT_TRUE(W().SaveAs()) << (ui.messages.empty() ? "" : ui.messages[0]);
+    EXPECT_TRUE(test::SameBytes(test::ReadFile(source), test::ReadFile(target)));
+    EXPECT_EQ(W().DocumentName().FileName(), target);
+    EXPECT_FALSE(W().SpectrumFile().Modified);
+    EXPECT_EQ(W().LastUsedFiles().Items().value(0), QString::fromStdString(target));
+    VC_SKIP_WITHOUT_PROGRAM("tzxlist");
+    std::string out;
+    ASSERT_EQ(test::RunCommand("tzxlist " + test::ShellQuote(target), &out), 0) << out;
+    EXPECT_NE(out.find("hello"), std::string::npos) << out;
+    EXPECT_EQ(out.find("FAIL"), std::string::npos) << out;
+}
+
+TEST_F(TarnwickWindow, SavingOverAnExistingFileKeepsTheOldOneAsBackup) {
+    if (!HaveTapeFormats()) GTEST_SKIP() << "the TAP format is not built yet";
+    std::string path = WriteTap("x.tap", "first", 100);
+    RawBytes old = test::ReadFile(path);
+    Start({path});
+    ASSERT_GE(RowNamed(QStringLiteral("first")), 0);
+    W().SpectrumFile().AddDataBlock(standardblock, RawBytes(5, 's'), 5, -1, false);
+    ASSERT_TRUE(W().SaveToFile(path)) << (ui.messages.empty() ? "" : ui.messages[0]);
+    std::string backup = (files / "x.bak").string();
+    ASSERT_TRUE(fs::exists(backup));
+    EXPECT_TRUE(test::SameBytes(old, test::ReadFile(backup)));
+    EXPECT_NE(test::ReadFile(path), old);
+    EXPECT_TRUE(ui.messages.empty());
+
+    // With x.bak there and a stored backup answer of 1 the question is asked anyway.
+    W().Settings().ConfirmOverwritingBackupFiles = 1;
+    RawBytes second = test::ReadFile(path);
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        asked = ConfirmationForm()->isVisible();
+        ConfirmationForm()->YesButton()->click();
+    });
+    ASSERT_TRUE(W().SaveToFile(path));
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(test::SameBytes(second, test::ReadFile(backup)));
+
+    // Declining leaves both files.
+    QTimer::singleShot(0, [&] { ConfirmationForm()->NoButton()->click(); });
+    EXPECT_FALSE(W().SaveToFile(path));
+    EXPECT_TRUE(test::SameBytes(second, test::ReadFile(backup)));
+}
+
+TEST_F(TarnwickWindow, WithoutBackupsAStoredYesOverwritesSilently) {
+    if (!HaveTapeFormats()) GTEST_SKIP() << "the TAP format is not built yet";
+    std::string path = WriteTap("y.tap", "yes", 50);
+    Start({path});
+    W().Settings().CreateBackupFiles = false;
+    W().SpectrumFile().AddDataBlock(standardblock, RawBytes("again", 5), 5, -1, false);
+    ASSERT_TRUE(W().SaveToFile(path));
+    EXPECT_FALSE(fs::exists(files / "y.bak"));
+    EXPECT_NE(test::ReadFile(path).find("again"), std::string::npos);
+    EXPECT_TRUE(ui.questions.empty());
+}
+
+TEST_F(TarnwickWindow, AFailedWriteLeavesTheOldFileIntact) {
+    if (!HaveTapeFormats()) GTEST_SKIP() << "the TAP format is not built yet";
+    std::string big = WriteTap("big.tap", "big", 20000);
+    fs::create_directory(files / "target");
+    std::string target = (files / "target" / "old.tap").string();
+    test::WriteFile(target, TapWithCode("old", 10));
+    RawBytes old = test::ReadFile(target);
+    Start({big});
+    W().Settings().CreateBackupFiles = false;
+    // The file size limit makes the write fail part way, as a full disk would.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool saved_ok = W().SaveToFile(target);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(saved_ok);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back(), "Disk writing error! File not saved.");
+    EXPECT_TRUE(test::SameBytes(old, test::ReadFile(target)));
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(files / "target")) (void)e, ++entries;
+    EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+}
+
+TEST_F(TarnwickWindow, KindsWithoutWriterAreRefusedWithTheirExtension) {
+    Start({});
+    W().SpectrumFile().AddDataBlock(standardblock, RawBytes(4, 'a'), 4, -1, false);
+    std::string path = (files / "snap.z80").string();
+    EXPECT_FALSE(W().SaveToFile(path));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "*.z80-files cannot be saved directly! Try saving to another file format.");
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(TarnwickWindow, NewAsksToSaveAChangedDocument) {
+    Start({});
+    W().SpectrumFile().AddDataBlock(standardblock, RawBytes(4, 'a'), 4, -1, false);
+    ui.answers = {TAnswer::Cancel};
+    W().FileNew();
+    EXPECT_EQ(W().SpectrumFile().BlockCount(), 1);
+    ui.answers = {TAnswer::No};
+    W().FileNew();
+    ASSERT_EQ(ui.questions.size(), 2u);
+    EXPECT_EQ(ui.questions[1], "Your file has been changed. Do you want to save it?");
+    EXPECT_EQ(W().SpectrumFile().BlockCount(), 0);
+    EXPECT_FALSE(W().SpectrumFile().Modified);
+}
+
+TEST_F(TarnwickWindow, AHundredThousandBlocksFillOnlyTheVisibleRows) {
+    TSpectrumFile& doc = W().SpectrumFile();
+    doc.BeginUpdate();
+    for (int i = 0; i < 100000; ++i) doc.AddDataBlock(standardblock, RawBytes(3, 'z'), 3, -1, false);
+    doc.EndUpdate();
+    W().show();
+    QApplication::processEvents();
+    TBlocksListView* view = W().BlocksListView();
+    ASSERT_EQ(view->model()->rowCount(), 100000);
+    QElapsedTimer timer;
+    timer.start();
+    long long before = view->BlockModel()->RowsFilled();
+    for (int step = 0; step < 20; ++step) {
+        view->scrollTo(view->model()->index(step * 5000, 0));
+        view->viewport()->repaint();
+    }
+    view->scrollToBottom();
+    view->viewport()->repaint();
+    QApplication::processEvents();
+    long long filled = view->BlockModel()->RowsFilled() - before;
+    EXPECT_LT(filled, 21 * 200) << "only the rows on screen are asked for";
+    EXPECT_LT(timer.elapsed(), 3000);
+    W().hide();
+}
+
+TEST_F(TarnwickWindow, BlocksCopiedToTheClipboardPasteIntoAnotherDocument) {
+    TSpectrumFile& doc = W().SpectrumFile();
+    doc.AddDataBlock(standardblock, RawBytes("\x01\x02\x03", 3), 3, 1000, false);
+    doc.AddDataBlock(standardblock, RawBytes("\x04\x05", 2), 2, -1, true);
+    doc.AddDataBlock(mcodeblock, RawBytes("\x06", 1), 1, -1, false);
+    SelectBlockRange(doc, 0, 1);
+    W().setbuttonstates();
+    QAction* copy = W().Action(QStringLiteral("EditCopyAction"));
+    ASSERT_TRUE(copy->isEnabled());
+    copy->trigger();
+    ASSERT_TRUE(ClipboardHasBlocks());
+    EXPECT_TRUE(W().Action(QStringLiteral("EditPasteAction"))->isEnabled());
+    TSpectrumFile other;
+    ASSERT_TRUE(PasteBlocksFromClipboard(other));
+    ASSERT_EQ(other.BlockCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(other.GetBlockRecord(i), doc.GetBlockRecord(i));
+        EXPECT_TRUE(test::SameBytes(doc.GetBlockDataString(i), other.GetBlockDataString(i)));
+    }
+    // Paste in the window appends the two blocks after the selected one.
+    SelectBlock(doc, 2);
+    W().Action(QStringLiteral("EditPasteAction"))->trigger();
+    EXPECT_EQ(doc.BlockCount(), 5);
+}
+
+TEST(QtFileFilter, WindowsFiltersBecomeQtFilters) {
+    QStringList entries;
+    QString filter = QtFileFilter("All tape files (*.tap;*.tzx)|*.tap;*.tzx|Bifrost*ZXodus ctile files (*.ctile)|*.ctile;*.cti|All files (*.*)|*.*", &entries);
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0], QStringLiteral("All tape files (*.tap *.tzx)"));
+    EXPECT_EQ(entries[1], QStringLiteral("Bifrost*ZXodus ctile files (*.ctile *.cti)"));
+    EXPECT_EQ(filter, entries.join(QStringLiteral(";;")));
+}
+
+TEST(ConfirmationForm, RememberedAnswersAndTheCheckBox) {
+    TConfirmationForm form;
+    uint8_t remembered = cfYes;
+    EXPECT_EQ(form.Execute(QStringLiteral("Overwrite?"), remembered, QStringLiteral("Confirmation..."), 0, -1), cfYes);
+    EXPECT_FALSE(form.isVisible());
+
+    struct Case { const char* button; bool tick; uint8_t answer; uint8_t stored; } cases[] = {
+        {"YesButton", true, cfYes, cfYes}, {"NoButton", true, cfNo, cfNo},
+        {"CancelButton", true, cfAsk, cfAsk}, {"YesButton", false, cfYes, cfAsk},
+        {"close", true, cfAsk, cfAsk}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + (c.tick ? " ticked" : ""));
+        remembered = cfAsk;
+        bool okHidden = false;
+        QTimer::singleShot(0, [&] {
+            okHidden = !form.OKButton()->isVisible() && form.YesButton()->isVisible();
+            form.DontAskAgainCheckBox()->setChecked(c.tick);
+            if (std::string(c.button) == "close") form.reject();
+            else form.findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
+        });
+        EXPECT_EQ(form.Execute(QStringLiteral("Question?"), remembered, QStringLiteral("Confirmation..."), 0, -1), c.answer);
+        EXPECT_EQ(remembered, c.stored);
+        EXPECT_TRUE(okHidden);
+    }
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Confirmation..."));
+    EXPECT_EQ(form.InfoLabel()->text(), QStringLiteral("Question?"));
+    remembered = cfAsk;
+    QTimer::singleShot(0, [&] { form.OKButton()->click(); });
+    EXPECT_EQ(form.Execute(QStringLiteral("Done."), remembered, QStringLiteral("Info"), 1, 77), cfOK);
+    EXPECT_EQ(form.HelpContext(), 77);
+}
+
+}  // namespace
+}  // namespace vc
