@@ -119,7 +119,10 @@ int ReadCswPulseData(ByteReader& in, TSpectrumFile* doc, int64_t length, bool as
     int64_t counted = 0;
     const int code = DecodeCswPulses(in, length, compression, counted, decoded);
     if (code != cswOk) return code;
-    if (statedCount != -1 && statedCount != counted) {
+    // Files from the Fuse tape tools state the number of run-length bytes instead of the number
+    // of pulses; the two differ only by the long pulses, so such a count is taken as agreeing.
+    const bool bytesCounted = statedCount == static_cast<int64_t>(decoded.size());
+    if (statedCount != -1 && statedCount != counted && !bytesCounted) {
         if (!ask) return cswCountMismatch;
         const std::string question = "There are " + std::to_string(counted) +
                                      " pulses in the CSW file, but there\n\nshould be " +

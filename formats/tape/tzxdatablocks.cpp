@@ -44,6 +44,10 @@ TTzxValues ValuesOf(const TSpectrumFile& doc, int index) {
     return v;
 }
 
+// Writers of signal blocks take the description values as far as they scan and use the defaults of
+// the format for the rest, so a value cleared in an edit gives the default instead of a failure.
+// Tape blocks are strict: their flag and parity come from the values.
+
 // The pause in a block's 16-bit field; what is left over goes into pause blocks after the block.
 // A block without a pause gets the default.
 uint16_t PauseField(int pause, int defaultPause, int64_t& rest) {
@@ -185,7 +189,7 @@ int WriteTzxDirectRecording(TTzxWriter& w, int first, int) {
     blocktypes type;
     std::string values;
     int pause = -1;
-    if (!w.doc.GetBlockValuesAndPause(first, type, values, pause)) return tzxInternalError;
+    w.doc.GetBlockValuesAndPause(first, type, values, pause);
     const TTzxValues v{values};
     const std::string_view data = BlockDataView(w.doc, first);
     if (data.size() > 0xFFFFFF) return tzxInvalidBlockLength;
@@ -222,7 +226,7 @@ int WriteTzxC64RomBlock(TTzxWriter& w, int first, int) {
     blocktypes type;
     std::string values;
     int pause = -1;
-    if (!w.doc.GetBlockValuesAndPause(first, type, values, pause)) return tzxInternalError;
+    w.doc.GetBlockValuesAndPause(first, type, values, pause);
     const TTzxValues v{values};
     const std::string_view data = BlockDataView(w.doc, first);
     if (data.size() > 0xFFFFFF) return tzxInvalidBlockLength;
@@ -270,7 +274,7 @@ int WriteTzxC64TurboBlock(TTzxWriter& w, int first, int) {
     blocktypes type;
     std::string values;
     int pause = -1;
-    if (!w.doc.GetBlockValuesAndPause(first, type, values, pause)) return tzxInternalError;
+    w.doc.GetBlockValuesAndPause(first, type, values, pause);
     const TTzxValues v{values};
     const std::string_view data = BlockDataView(w.doc, first);
     if (data.size() > 0xFFFFFF) return tzxInvalidBlockLength;
@@ -321,7 +325,7 @@ int WriteTzxCswRecording(TTzxWriter& w, int first, int) {
     blocktypes type;
     std::string values;
     int pause = -1;
-    if (!w.doc.GetBlockValuesAndPause(first, type, values, pause)) return tzxInternalError;
+    w.doc.GetBlockValuesAndPause(first, type, values, pause);
     const TTzxValues v{values};
     int compression = 1;
     int64_t count = 0;
@@ -466,11 +470,13 @@ int CheckTzxGeneralizedGroup(const TSpectrumFile& doc, int first, int last, TGen
     return tzxOk;
 }
 
+// The symbol definitions of the blocks. Pulses per symbol: the most any symbol lists, or the count
+// the group's head states when that is more (the trailing zero pulses a symbol does not show).
 int WriteTzxSymbolDefinitions(const TSpectrumFile& doc, const std::vector<int>& blocks,
-                              ByteWriter& out, int& pulsesPerSymbol) {
+                              int64_t statedPulses, ByteWriter& out, int& pulsesPerSymbol) {
     std::vector<std::vector<std::string_view>> lengths;
     std::vector<TTzxValues> values(blocks.size());
-    pulsesPerSymbol = 0;
+    pulsesPerSymbol = statedPulses >= 0 && statedPulses < 256 ? static_cast<int>(statedPulses) : 0;
     for (size_t i = 0; i < blocks.size(); ++i) {
         if (!doc.GetBlockValues(blocks[i], values[i].text)) return tzxEmptySymbol;
     }
@@ -540,12 +546,12 @@ int WriteTzxGeneralizedData(TTzxWriter& w, int first, int last) {
     if (g.sync >= 0) {
         const int syncPause = ParsePauseText(w.doc.GetPauseText(g.sync));
         if (syncPause >= 0) pause = syncPause;
-        code = WriteTzxSymbolDefinitions(w.doc, g.syncSymbols, body, npp);
+        const TTzxValues v = ValuesOf(w.doc, g.sync);
+        code = WriteTzxSymbolDefinitions(w.doc, g.syncSymbols, v.Number(2, -1), body, npp);
         if (code != tzxOk) return code;
         asp = static_cast<int>(g.syncSymbols.size());
         code = WriteTzxPilotStream(w.doc, g.stream, asp, body, totp);
         if (code != tzxOk) return code;
-        const TTzxValues v = ValuesOf(w.doc, g.sync);
         if (v.Number(1, -1) != static_cast<int64_t>(totp) || v.Number(2, -1) != npp)
             CorrectInfo(w.doc, g.sync, {static_cast<int64_t>(totp), int64_t{npp}});
     }
@@ -553,14 +559,14 @@ int WriteTzxGeneralizedData(TTzxWriter& w, int first, int last) {
         const int dataPause = ParsePauseText(w.doc.GetPauseText(g.data));
         if (dataPause >= 0) pause = dataPause;
         if (g.dataSymbols.size() < 2) return tzxNotEnoughPulseSymbols;
-        code = WriteTzxSymbolDefinitions(w.doc, g.dataSymbols, body, npd);
+        const TTzxValues v = ValuesOf(w.doc, g.data);
+        code = WriteTzxSymbolDefinitions(w.doc, g.dataSymbols, v.Number(2, -1), body, npd);
         if (code != tzxOk) return code;
         asd = static_cast<int>(g.dataSymbols.size());
         const int nb = BitsPerSymbol(asd);
         if (!w.doc.GetBlockData(g.dataStream)) return tzxInternalError;
         const std::string_view data = BlockDataView(w.doc, g.dataStream);
         const uint64_t capacity = static_cast<uint64_t>(data.size()) * 8 / nb;
-        const TTzxValues v = ValuesOf(w.doc, g.data);
         // A total that is no number is taken as what the data hold.
         int64_t stated = v.Number(1, -1);
         totd = stated < 0 ? capacity : std::min<uint64_t>(static_cast<uint64_t>(stated), capacity);
@@ -633,7 +639,7 @@ int WriteTzxKcs(TTzxWriter& w, int first, int) {
     blocktypes type;
     std::string values;
     int pause = -1;
-    if (!w.doc.GetBlockValuesAndPause(first, type, values, pause)) return tzxInternalError;
+    w.doc.GetBlockValuesAndPause(first, type, values, pause);
     const TTzxValues v{values};
     const std::string_view data = BlockDataView(w.doc, first);
     if (data.size() > 0xFFFFFFFFull - 12) return tzxInvalidBlockLength;
@@ -754,8 +760,7 @@ int WriteTzxBlockWithAddition(TTzxWriter& w, blocktypes type, std::string_view d
     blocktypes addition;
     std::string additionValues;
     int pause = -1;
-    if (!w.doc.GetBlockValuesAndPause(additionIndex, addition, additionValues, pause))
-        return tzxInvalidAdditionalInfo;
+    w.doc.GetBlockValuesAndPause(additionIndex, addition, additionValues, pause);
     const TTzxValues v{additionValues};
     int64_t rest;
     if (addition == tzxturbodata) {

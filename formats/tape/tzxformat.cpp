@@ -292,6 +292,16 @@ void RegisterTzxGroupWriter(blocktypes firstType, TTzxBlockWriter writer) {
     if (firstType < BlockTypeCount) Storage().groupWriters[firstType] = writer;
 }
 
+TTzxBlockReader FindTzxBlockReader(uint8_t id) { return Tables().readers[id]; }
+
+TTzxBlockWriter FindTzxBlockWriter(blocktypes type) {
+    return type < BlockTypeCount ? Tables().writers[type] : nullptr;
+}
+
+TTzxBlockWriter FindTzxGroupWriter(blocktypes firstType) {
+    return firstType < BlockTypeCount ? Tables().groupWriters[firstType] : nullptr;
+}
+
 int TzxCodeOfTapeCode(int code) {
     switch (code) {
     case 0: return tzxOk;

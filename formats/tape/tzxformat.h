@@ -123,6 +123,10 @@ using TTzxBlockWriter = int (*)(TTzxWriter& writer, int first, int last);
 void RegisterTzxBlockReader(uint8_t id, TTzxBlockReader reader);
 void RegisterTzxBlockWriter(blocktypes type, TTzxBlockWriter writer);
 void RegisterTzxGroupWriter(blocktypes firstType, TTzxBlockWriter writer);
+// What is registered (null when nothing is); registering null removes an entry.
+TTzxBlockReader FindTzxBlockReader(uint8_t id);
+TTzxBlockWriter FindTzxBlockWriter(blocktypes type);
+TTzxBlockWriter FindTzxGroupWriter(blocktypes firstType);
 
 int LoadTZXFile(TSpectrumFile& doc, std::string_view data, const std::string& crcText,
                 int64_t fileSize, bool showErrors, bool implodeGroups, bool showVersionNote,
