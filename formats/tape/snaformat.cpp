@@ -1,7 +1,6 @@
 #include "formats/tape/snaformat.h"
 
-#include <strings.h>
-
+#include <cctype>
 #include <vector>
 
 #include "model/blockformats.h"
@@ -141,6 +140,14 @@ int ReadSna(TSpectrumFile& doc, ByteReader& r) {
     return snaOk;
 }
 
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
 // The TR-DOS flag of a 128K file from the document's snaswitch block: 0 without one, -1 when the
 // block is not the TR-DOS switch.
 int TrDosFlag(const TSpectrumFile& doc) {
@@ -152,7 +159,7 @@ int TrDosFlag(const TSpectrumFile& doc) {
         if (sep == std::string::npos || values.substr(0, sep) != "TR-DOS paged?") return -1;
         const std::string answer = values.substr(sep + 1);
         for (int k = 0; k < 2; ++k)
-            if (strcasecmp(answer.c_str(), NoYesTexts[k]) == 0) return k;
+            if (SameTextIgnoringCase(answer, NoYesTexts[k])) return k;
         return -1;
     }
     return 0;

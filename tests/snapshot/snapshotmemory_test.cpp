@@ -272,7 +272,9 @@ TEST(SnapshotLookups, BorderMachineAndSkips) {
         const bool known = std::string(name).starts_with("Spectrum 48k") ||
                            std::string(name).starts_with("Spectrum 128k");
         EXPECT_EQ(GetSnapshotMachine(m, 0, machine), known) << name;
-        if (known) EXPECT_EQ(machine, std::string(name).starts_with("Spectrum 128k") ? 1 : 0);
+        if (known) {
+            EXPECT_EQ(machine, std::string(name).starts_with("Spectrum 128k") ? 1 : 0);
+        }
     }
 }
 

@@ -70,8 +70,9 @@ TEST(Szx, HeaderChecks) {
                                  Header(17)}) {
         TSpectrumFile doc;
         EXPECT_FALSE(Load(doc, file));
-        if (file.size() == 8 && file[3] == 'U')
+        if (file.size() == 8 && file[3] == 'U') {
             EXPECT_EQ(BlockTypes(doc), (std::vector<blocktypes>{commonfiletypeinfo, commonfileinfo}));
+        }
     }
     TSpectrumFile doc;
     EXPECT_TRUE(Load(doc, Header(16)));
