@@ -13,6 +13,7 @@ void RegisterZ80Formats();  // formats/tape/z80format.h (Z80 and SLT)
 void RegisterSnaFormat();  // formats/tape/snaformat.h
 void RegisterSzxFormat();  // formats/tape/szxformat.h
 void RegisterOtherSnapshotFormats();  // formats/tape/snapshots_other.h
+void RegisterMdrFormat();  // formats/tape/mdrformat.h
 
 void RegisterFormats() {
     static bool done = false;
@@ -25,6 +26,7 @@ void RegisterFormats() {
     RegisterSnaFormat();
     RegisterSzxFormat();
     RegisterOtherSnapshotFormats();
+    RegisterMdrFormat();
 }
 
 }  // namespace vc
