@@ -1184,13 +1184,18 @@ bool Tmainform::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    // Key preview: F10 released without shift keys brings the main menu bar back, wherever the
+    // focus is in this window.
+    if (event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier && widget &&
+            widget->window() == this)
+            ShowToolbar(Toolbar(QStringLiteral("Main menu bar")));
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void Tmainform::keyReleaseEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::NoModifier)
-        ShowToolbar(Toolbar(QStringLiteral("Main menu bar")));
-    QMainWindow::keyReleaseEvent(event);
-}
+void Tmainform::keyReleaseEvent(QKeyEvent* event) { QMainWindow::keyReleaseEvent(event); }
 
 }  // namespace vc
