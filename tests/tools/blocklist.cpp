@@ -1,6 +1,15 @@
 // vcblocks: lists the blocks a file loads as; the peer tests of the format units compare its output.
 //
 //   vcblocks [--pzx-compatible] [--implode-groups] FILE
+//   vcblocks --basic [-d DIALECT] [-s STYLE] FILE     the BASIC programs of FILE as text
+//   vcblocks --tokenise [-d DIALECT] FILE             a text file as raw tokenised program bytes
+//
+// --basic loads FILE the same way and lists every BASIC program in it: each program data block (the
+// data block right after a program header, cut to the header's program length) and each block of
+// the program kind, one listing after the other with an empty line between them. DIALECT is 1 to 4
+// (48K, 128K, and the two extended dialects), STYLE the escape style of the listing (default 2).
+// --tokenise reads one program line per text line (blank lines skipped) and writes the program bytes
+// to standard output; a line the tokeniser refuses gives exit status 1 and its message.
 //
 // Loads FILE as the block editor opens it: every reader registered (RegisterFormats), then
 // LoadFromStream with the file's name, size and CRC-32. Prints one line per block on standard
@@ -23,6 +32,10 @@
 #include <string>
 
 #include "formats/formats.h"
+#include "formats/screen/basiclisting.h"
+#include "formats/screen/basictokeniser.h"
+#include "model/blockformats.h"
+#include "model/textfields.h"
 #include "model/crc32.h"
 #include "model/spectrumfile.h"
 #include "model/userinterface.h"
@@ -39,8 +52,65 @@ public:
 };
 
 int Usage() {
-    std::cerr << "usage: vcblocks [--pzx-compatible] [--implode-groups] FILE\n";
+    std::cerr << "usage: vcblocks [--pzx-compatible] [--implode-groups] FILE\n"
+                 "       vcblocks --basic [-d DIALECT] [-s STYLE] FILE\n"
+                 "       vcblocks --tokenise [-d DIALECT] FILE\n";
     return 2;
+}
+
+void ListProgram(std::string_view program, int dialect, int style, bool& first) {
+    if (!first) std::cout << "\n";
+    first = false;
+    vc::TStringList lines;
+    vc::ProgramToText(static_cast<vc::BasicDialect>(dialect), program, lines, nullptr, vc::lcmNone, true,
+                      false, false, true, 0, style);
+    for (const auto& line : lines) std::cout << line << "\n";
+}
+
+// The program length a program header announces (its "Prog:" value), or -1.
+int HeaderProgramLength(const vc::TSpectrumFile& doc, int index) {
+    std::string values;
+    if (!doc.GetBlockValues(index, values)) return -1;
+    int count = vc::FieldCount(values, '\1');
+    return vc::StrToIntDefault(vc::GetField(values, count - 1, '\1'), -1);
+}
+
+int ListBasic(const vc::TSpectrumFile& doc, int dialect, int style) {
+    bool first = true;
+    int programs = 0;
+    for (int i = 0; i < doc.BlockCount(); ++i) {
+        vc::blocktypes type = doc.GetBlockType(i);
+        if (type == vc::programblock) {
+            ListProgram(doc.GetBlockDataString(i), dialect, style, first);
+            ++programs;
+        } else if ((type == vc::tapeprogramheader || type == vc::tapeprogramlineheader) &&
+                   i + 1 < doc.BlockCount() && doc.GetBlockData(i + 1)) {
+            vc::RawBytes body = doc.GetBlockDataString(i + 1);
+            int length = HeaderProgramLength(doc, i);
+            if (length >= 0 && static_cast<size_t>(length) < body.size()) body.resize(length);
+            ListProgram(body, dialect, style, first);
+            ++programs;
+            ++i;
+        }
+    }
+    return programs ? 0 : 1;
+}
+
+int Tokenise(const std::string& text, int dialect) {
+    vc::TStringList lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") != std::string::npos) lines.push_back(line);
+        start = end + 1;
+    }
+    vc::RawBytes program;
+    if (!vc::BasicTextToProgram(lines, program, static_cast<vc::BasicDialect>(dialect))) return 1;
+    std::fwrite(program.data(), 1, program.size(), stdout);
+    return 0;
 }
 
 }  // namespace
@@ -48,6 +118,9 @@ int Usage() {
 int main(int argc, char** argv) {
     bool pzxCompatible = false;
     bool implodeGroups = false;
+    enum { blocks, basic, tokenise } mode = blocks;
+    int dialect = 1;
+    int style = 2;
     std::string fileName;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -55,12 +128,20 @@ int main(int argc, char** argv) {
             pzxCompatible = true;
         else if (arg == "--implode-groups")
             implodeGroups = true;
+        else if (arg == "--basic")
+            mode = basic;
+        else if (arg == "--tokenise" || arg == "--tokenize")
+            mode = tokenise;
+        else if (arg == "-d" && i + 1 < argc)
+            dialect = vc::StrToIntDefault(argv[++i], 0);
+        else if (arg == "-s" && i + 1 < argc)
+            style = vc::StrToIntDefault(argv[++i], -1);
         else if (fileName.empty() && !arg.empty() && arg[0] != '-')
             fileName = arg;
         else
             return Usage();
     }
-    if (fileName.empty()) return Usage();
+    if (fileName.empty() || dialect < 1 || dialect > 4 || style < 0) return Usage();
 
     std::ifstream in(fileName, std::ios::binary);
     if (!in) {
@@ -75,12 +156,14 @@ int main(int argc, char** argv) {
 
     StderrUserInterface ui;
     vc::TUserInterfaceScope scope(ui);
+    if (mode == tokenise) return Tokenise(data, dialect);
     vc::RegisterFormats();
     vc::TSpectrumFile doc;
     vc::filetypes kind =
         doc.LoadFromStream(data, fileName, static_cast<int64_t>(data.size()), vc::CRC32OfBuffer(data),
                            nullptr, true, pzxCompatible, implodeGroups);
     std::cerr << "kind " << static_cast<int>(kind) << "\n";
+    if (mode == basic) return ListBasic(doc, dialect, style);
 
     std::string out;
     for (int i = 0; i < doc.BlockCount(); ++i) {
