@@ -854,8 +854,13 @@ bool Tmainform::ConfirmSaveChanges(int reason) {
     return Save();
 }
 
-void Tmainform::OpenFile(bool restartUndo, const std::string& fileName, bool allowArchiveDialog) {
-    if (fileName.empty()) return;
+void Tmainform::OpenFile(bool restartUndo, const std::string& givenName, bool allowArchiveDialog) {
+    if (givenName.empty()) return;
+    // A name without folder stands for an archive member; a file named relative to the working
+    // folder keeps its folder.
+    std::error_code absoluteError;
+    std::filesystem::path absolute = std::filesystem::absolute(givenName, absoluteError);
+    const std::string fileName = absoluteError ? givenName : absolute.lexically_normal().string();
     uint64_t size = 0;
     try {
         // Opening never changes the file's permissions: a read-only file is read as it is.
@@ -1153,8 +1158,11 @@ void Tmainform::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void Tmainform::dropEvent(QDropEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
     event->acceptProposedAction();
+    OpenDroppedFiles(event->mimeData()->urls());
+}
+
+void Tmainform::OpenDroppedFiles(const QList<QUrl>& urls) {
     if (urls.isEmpty()) return;
     // Of a drop only the first file counts.
     std::string name = S(urls.first().toLocalFile());

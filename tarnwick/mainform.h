@@ -11,7 +11,9 @@
 #include <vector>
 
 #include <QMainWindow>
+#include <QList>
 #include <QStringList>
+#include <QUrl>
 
 #include "controls/apphelpers.h"
 #include "model/filetypetable.h"
@@ -98,6 +100,8 @@ public:
     void UpdateExportActions(int row);
 
     void FileNew();
+    // A drop: only the first file counts.
+    void OpenDroppedFiles(const QList<QUrl>& urls);
     void clear();
     void setbuttonstates();
     // The action states are recomputed at the next idle time.

@@ -5,6 +5,9 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QPushButton>
 #include <QTimer>
 
@@ -22,6 +25,7 @@
 #include "platform/commandline.h"
 #include "platform/qt/blockclipboard.h"
 #include "support/testsupport.h"
+#include "tarnwick/aboutform.h"
 #include "tarnwick/mainform.h"
 #include "tarnwick/tarnwickapp.h"
 
@@ -429,6 +433,82 @@ TEST(ConfirmationForm, RememberedAnswersAndTheCheckBox) {
     QTimer::singleShot(0, [&] { form.OKButton()->click(); });
     EXPECT_EQ(form.Execute(QStringLiteral("Done."), remembered, QStringLiteral("Info"), 1, 77), cfOK);
     EXPECT_EQ(form.HelpContext(), 77);
+}
+
+}  // namespace
+}  // namespace vc
+
+namespace vc {
+namespace {
+
+TEST_F(TarnwickWindow, DroppedFilesOpenTheFirstOneOnly) {
+    if (!HaveTapeFormats()) GTEST_SKIP() << "the TAP format is not built yet";
+    Start({});
+    std::string first = WriteTap("first.tap", "one", 10);
+    std::string second = WriteTap("second.tap", "two", 10);
+    auto drop = [&](const QList<QUrl>& urls) {
+        W().OpenDroppedFiles(urls);
+    };
+    drop({QUrl::fromLocalFile(QString::fromStdString(first)), QUrl::fromLocalFile(QString::fromStdString(second))});
+    EXPECT_GE(RowNamed(QStringLiteral("one")), 0);
+    EXPECT_LT(RowNamed(QStringLiteral("two")), 0);
+    EXPECT_EQ(W().DocumentName().FileName(), first);
+    drop({QUrl::fromLocalFile(QString::fromStdString((files / "gone.tap").string()))});
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "Cannot load dropped file!");
+    EXPECT_GE(RowNamed(QStringLiteral("one")), 0) << "the document stays";
+}
+
+TEST_F(TarnwickWindow, ClosingAChangedDocumentAsksFirst) {
+    Start({});
+    W().SpectrumFile().AddDataBlock(standardblock, RawBytes(4, 'a'), 4, -1, false);
+    ui.answers = {TAnswer::Cancel};
+    EXPECT_FALSE(W().close());
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0], "Your file has been changed. Do you want to save it?");
+    ui.answers = {TAnswer::No};
+    EXPECT_TRUE(W().close());
+}
+
+TEST_F(TarnwickWindow, ARelativeNameOnTheCommandLineKeepsItsFolder) {
+    if (!HaveTapeFormats()) GTEST_SKIP() << "the TAP format is not built yet";
+    std::string path = WriteTap("rel.tap", "rel", 10);
+    fs::path before = fs::current_path();
+    fs::current_path(files.path());
+    Start({"rel.tap", "/WRITEPROTECTION=on"});
+    fs::current_path(before);
+    EXPECT_TRUE(W().WriteProtection());
+    EXPECT_EQ(W().DocumentName().FileName(), path);
+    EXPECT_TRUE(W().close()) << "no temp-folder question for a file with a folder";
+    EXPECT_TRUE(ui.questions.empty());
+}
+
+TEST_F(TarnwickWindow, ExportingAScreenSizedBlockWritesItsBytes) {
+    Start({});
+    RawBytes screen;
+    for (int i = 0; i < 6912; ++i) screen.push_back(static_cast<char>(i));
+    W().SpectrumFile().AddDataBlock(standardblock, screen, 6912, -1, false);
+    SelectBlock(W().SpectrumFile(), 0);
+    W().UpdateExportActions(0);
+    EXPECT_TRUE(W().Action(QStringLiteral("ExportAsScrAction"))->isEnabled());
+    EXPECT_FALSE(W().Action(QStringLiteral("ExportAsGIFAction"))->isEnabled());
+    std::string target = (files / "picture.scr").string();
+    W().FileDialogHook = [&](const TFileDialogSetup& setup, bool) {
+        EXPECT_EQ(setup.DefaultExtension, "scr");
+        return target;
+    };
+    W().Action(QStringLiteral("ExportAsScrAction"))->trigger();
+    EXPECT_TRUE(test::SameBytes(screen, test::ReadFile(target)));
+}
+
+TEST_F(TarnwickWindow, AboutBoxShowsTheCompactVersion) {
+    RegisterProgramFileVersion(QCoreApplication::applicationFilePath(), "2.4.0.0");
+    Start({});
+    Taboutform* about = Aboutform();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->VersionLabel()->text().startsWith(QStringLiteral("version 2.4\n")));
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("About Tarnwick ..."));
+    EXPECT_EQ(about->Image()->pixmap().size(), QSize(512, 128));
 }
 
 }  // namespace
