@@ -14,6 +14,7 @@ void RegisterSnaFormat();  // formats/tape/snaformat.h
 void RegisterSzxFormat();  // formats/tape/szxformat.h
 void RegisterOtherSnapshotFormats();  // formats/tape/snapshots_other.h
 void RegisterMdrFormat();  // formats/tape/mdrformat.h
+void RegisterWarajevoFormat();  // formats/tape/warajevoformat.h
 
 void RegisterFormats() {
     static bool done = false;
@@ -27,6 +28,7 @@ void RegisterFormats() {
     RegisterSzxFormat();
     RegisterOtherSnapshotFormats();
     RegisterMdrFormat();
+    RegisterWarajevoFormat();
 }
 
 }  // namespace vc
