@@ -107,6 +107,18 @@ bool DispatchHelp(int /*command*/, int /*data*/, bool& callHelp) {
     return false;
 }
 
+void InstallHelpShortcut(QWidget* form) {
+    if (!form) return;
+    auto* help = new QAction(form);
+    help->setShortcut(QKeySequence::HelpContents);
+    help->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(help, &QAction::triggered, form, [form] {
+        bool callHelp = false;
+        DispatchHelp(0, HelpContextOf(form), callHelp);
+    });
+    form->addAction(help);
+}
+
 int HelpContextOf(const QObject* object) {
     if (!object) return 0;
     QVariant v = object->property("helpContext");

@@ -56,6 +56,9 @@ QString ApplicationHelpFile();
 bool DispatchHelp(int command, int data, bool& callHelp);
 inline constexpr const char* NoHelpMessage = "No help is installed for this program.";
 
+// F1 on the form hands its help context to DispatchHelp (the form's help event).
+void InstallHelpShortcut(QWidget* form);
+
 // The help context of a widget or action is its "helpContext" property (0 when none).
 int HelpContextOf(const QObject* object);
 // The help context under a point on the screen: a toolbar's action there, else a child widget there

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controls/apphelpers.h"
 #include "controls/formresizing.h"
 
 namespace vc {
@@ -51,6 +52,7 @@ TConfirmationForm::TConfirmationForm(QWidget* parent) : QDialog(parent) {
     cancel_ = makeButton(QStringLiteral("&Cancel"), "CancelButton", ResultCancel);
     layout->addLayout(buttons);
     resizer_ = new TDialogResizing(this);
+    InstallHelpShortcut(this);
 }
 
 uint8_t TConfirmationForm::Execute(const QString& message, uint8_t& remembered,

@@ -21,6 +21,7 @@ Taboutform* instance = nullptr;
 
 Taboutform::Taboutform(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("aboutform"));
+    setProperty("helpContext", 2);
     setFixedSize(512, 235);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
@@ -43,6 +44,7 @@ Taboutform::Taboutform(QWidget* parent) : QDialog(parent) {
     buttons->addStretch(1);
     layout->addLayout(buttons);
     resizer_ = new TDialogResizing(this);
+    InstallHelpShortcut(this);
 }
 
 void Taboutform::SetAboutInfo(const QPixmap& picture, const QString& programName) {
