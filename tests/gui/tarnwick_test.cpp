@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -509,6 +510,29 @@ TEST_F(TarnwickWindow, AboutBoxShowsTheCompactVersion) {
     EXPECT_TRUE(about->VersionLabel()->text().startsWith(QStringLiteral("version 2.4\n")));
     EXPECT_EQ(about->windowTitle(), QStringLiteral("About Tarnwick ..."));
     EXPECT_EQ(about->Image()->pixmap().size(), QSize(512, 128));
+}
+
+}  // namespace
+}  // namespace vc
+
+namespace vc {
+namespace {
+
+TEST_F(TarnwickWindow, ABrokenFileLeavesAnEmptyUnnamedDocument) {
+    if (!HaveTapeFormats()) GTEST_SKIP() << "the TAP format is not built yet";
+    std::string good = WriteTap("good.tap", "good", 10);
+    Start({good});
+    ASSERT_GE(RowNamed(QStringLiteral("good")), 0);
+    // A block length that runs past the end of the file.
+    std::string broken = (files / "broken.tzx").string();
+    test::WriteFile(broken, RawBytes("ZXTape!\x1A\x01\x14\x10\xE8\x03\xFF\x7F\x00", 16));
+    W().OpenFile(true, broken, true);
+    EXPECT_FALSE(ui.messages.empty()) << "the reader says what is wrong";
+    EXPECT_EQ(W().SpectrumFile().BlockCount(), 0);
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(W().DocumentName().FileName(), "");
+    EXPECT_FALSE(W().ProgressBar()->isVisible());
+    EXPECT_EQ(W().windowTitle(), QStringLiteral("Tarnwick    "));
 }
 
 }  // namespace
