@@ -410,11 +410,17 @@ int WriteTzxRuleBlock(TTzxWriter& writer, int index) {
 int WriteTzxMetaBlock(TTzxWriter& writer, int index) {
     const RawBytes* data = writer.doc.GetBlockData(index);
     if (writer.doc.GetBlockType(index) != metablock || !data) return tzxInvalidMetaBlock;
+    // Meta blocks may hold meta blocks; a nesting no editor makes is refused before the stack runs out.
+    constexpr int MaxMetaDepth = 64;
+    if (writer.state.metaDepth >= MaxMetaDepth) return tzxInvalidMetaBlock;
     TSpectrumFile inner;
     if (ReadMetaFile(inner, BlockDataView(writer.doc, index), std::string(), 0, false, nullptr) != 0)
         return tzxInvalidMetaBlock;
     TTzxWriter innerWriter{inner, writer.out, writer.state};
-    return WriteTzxBlocks(innerWriter, nullptr);
+    ++writer.state.metaDepth;
+    const int code = WriteTzxBlocks(innerWriter, nullptr);
+    --writer.state.metaDepth;
+    return code;
 }
 
 int ReadTzxBlock(uint8_t id, TTzxReader& reader, bool& readAsRuleBlock) {

@@ -103,6 +103,7 @@ struct TTzxWriteState {
     bool blocksLeftOut = false;
     bool hasOldOnlyBlocks = false;
     int versionNeed = 0;  // 0: 1.13, 1: 1.20, 2: 1.21
+    int metaDepth = 0;    // meta blocks being written inside each other
     void NeedVersion(int need) {
         if (need > versionNeed) versionNeed = need;
     }

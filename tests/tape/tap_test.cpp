@@ -314,5 +314,21 @@ TEST(TapFixtures, StandardTapHasTwoStandardBlocks) {
     EXPECT_TRUE(test::SameBytes(file, SaveTap(doc, skipped)));
 }
 
+// A Warajevo head whose first offset lies outside the file is no Warajevo tape: the TAP reader
+// takes the file and refuses it.
+TEST(TapFixtures, WarajevoHeadWithBadOffsetIsRefusedAsTap) {
+    const auto path = test::Fixture("libspectrum/invalid-warajevo-blockoffset.tap");
+    if (path.empty()) GTEST_SKIP() << "fixtures are absent";
+    const RawBytes file = test::ReadFile(path);
+    RegisterTapFormat();
+    TSpectrumFile doc;
+    TScriptedUserInterface ui;
+    TUserInterfaceScope scope(ui);
+    EXPECT_EQ(doc.LoadFromStream(file, "invalid.tap", static_cast<int64_t>(file.size()), 0, nullptr, true,
+                                 false, false),
+              invalidfile);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Invalid block length!"});
+}
+
 }  // namespace
 }  // namespace vc

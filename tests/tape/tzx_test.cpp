@@ -2,6 +2,7 @@
 
 #include "formats/tape/tapformat.h"
 #include "formats/tape/tzxdatablocks.h"
+#include "model/metafile.h"
 #include "tap_helpers.h"
 
 namespace vc {
@@ -685,6 +686,40 @@ TEST(TzxGroups, NestedGroupsFoldIntoOneMetaBlockAndAreWrittenBack) {
     bool leftOut;
     EXPECT_TRUE(test::SameBytes(Body(file), Body(Save(doc, leftOut))));
     EXPECT_FALSE(leftOut);
+}
+
+// Wraps a document's blocks into a meta block of another document, depth times over.
+void AddMetaBlock(TSpectrumFile& doc, const TSpectrumFile& content, int depth) {
+    RawBytes meta;
+    ASSERT_EQ(WriteMetaFile(content, meta, true, nullptr), 0);
+    for (int level = 1; level < depth; ++level) {
+        TSpectrumFile wrapper;
+        wrapper.AddBlock(metablock, {std::string("level")}, RawBytes(meta), static_cast<int>(meta.size()), -1,
+                         false);
+        meta.clear();
+        ASSERT_EQ(WriteMetaFile(wrapper, meta, true, nullptr), 0);
+    }
+    doc.AddBlock(metablock, {std::string("outer")}, RawBytes(meta), static_cast<int>(meta.size()), -1, false);
+}
+
+TEST(TzxMeta, MetaBlocksAreWrittenAsTheBlocksTheyHold) {
+    TSpectrumFile content;
+    AddStandard(content, "a");
+    content.AddInfoBlock(tzxpuretone, {int64_t{5}, int64_t{100}}, false);
+    const RawBytes expected = Standard(1000, 255, "a") + test::Hex("12 64 00 05 00");
+    bool leftOut;
+    for (int depth : {1, 3, 64}) {
+        TSpectrumFile doc;
+        AddMetaBlock(doc, content, depth);
+        EXPECT_TRUE(test::SameBytes(expected, Body(Save(doc, leftOut)))) << depth;
+    }
+    // Nesting beyond any editor's making, or data that are no meta file, are refused.
+    TSpectrumFile deep;
+    AddMetaBlock(deep, content, 65);
+    Save(deep, leftOut, 51);
+    TSpectrumFile junk;
+    junk.AddBlock(metablock, {std::string("x")}, RawBytes("junk"), 4, -1, false);
+    Save(junk, leftOut, 51);
 }
 
 // --- what must hold with the peer --------------------------------------------------------------------
