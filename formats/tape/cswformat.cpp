@@ -7,6 +7,7 @@
 
 #include "formats/tape/tzxwords.h"
 #include "model/blockformats.h"
+#include "model/blocksearch.h"
 #include "model/formatregistry.h"
 #include "model/textfields.h"
 
@@ -244,25 +245,12 @@ int CompressCSWPulses(std::string_view pulseData, int& compression, int64_t& cou
 namespace {
 
 int FirstBlockOfType(const TSpectrumFile& doc, blocktypes wanted) {
-    for (int i = 0; i < doc.BlockCount(); ++i) {
-        blocktypes type;
-        if (doc.TryGetBlockType(i, type) && type == wanted) return i;
-    }
-    return -1;
-}
-
-bool HasBlocksBeyond(const TSpectrumFile& doc, std::initializer_list<blocktypes> kept) {
-    for (int i = 0; i < doc.BlockCount(); ++i) {
-        const blocktypes type = doc.GetBlockType(i);
-        if (type == commonversioninfo || type == commonfiletypeinfo || type == commonfileinfo)
-            continue;
-        if (std::find(kept.begin(), kept.end(), type) == kept.end()) return true;
-    }
-    return false;
+    int index = -1;
+    return FindBlockOfType(doc, 0, wanted, index) ? index : -1;
 }
 
 int WriteCsw(TSpectrumFile& doc, ByteWriter& out, bool& otherBlocks) {
-    otherBlocks = HasBlocksBeyond(doc, {cswsetsignallevel, cswrecordingblock, commondescription});
+    otherBlocks = HasOtherBlocks(doc, {cswsetsignallevel, cswrecordingblock, commondescription});
     const int levelIndex = FirstBlockOfType(doc, cswsetsignallevel);
     if (levelIndex < 0) return cswMissingSignalLevel;
     std::string values;

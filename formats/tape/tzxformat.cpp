@@ -94,6 +94,7 @@ TTzxTables& Storage() {
 
 int WriteRuleBlockEntry(TTzxWriter& writer, int first, int last);
 int WriteMetaBlockEntry(TTzxWriter& writer, int first, int last);
+int WritePauseEntry(TTzxWriter& writer, int first, int last);
 
 // The tables with this unit's own blocks in them.
 const TTzxTables& Tables() {
@@ -101,6 +102,9 @@ const TTzxTables& Tables() {
         RegisterTzxDataBlocks();
         RegisterTzxBlockWriter(tzxexceptionruleblock, WriteRuleBlockEntry);
         RegisterTzxBlockWriter(metablock, WriteMetaBlockEntry);
+        RegisterTzxBlockWriter(tzxpauseblock, WritePauseEntry);
+        RegisterTzxBlockWriter(tzxstopblock, WritePauseEntry);
+        RegisterTzxBlockWriter(pzxpauseblock, WritePauseEntry);
         return true;
     }();
     (void)ready;
@@ -180,6 +184,20 @@ uint64_t FixedBodySize(uint8_t id, ByteReader probe) {
 }
 
 int WriteRuleBlockEntry(TTzxWriter& writer, int first, int) { return WriteTzxRuleBlock(writer, first); }
+
+// A pause block of 0 ms would stop the tape and one above 65535 ms would wrap: the first is left
+// out, the second split. Only the stop block writes the 0 that stops the tape. The level of a PZX
+// pause has no place in the block.
+int WritePauseEntry(TTzxWriter& writer, int first, int) {
+    if (writer.doc.GetBlockType(first) == tzxstopblock) {
+        writer.out.u8(0x20).u16le(0);
+        return tzxOk;
+    }
+    TTzxValues values;
+    writer.doc.GetBlockValues(first, values.text);
+    WriteTzxPauseBlocks(writer.out, values.Number(1, 0));
+    return tzxOk;
+}
 int WriteMetaBlockEntry(TTzxWriter& writer, int first, int) { return WriteTzxMetaBlock(writer, first); }
 
 // A fragment run (the memory areas a data block was split into) goes out as one standard data block;

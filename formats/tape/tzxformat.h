@@ -150,7 +150,7 @@ int WriteTzxString(ByteWriter& out, std::string_view text);
 int TzxCodeOfTapeCode(int code);
 
 // Pauses: a block's pause field holds at most 65535 ms and 0 in a pause block means "stop the
-// tape". A pause in a block's field is cut at 65535 and the rest goes into pause blocks after it;
+// tape". The writer of the pause, stop and PZX pause blocks (0x20) lives here with these rules. A pause in a block's field is cut at 65535 and the rest goes into pause blocks after it;
 // WriteTzxPauseBlocks writes a pause as pause blocks of at most 65535 ms each, nothing for 0.
 uint16_t TzxPauseField(int64_t pause, int64_t& rest);
 void WriteTzxPauseBlocks(ByteWriter& out, int64_t milliseconds);

@@ -581,6 +581,20 @@ TEST(TzxPause, LongPausesAreSplitAndZeroPausesLeftOut) {
                                 Body(saved)));
 }
 
+TEST(TzxPause, PauseBlocksNeverStopTheTapeByAccident) {
+    TSpectrumFile doc;
+    doc.AddInfoBlock(tzxpauseblock, {int64_t{0}}, false);
+    doc.AddInfoBlock(tzxpauseblock, {int64_t{70000}}, false);
+    doc.AddPlainBlock(tzxstopblock, false);
+    doc.AddInfoBlock(pzxpauseblock, {int64_t{0}, std::string("low")}, false);
+    doc.AddInfoBlock(pzxpauseblock, {int64_t{100000}, std::string("high")}, false);
+    doc.AddInfoBlock(tzxpauseblock, {int64_t{1}}, false);
+    bool leftOut = true;
+    const RawBytes saved = Save(doc, leftOut);
+    EXPECT_FALSE(leftOut);
+    EXPECT_TRUE(test::SameBytes(test::Hex("20 FF FF 20 71 11  20 00 00  20 FF FF 20 A1 86  20 01 00"), Body(saved)));
+}
+
 TEST(TzxLengths, BlocksShorterThanTheirFixedPartAreRefused) {
     struct TCase {
         const char* what;
