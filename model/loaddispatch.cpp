@@ -22,6 +22,11 @@ std::string CrcToText(uint32_t crc) {
     return text;
 }
 
+bool IsMicrodriveImageSize(int64_t size) {
+    if (size <= MicrodriveSectorSize || size > MicrodriveFileSize) return false;
+    return size % MicrodriveSectorSize != 0;
+}
+
 filetypes DetectTapeFileKind(std::string_view data) {
     ByteReader r(data);
     if (!r.has(12)) return wendletapefile;
@@ -78,7 +83,7 @@ filetypes TSpectrumFile::LoadFromStream(std::string_view data, const std::string
                 break;
         }
         TFormatReader reader = FindReader(kind);
-        if (kind == microdrivefile && size != MicrodriveFileSize) reader = nullptr;
+        if (kind == microdrivefile && !IsMicrodriveImageSize(size)) reader = nullptr;
         if (reader) {
             TLoadRequest request{*this,       data,     fileName,         kind,
                                  CrcToText(crc), size, progress,         showErrors,

@@ -25,5 +25,11 @@ std::string CrcToText(uint32_t crc);
 // The sizes that decide the kind behind an extension.
 inline constexpr int64_t DskAsImgSize = 819200;       // 2 x 80 x 10 x 512: an MGT-style image
 inline constexpr int64_t MicrodriveFileSize = 137923;  // 254 sectors of 543 bytes and the flag
+inline constexpr int64_t MicrodriveSectorSize = 543;
+
+// A cartridge image is whole sectors (at most 254) followed by its write-protect flag byte. A full
+// cartridge is 137923 bytes; emulators also write shorter images of fewer sectors. An image whose
+// flag byte is missing (a whole number of sectors, 137922 bytes for a full one) is refused.
+bool IsMicrodriveImageSize(int64_t size);
 
 }  // namespace vc

@@ -152,6 +152,19 @@ TEST_F(LoadDispatch, MicrodriveNeedsItsExactSize) {
     EXPECT_EQ(fake.calls, 1);
 }
 
+TEST_F(LoadDispatch, ShorterCartridgesNeedTheirFlagByte) {
+    ReaderOverride mdr(microdrivefile, FakeReader);
+    struct Case {
+        size_t size;
+        bool read;
+    } cases[] = {{543, false}, {544, true}, {10 * 543 + 2, true}, {2 * 543, false}, {253 * 543 + 1, true}};
+    for (const Case& c : cases) {
+        fake.calls = 0;
+        EXPECT_EQ(Load(RawBytes(c.size, '\0'), "tape.mdr"), c.read ? microdrivefile : invalidfile) << c.size;
+        EXPECT_EQ(fake.calls, c.read ? 1 : 0) << c.size;
+    }
+}
+
 TEST_F(LoadDispatch, KindsWithoutReaderAddNothing) {
     ReaderOverride noTzx(tzxfile, nullptr);
     for (const char* name : {"a.zip", "font.chr", "noext", "x.xyz", "code.bin", "prog.asm", "t.tzx", ""}) {
