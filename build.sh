@@ -47,8 +47,13 @@ case "$cmd" in
     install_missing
     configure_and_build
     export QT_QPA_PLATFORM=offscreen
-    ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 600
-    if [ -x tests/run-extra.sh ]; then tests/run-extra.sh "$build_dir"; fi
+    # The bounded fuzz runs first, so that CTest's summary closes the output.
+    extra=0
+    if [ -x tests/run-extra.sh ]; then tests/run-extra.sh "$build_dir" || extra=$?; fi
+    status=0
+    ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 600 || status=$?
+    [ "$extra" -ne 0 ] && echo "The fuzz runs found a fault (see above)."
+    [ "$status" -eq 0 ] && [ "$extra" -eq 0 ]
     ;;
   run)
     install_missing
