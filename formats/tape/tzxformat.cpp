@@ -198,6 +198,7 @@ int WritePauseEntry(TTzxWriter& writer, int first, int) {
     WriteTzxPauseBlocks(writer.out, values.Number(1, 0));
     return tzxOk;
 }
+
 int WriteMetaBlockEntry(TTzxWriter& writer, int first, int) { return WriteTzxMetaBlock(writer, first); }
 
 // A fragment run (the memory areas a data block was split into) goes out as one standard data block;
