@@ -871,7 +871,8 @@ struct TFixture {
     // Expected blocks with the id they came from: an id whose reader has not been built reads as an
     // exception rule block.
     std::vector<std::pair<int, blocktypes>> blocks;
-    // With code -1: the id whose reader refuses the file; until it is built the block is kept whole.
+    // Code -1 is a refusal whose code depends on which readers are built; with an id, the refusal
+    // comes from that id's reader, and until it is built the block is kept whole.
     int refusingId = 0;
 };
 
@@ -887,7 +888,8 @@ TEST_P(TzxFixtures, ReadAsTheirTableSays) {
     TUserInterfaceScope scope(ui);
     const int code = LoadTZXFile(doc, file, "", static_cast<int64_t>(file.size()), true, false, false,
                                  nullptr, nullptr);
-    const bool refused = c.code > 0 || (c.code < 0 && FindTzxBlockReader(static_cast<uint8_t>(c.refusingId)));
+    const bool refused = c.code > 0 || (c.code < 0 && (c.refusingId == 0 ||
+                                                       FindTzxBlockReader(static_cast<uint8_t>(c.refusingId))));
     if (c.code < 0 && refused)
         EXPECT_NE(code, 0);
     else
@@ -927,8 +929,8 @@ INSTANTIATE_TEST_SUITE_P(
         TFixture{"invalid-gdb.tzx", 2, {}},
         // Claims a second item that is not there; as a whole block it still fits the file.
         TFixture{"invalid-archiveinfo.tzx", -1, {{0x32, tzxarchiveblock}}, 0x32},
-        TFixture{"invalid-custominfo.tzx", 1, {}},
-        TFixture{"invalid-hardwareinfo.tzx", 1, {}}),
+        TFixture{"invalid-custominfo.tzx", -1, {}},
+        TFixture{"invalid-hardwareinfo.tzx", -1, {}}),
     [](const ::testing::TestParamInfo<TFixture>& info) {
         std::string name;
         for (const char* p = info.param.name; *p; ++p)
