@@ -203,10 +203,12 @@ int ReadSnx(TSpectrumFile& doc, ByteReader& r) {
     g.IFF1 = h.b(19) & 1, g.IFF2 = (h.b(19) >> 2) & 1;
     g.R = h.b(20), g.F = h.b(21), g.A = h.b(22), g.SP = h.le(23), g.IM = h.b(25);
     const int border = h.b(26);
-    if (g.SP < 0x4000 || g.SP > 0xFFFC) return snxBadStack;
-    const TArea m{memory};
-    g.PC = m.le(g.SP - 0x4000);
-    g.SP += 2;
+    // The PC sits on the stack as in an SNA file: the same pop, so the same SP values are valid
+    // (up to FFFEh, whose PC fills the last two bytes of RAM).
+    int sp = g.SP, pc = 0;
+    if (!PopStackWord(memory, sp, pc)) return snxBadStack;
+    g.SP = sp;
+    g.PC = pc;
     AddRegisterBlocks(doc, g, false);
     doc.AddInfoBlock(borderinfo, {int64_t{border}}, false);
     AddMemory(doc, std::move(memory), 0x4000);

@@ -175,6 +175,22 @@ TEST(Snx, RunCodesAndStack) {
     EXPECT_EQ(LoadSNXFile(bad, badHeader, "", 0, false), 5);
 }
 
+// The PC is popped as in an SNA file: FFFDh and FFFEh take it from the last bytes of RAM ("abcde"
+// ends the memory), FFFFh would need a byte past it.
+TEST(Snx, StackPointerUpToFFFEhIsValid) {
+    struct Case {
+        int sp, pc, spAfter;
+    } cases[] = {{0xFFFC, 0x6362, 0xFFFE}, {0xFFFD, 0x6463, 0xFFFF}, {0xFFFE, 0x6564, 0x0000}};
+    for (const Case& c : cases) {
+        TSpectrumFile doc;
+        ASSERT_EQ(LoadSNXFile(doc, SnxFile(c.sp), "", 0, false), 0) << c.sp;
+        EXPECT_EQ(Registers(doc).PC, c.pc) << c.sp;
+        EXPECT_EQ(Registers(doc).SP, c.spAfter) << c.sp;
+    }
+    TSpectrumFile past;
+    EXPECT_EQ(LoadSNXFile(past, SnxFile(0xFFFF), "", 0, false), 1);
+}
+
 RawBytes SpFile(int length, int start) {
     RawBytes h(38, '\0');
     h.replace(0, 2, "SP");
