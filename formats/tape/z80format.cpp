@@ -81,6 +81,9 @@ constexpr int MaxExtraHeader = 55;
 constexpr size_t MaxPages = MaxRamPage + 1;
 // SLT level data is loaded into the Spectrum's memory; anything far larger is not level data.
 constexpr size_t MaxSltEntrySize = 16 * 1024 * 1024;
+// What follows the snapshot in an SLT file. As a page header it would be a page of stored length
+// 0, which no page can be, so it always ends the pages.
+constexpr std::string_view SltSignature("\0\0\0SLT", 6);
 
 // Z80HardwareModels: [hardware byte][version 3 ? 2 : 0 + modify bit].
 constexpr uint8_t HardwareModels[16][4] = {
@@ -323,6 +326,9 @@ int ReadZ80Pages(TSpectrumFile& doc, ByteReader& r, int model, bool stopAtFullPa
     std::vector<TZ80Page> pages;
     std::set<int> numbers;
     while (!r.atEnd()) {
+        // A snapshot inside an SLT file ends at the signature also when its model has no full set
+        // of pages (or the file holds fewer), and the caller reads on from there.
+        if (stopAtFullPageSet && r.rest().substr(0, SltSignature.size()) == SltSignature) break;
         if (!r.has(3)) return z80UnexpectedEnd;
         const int length = r.u16le();
         const int number = r.u8();
@@ -407,7 +413,7 @@ int ReadSlt(TSpectrumFile& doc, ByteReader& r) {
     }
 
     if (!r.has(6)) return sltUnexpectedEnd;
-    if (r.view(6) != std::string_view("\0\0\0SLT", 6)) return sltBadSignature;
+    if (r.view(SltSignature.size()) != SltSignature) return sltBadSignature;
 
     struct TEntry {
         int type, level;

@@ -278,6 +278,32 @@ TEST(Slt, LevelsAndScreens) {
     EXPECT_EQ(CountBlocks(alone, standardblock), 1);
 }
 
+// The snapshot's pages end at the SLT signature also where no full page set ends them: models
+// without one (Didaktik+Kompakt, an invalid hardware byte) and a 48K file short of a page.
+TEST(Slt, SnapshotOfAModelWithoutAFullPageSetEndsAtTheSignature) {
+    const RawBytes level = Pack(Memory(300, 9));
+    const RawBytes tail = SltTail({{1, 2, static_cast<uint32_t>(level.size())}}, {level});
+    const RawBytes pages = Page(8, Memory(RamPageSize, 8)) + Page(4, Memory(RamPageSize, 4)) +
+                           Page(5, Memory(RamPageSize, 5));
+    struct Case {
+        const char* hardware;
+        RawBytes snapshot;
+    } cases[] = {
+        {"Didaktik+Kompakt", MainHeader(0) + ExtraHeader(3, 11, 0) + pages},
+        {"Invalid", MainHeader(0) + ExtraHeader(2, 16, 0) + pages},
+        {"Spectrum 48k", MainHeader(0) + ExtraHeader(3, 0, 0) + Page(8, Memory(RamPageSize, 8))},
+    };
+    for (const Case& c : cases) {
+        TSpectrumFile doc;
+        ASSERT_EQ(LoadSLTFile(doc, c.snapshot + tail, "", 0, false), 0) << c.hardware;
+        EXPECT_EQ(test::InfoOf(doc, hardwaretype), c.hardware);
+        const int l = FindBlock(doc, sltlevelblock);
+        ASSERT_GE(l, 0) << c.hardware;
+        EXPECT_EQ(ValuesOf(doc, l), "2");
+        EXPECT_TRUE(SameBytes(Memory(300, 9), doc.GetBlockDataString(l)));
+    }
+}
+
 TEST(Slt, Codes) {
     const RawBytes snapshot = Z80v3With48kPages();
     struct Case {
