@@ -3,9 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/formats.h"
 #include "formats/tape/tzxformat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Every unit's TZX blocks take part, not only those of the TZX unit itself.
+    vc::RegisterFormats();
     const std::string_view file(reinterpret_cast<const char*>(data), size);
     for (bool implode : {false, true}) {
         vc::TSpectrumFile doc;
