@@ -2,7 +2,7 @@
 # Runs after the test suite (build.sh passes its build folder as $1): builds the libFuzzer programs
 # of tests/fuzz with clang in a folder of their own and runs each for a bounded time, about a minute
 # in all. Seeds come from the shared fixtures when they are there. Exits non-zero when a fuzzer finds
-# a crash, a hang or a leak.
+# a crash, a hang or a leak. The seed is fixed, so a run on the same machine takes the same path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -51,7 +51,7 @@ for i in "${!targets[@]}"; do
   fi
   echo "run-extra: $name for ${per_fuzzer}s ($(ls "$corpus" | wc -l) seeds)"
   if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-       "$fuzz_dir/tests/fuzz/$name" "$corpus" -max_total_time="$per_fuzzer" -timeout=10 \
+       "$fuzz_dir/tests/fuzz/$name" "$corpus" -seed=1 -max_total_time="$per_fuzzer" -timeout=10 \
        -rss_limit_mb=2048 -max_len=65536 -print_final_stats=0 \
        -artifact_prefix="$work/artifacts-$name/" >"$work/$name.log" 2>&1; then
     tail -n 60 "$work/$name.log"
