@@ -13,6 +13,9 @@ void RegisterZ80Formats();  // formats/tape/z80format.h (Z80 and SLT)
 void RegisterSnaFormat();  // formats/tape/snaformat.h
 void RegisterSzxFormat();  // formats/tape/szxformat.h
 void RegisterOtherSnapshotFormats();  // formats/tape/snapshots_other.h
+void RegisterPzxFormat();  // formats/tape/pzxformat.h
+void RegisterTzxControlBlocks();  // formats/tape/tzxcontrol.h (TZX blocks 0x20 to 0x5A)
+void RegisterTzxCustomBlocks();  // formats/tape/tzxcustom.h (TZX block 0x35)
 void RegisterMdrFormat();  // formats/tape/mdrformat.h
 void RegisterWarajevoFormat();  // formats/tape/warajevoformat.h
 
@@ -29,6 +32,9 @@ void RegisterFormats() {
     RegisterOtherSnapshotFormats();
     RegisterMdrFormat();
     RegisterWarajevoFormat();
+    RegisterPzxFormat();
+    RegisterTzxControlBlocks();
+    RegisterTzxCustomBlocks();
 }
 
 }  // namespace vc

@@ -254,7 +254,7 @@ int WriteTzxQuilpadDocument(TTzxWriter& w, int first, int) {
 // reported instead of ending the save.
 int WriteTzxPicture(TTzxWriter& w, int first, int) {
     const TTzxValues v = ValuesOf(w.doc, first);
-    const std::string_view word = Trimmed(v.Text(2));
+    const std::string word(Trimmed(v.Text(2)));
     int format = -1;
     for (int k = 0; k < 2; ++k)
         if (SameTextIgnoringCase(word, PictureTypeTexts[k])) format = k;
