@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs after the test suite (build.sh passes its build folder as $1): builds the libFuzzer programs
+# Runs with the test suite (build.sh passes its build folder as $1): builds the libFuzzer programs
 # of tests/fuzz with clang in a folder of their own and runs each for a bounded time, about a minute
 # in all. Seeds come from the shared fixtures when they are there. Exits non-zero when a fuzzer finds
 # a crash, a hang or a leak. The seed is fixed, so a run on the same machine takes the same path.
