@@ -257,13 +257,20 @@ int TPzxWriter::WriteRomTimed(std::string_view bytes, int pilotPulses, int pause
     return AddPause(pause, 0);
 }
 
+// The ROM's save routine sends the long pilot before a block whose flag byte is below 128 and the
+// short one before the others; a TZX player does the same, so a custom block of flag 19 gets the
+// long pilot as it would on tape.
+int RomPilotPulses(std::string_view bytes) {
+    return !bytes.empty() && static_cast<uint8_t>(bytes[0]) < 128 ? PzxHeaderPilotPulses
+                                                                  : PzxDataPilotPulses;
+}
+
 int TPzxWriter::WriteTapeBlock(int index) {
     blocktypes type;
     RawBytes bytes;
     const int code = TapeBytes(index, type, bytes);
     if (code != pzxOk) return code;
-    return WriteRomTimed(bytes, IsTapeHeaderType(type) ? PzxHeaderPilotPulses : PzxDataPilotPulses,
-                         PauseOf(index));
+    return WriteRomTimed(bytes, RomPilotPulses(bytes), PauseOf(index));
 }
 
 // A code block split into memory areas goes out as one data block, with the timing of a turbo or
