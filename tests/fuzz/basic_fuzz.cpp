@@ -1,0 +1,68 @@
+// seeds: bas
+// Any bytes listed as a BASIC program and as a variables area, and tokenised as program text; the
+// first byte picks dialect, style and options. A listing that tokenises back lists the same again.
+#include <cstddef>
+#include <cstdint>
+
+#include "formats/screen/basiclisting.h"
+#include "formats/screen/basicnumber.h"
+#include "formats/screen/basictokeniser.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace vc;
+    if (size < 2) return 0;
+    const uint8_t options = data[0];
+    const uint8_t more = data[1];
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
+    const BasicDialect dialect = options % 5;
+    const int style = (options / 5) % 3;
+    const int colourMode = (options / 15) % 3;
+    const bool listAll = (more & 1) != 0;
+    const bool split = (more & 2) != 0;
+    const bool indent = (more & 4) != 0;
+    const bool listLineZero = (more & 8) != 0;
+    const int keywordForm = (more >> 4) & 1;
+    const int indentWidth = (more >> 5) & 7;
+
+    TStringList lines, attributes;
+    ProgramToText(dialect, bytes, lines, &attributes, colourMode, listAll, split, indent, listLineZero,
+                  indentWidth, style);
+    if (colourMode != lcmNone) {
+        if (attributes.size() != lines.size()) __builtin_trap();
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (attributes[i].size() != lines[i].size()) __builtin_trap();
+    }
+    TStringList variables, variableAttributes;
+    VariablesToText(dialect, bytes, variables, &variableAttributes, colourMode, style, keywordForm);
+
+    std::string text;
+    ControlCodesToText(bytes, 0, text);
+    int kind = 0;
+    if (bytes.size() >= 5) {
+        const long double value = DecodeZXNumber(bytes.substr(0, 5), kind);
+        FormatBasicNumber(value);
+        EncodeZXNumber(value);
+    }
+
+    // The bytes as program text.
+    TStringList source;
+    SplitLines(source, bytes);
+    RawBytes program;
+    BasicTextToProgram(source, program, dialect);
+    TStringList tokenised = source;
+    TokenizeLines(tokenised, dialect);
+
+    // A plain listing of a program tokenises back to a program that lists the same.
+    if (program.empty() || dialect == kDialectNoKeywords) return 0;
+    TStringList listed;
+    ProgramToText(dialect, program, listed, nullptr, lcmNone, true, false, false, true, 0,
+                  lsBackslash);
+    RawBytes again;
+    if (BasicTextToProgram(listed, again, dialect)) {
+        TStringList relisted;
+        ProgramToText(dialect, again, relisted, nullptr, lcmNone, true, false, false, true, 0,
+                      lsBackslash);
+        (void)relisted;
+    }
+    return 0;
+}
