@@ -1,12 +1,31 @@
 // seeds: bas
 // Any bytes listed as a BASIC program and as a variables area, and tokenised as program text; the
-// first byte picks dialect, style and options. A listing that tokenises back lists the same again.
+// first byte picks dialect, style and options. Typed text tokenised and listed, tokenised and listed
+// again gives the same listing, blanks aside.
 #include <cstddef>
 #include <cstdint>
 
 #include "formats/screen/basiclisting.h"
 #include "formats/screen/basicnumber.h"
 #include "formats/screen/basictokeniser.h"
+
+namespace {
+
+// The lines of a listing joined, without blanks: the tokeniser drops a blank before a keyword, while
+// the listing writes a stored blank before a function keyword as it is, so such blanks go one per
+// round; and a function keyword listed right after a letter reads back as letters, which list the
+// same.
+std::string WithoutBlanks(const vc::TStringList& lines) {
+    std::string out;
+    for (const std::string& line : lines) {
+        for (char c : line)
+            if (c != ' ') out += c;
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace vc;
@@ -52,17 +71,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TStringList tokenised = source;
     TokenizeLines(tokenised, dialect);
 
-    // A plain listing of a program tokenises back to a program that lists the same.
+    // The plain listing of a tokenised text tokenises back to a program that lists the same.
+    // Typed text only: control codes in a text may lack their parameters, which the listing then
+    // takes from what follows; tokens put in as bytes may stand where no typed keyword could; and
+    // the listing writes no "%" before letters that spell a keyword.
+    for (const std::string& line : source)
+        for (char c : line)
+            if (static_cast<uint8_t>(c) < 32 || static_cast<uint8_t>(c) > 126 || c == '%') return 0;
     if (program.empty() || dialect == kDialectNoKeywords) return 0;
     TStringList listed;
-    ProgramToText(dialect, program, listed, nullptr, lcmNone, true, false, false, true, 0,
-                  lsBackslash);
+    ProgramToText(dialect, program, listed, nullptr, lcmNone, true, false, false, true, 0, lsPlain);
     RawBytes again;
-    if (BasicTextToProgram(listed, again, dialect)) {
-        TStringList relisted;
-        ProgramToText(dialect, again, relisted, nullptr, lcmNone, true, false, false, true, 0,
-                      lsBackslash);
-        (void)relisted;
-    }
+    if (!BasicTextToProgram(listed, again, dialect)) __builtin_trap();
+    TStringList relisted;
+    ProgramToText(dialect, again, relisted, nullptr, lcmNone, true, false, false, true, 0, lsPlain);
+    if (WithoutBlanks(relisted) != WithoutBlanks(listed)) __builtin_trap();
     return 0;
 }
