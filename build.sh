@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  zlib1g-dev libarchive-dev libgif-dev
+  zlib1g-dev libarchive-dev libgif-dev libisal-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   clang libclang-rt-14-dev
   xvfb xauth

@@ -1,6 +1,9 @@
 #include "model/crc32.h"
 
 #include <zlib.h>
+#ifdef VC_HAVE_ISAL
+#include <isa-l/crc.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -10,35 +13,38 @@
 namespace vc {
 
 namespace {
-// zlib takes lengths as uInt; feed it in pieces well below that.
-constexpr size_t kPiece = 1u << 20;
-}  // namespace
 
-void CRC32Update(const void* buffer, size_t count, uint32_t& crc) {
-    if (!buffer || count == 0) return;
-    // zlib inverts on entry and exit; undo both so the running value is the raw register.
-    uLong c = ~crc & 0xFFFFFFFFul;
-    auto p = static_cast<const Bytef*>(buffer);
+// The CRC as zip keeps it (start 0, inverted on entry and exit) carried on over count bytes. Every
+// block record holds one, so loading a tape is bound by this: ISA-L's carry-less-multiply routine
+// where the build has it, zlib's tables otherwise.
+uint32_t ContinueCRC32(uint32_t crc, const unsigned char* p, uint64_t count) {
+#ifdef VC_HAVE_ISAL
+    return crc32_gzip_refl(crc, p, count);
+#else
+    // zlib takes lengths as uInt; feed it in pieces well below that.
+    constexpr uint64_t kPiece = 1u << 20;
+    uLong c = crc;
     while (count > 0) {
-        size_t n = count < kPiece ? count : kPiece;
+        const uint64_t n = count < kPiece ? count : kPiece;
         c = ::crc32(c, p, static_cast<uInt>(n));
         p += n;
         count -= n;
     }
-    crc = ~static_cast<uint32_t>(c);
+    return static_cast<uint32_t>(c);
+#endif
+}
+
+}  // namespace
+
+void CRC32Update(const void* buffer, size_t count, uint32_t& crc) {
+    if (!buffer || count == 0) return;
+    // The running value is the raw register: undo the inversions of the zip form.
+    crc = ~ContinueCRC32(~crc, static_cast<const unsigned char*>(buffer), count);
 }
 
 uint32_t CRC32OfBuffer(const void* buffer, uint64_t length) {
     if (!buffer || length == 0) return 0;
-    uLong c = ::crc32(0L, Z_NULL, 0);
-    auto p = static_cast<const Bytef*>(buffer);
-    while (length > 0) {
-        size_t n = length < kPiece ? static_cast<size_t>(length) : kPiece;
-        c = ::crc32(c, p, static_cast<uInt>(n));
-        p += n;
-        length -= n;
-    }
-    return static_cast<uint32_t>(c);
+    return ContinueCRC32(0, static_cast<const unsigned char*>(buffer), length);
 }
 
 uint32_t CRC32OfBuffer(std::string_view bytes) { return CRC32OfBuffer(bytes.data(), bytes.size()); }
@@ -50,15 +56,15 @@ bool CRC32OfFile(const std::string& fileName, uint32_t& crc, uint64_t& size) {
     if (!f) throw std::system_error(errno, std::generic_category(), "Cannot open " + fileName);
     static constexpr size_t kBuffer = 8192;
     unsigned char buf[kBuffer];
-    uLong c = ::crc32(0L, Z_NULL, 0);
+    uint32_t c = 0;
     while (true) {
         size_t n = std::fread(buf, 1, kBuffer, f.get());
         if (n < kBuffer && std::ferror(f.get())) return false;
-        c = ::crc32(c, buf, static_cast<uInt>(n));
+        c = ContinueCRC32(c, buf, n);
         size += n;
         if (n < kBuffer) break;
     }
-    crc = static_cast<uint32_t>(c);
+    crc = c;
     return true;
 }
 
