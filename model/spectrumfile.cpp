@@ -1,6 +1,7 @@
 #include "model/spectrumfile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <utility>
@@ -46,9 +47,40 @@ void PutRecordField(std::string& record, int field, std::string_view value) {
     SetField(record, field, Separator, value);
 }
 
-std::string EmptyRecord() { return std::string(RecordFieldCount - 1, Separator); }
-
 std::string Decimal(int64_t value) { return std::to_string(value); }
+
+void AppendDecimal(std::string& text, int64_t value) {
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, result.ptr);
+}
+
+// The name and info columns of a block description. Readers add thousands of blocks of a few kinds
+// with the same arguments (every data block, every turbo timing of a tape), so the last description
+// of each type is kept and made again only for other arguments.
+struct TDescription {
+    bool made = false;
+    blocktypes type = noblock;
+    TBlockArgs args;
+    std::string name;
+    std::string info;
+};
+
+const TDescription& Describe(blocktypes type, const TBlockArgs& args) {
+    thread_local std::vector<TDescription> last(BlockTypeCount + 1);
+    TDescription& entry = last[static_cast<size_t>(type) < static_cast<size_t>(BlockTypeCount)
+                                   ? static_cast<size_t>(type)
+                                   : static_cast<size_t>(BlockTypeCount)];
+    if (!entry.made || entry.type != type || entry.args != args) {
+        entry.name.clear();
+        entry.info.clear();
+        FormatBlockDescription(type, args, entry.name, entry.info);
+        entry.type = type;
+        entry.args = args;
+        entry.made = true;
+    }
+    return entry;
+}
 
 std::string DecimalOrEmpty(int value, bool empty) { return empty ? std::string() : Decimal(value); }
 
@@ -250,7 +282,7 @@ int TSpectrumFile::FindGroupStart(int group) const {
 // ---- Constructors ----
 
 int TSpectrumFile::PlaceEntry(int index, TBlockData data, bool joinPrevious, int& group) {
-    TSpectrumBlock entry{EmptyRecord(), std::move(data)};
+    TSpectrumBlock entry{std::string(), std::move(data)};
     if (Valid(index)) {
         // Inserting at the start of a group opens a new group there and moves every later group up;
         // inserting inside a group joins it. JoinPrevious has no meaning here: callers that insert
@@ -265,32 +297,45 @@ int TSpectrumFile::PlaceEntry(int index, TBlockData data, bool joinPrevious, int
         index = BlockCount();
         blocks_.push_back(std::move(entry));
     }
-    // The new entry's empty field counts as no group until it gets its number.
-    PutField(index, fGroup, group < 0 ? std::string() : Decimal(group));
-    GroupAdded(GetGroup(index));
+    // Ten fields of which only the group is set; below 0 it is empty and counts as no group.
+    std::string& record = blocks_[static_cast<size_t>(index)].record;
+    record.assign(1, Separator);
+    if (group >= 0) AppendDecimal(record, group);
+    record.append(RecordFieldCount - 2, Separator);
+    GroupAdded(group);
     return index;
 }
 
 int TSpectrumFile::InsertBlock(int index, blocktypes type, const TBlockArgs& args, int pause,
                                TBlockData data, int length, bool joinPrevious) {
-    std::string name;
-    std::string info;
     // The arguments are the caller's promise to fit the pattern; when they do not, the block is
     // kept with the description the formatter could make.
-    FormatBlockDescription(type, args, name, info);
+    const TDescription& description = Describe(type, args);
     // The length field may not exceed the data: a longer one is cut to what the buffer holds.
     if (length >= 0) length = std::min(length, DataSize(data));
     int group = 0;
     int at = PlaceEntry(index, std::move(data), joinPrevious, group);
     TSpectrumBlock& block = blocks_[static_cast<size_t>(at)];
-    std::string& record = block.record;
     const RawBytes* buffer = block.data ? &*block.data : nullptr;
-    PutRecordField(record, fType, Decimal(static_cast<int>(type)));
-    PutRecordField(record, fName, name);
-    PutRecordField(record, fInfo, info);
-    PutRecordField(record, fLength, DecimalOrEmpty(length, length < 0));
-    PutRecordField(record, fCrc, CrcText(buffer, length));
-    PutRecordField(record, fPause, DecimalOrEmpty(pause, pause < 0));
+    // The whole record in one go: type, group, name, info, length, address, skip, target length,
+    // CRC, pause (what the field setters would make of an empty record, without a scan per field).
+    const std::string crc = CrcText(buffer, length);
+    std::string record;
+    record.reserve(40 + description.name.size() + description.info.size());
+    AppendDecimal(record, static_cast<int>(type));
+    record += Separator;
+    if (group >= 0) AppendDecimal(record, group);
+    record += Separator;
+    record += description.name;
+    record += Separator;
+    record += description.info;
+    record += Separator;
+    if (length >= 0) AppendDecimal(record, length);
+    record.append(4, Separator);
+    record += crc;
+    record += Separator;
+    if (pause >= 0) AppendDecimal(record, pause);
+    block.record = std::move(record);
     SetModified(true);
     return group;
 }
