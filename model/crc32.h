@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/bytes.h"
+
 namespace vc {
 
 // Folds count bytes into a running crc, without the start value and the final inversion.
@@ -25,5 +27,37 @@ std::string CRC32TextOf(std::string_view bytes);
 // XOR of all bytes: the parity byte of a tape block (0 for no bytes).
 uint8_t XorChecksum(const void* buffer, size_t length);
 uint8_t XorChecksum(std::string_view bytes);
+
+// The CRC-32 (as CRC32OfBuffer gives it) and the XOR of a run of bytes.
+struct TByteSums {
+    uint32_t crc = 0;
+    uint8_t xorSum = 0;
+};
+
+// A copy of the bytes with both sums taken in the same pass, while the bytes are in registers: a tape
+// reader copies and checks every block of a file, so a separate pass for each sum would read all of
+// it twice more.
+RawBytes CopyWithSums(std::string_view bytes, TByteSums& sums);
+
+// Sums already taken of a buffer that is being handed on. While the object lives, CRC32OfBuffer and
+// XorChecksum of exactly that buffer (the same address and length) give them back instead of reading
+// the bytes again; the buffer must not change meanwhile. A reader puts one around handing a block to
+// the document, which takes the CRC for the record. Per thread; objects may nest.
+class TKnownSums {
+public:
+    TKnownSums(const RawBytes& buffer, const TByteSums& sums);
+    ~TKnownSums();
+    TKnownSums(const TKnownSums&) = delete;
+    TKnownSums& operator=(const TKnownSums&) = delete;
+
+    // The sums of the innermost object of the thread when it stands for this buffer, else null.
+    static const TByteSums* Find(const void* buffer, uint64_t length);
+
+private:
+    const void* data_;
+    size_t size_;
+    TByteSums sums_;
+    const TKnownSums* outer_;
+};
 
 }  // namespace vc

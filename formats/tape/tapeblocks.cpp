@@ -1,9 +1,9 @@
 #include "formats/tape/tapeblocks.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "model/blockformats.h"
+#include "model/crc32.h"
 #include "model/textfields.h"
 
 namespace vc {
@@ -24,29 +24,8 @@ bool IsTapeDataType(blocktypes type) { return type >= romblock && type <= fragme
 bool IsTapeBlockType(blocktypes type) { return IsTapeHeaderType(type) || IsTapeDataType(type); }
 
 uint8_t TapeParity(uint8_t flag, std::string_view data) {
-    // 32 bytes a step in four independent lanes; their XOR folds into the XOR of all bytes.
-    uint64_t lanes[4] = {0, 0, 0, 0};
-    size_t i = 0;
-    const size_t n = data.size();
-    for (; i + 32 <= n; i += 32) {
-        for (int k = 0; k < 4; ++k) {
-            uint64_t word;
-            std::memcpy(&word, data.data() + i + 8 * k, 8);
-            lanes[k] ^= word;
-        }
-    }
-    uint64_t folded = lanes[0] ^ lanes[1] ^ lanes[2] ^ lanes[3];
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, data.data() + i, 8);
-        folded ^= word;
-    }
-    folded ^= folded >> 32;
-    folded ^= folded >> 16;
-    folded ^= folded >> 8;
-    uint8_t p = static_cast<uint8_t>(flag ^ folded);
-    for (; i < n; ++i) p ^= static_cast<uint8_t>(data[i]);
-    return p;
+    // A reader that took the XOR while copying the block has it known to XorChecksum.
+    return static_cast<uint8_t>(flag ^ XorChecksum(data));
 }
 
 namespace {

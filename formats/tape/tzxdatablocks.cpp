@@ -7,6 +7,7 @@
 #include "formats/tape/tapeblocks.h"
 #include "formats/tape/tzxwords.h"
 #include "model/blockformats.h"
+#include "model/crc32.h"
 
 namespace vc {
 
@@ -58,6 +59,24 @@ uint16_t PauseField(int pause, int defaultPause, int64_t& rest) {
 
 int ReadTapePart(TTzxReader& r, int width, int pause) {
     uint8_t flag = 0, parity = 0;
+    // A whole block with data: copied with its CRC and XOR taken in the same pass, which the parity
+    // check and the document's record then use instead of reading the bytes twice more.
+    const int fieldBytes = TapeLengthFieldWidths[width].bytes;
+    if ((fieldBytes == 2 || fieldBytes == 3) && r.in.has(static_cast<size_t>(fieldBytes))) {
+        ByteReader probe = r.in;
+        const size_t l = fieldBytes == 2 ? probe.u16le() : probe.u24le();
+        if (l > 2 && probe.has(l)) {
+            flag = probe.u8();
+            TByteSums sums;
+            TBlockData data = CopyWithSums(probe.view(l - 2), sums);
+            parity = probe.u8();
+            r.in = probe;
+            const TKnownSums known(*data, sums);
+            AddReadTapeBlock(r.doc, std::move(data), static_cast<int>(l - 2), flag, parity, false,
+                             pause);
+            return tzxOk;
+        }
+    }
     bool fragment = false;
     int length = -1;
     TBlockData data = ReadTapeBlock(r.in, flag, parity, fragment, width, length);

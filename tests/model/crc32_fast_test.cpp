@@ -62,5 +62,52 @@ TEST(Crc32Fast, RunningFormSplitAnywhere) {
     }
 }
 
+uint8_t ByteXor(const char* p, size_t n) {
+    uint8_t x = 0;
+    for (size_t i = 0; i < n; ++i) x ^= static_cast<uint8_t>(p[i]);
+    return x;
+}
+
+TEST(Crc32Fast, CopyWithSumsCopiesAndSumsInOnePass) {
+    const RawBytes data = RandomBytes((1u << 20) + 128, 4);
+    for (size_t n : Lengths()) {
+        for (size_t offset : {0u, 3u, 16u, 45u}) {
+            const std::string_view source(data.data() + offset, n);
+            TByteSums sums;
+            sums.crc = 1;
+            sums.xorSum = 1;
+            const RawBytes copy = CopyWithSums(source, sums);
+            ASSERT_EQ(copy, source) << "length " << n << " offset " << offset;
+            ASSERT_EQ(sums.crc, n == 0 ? 0u : ZlibCrc(source.data(), n)) << "length " << n;
+            ASSERT_EQ(sums.xorSum, ByteXor(source.data(), n)) << "length " << n;
+            ASSERT_EQ(XorChecksum(source), sums.xorSum) << "length " << n;
+        }
+    }
+}
+
+// The known sums stand only for the very buffer they were taken of, and only while they live.
+TEST(Crc32Fast, KnownSumsAnswerOnlyForTheirBuffer) {
+    const RawBytes data = RandomBytes(1000, 5);
+    const TByteSums wrong{0x12345678u, 0x5A};
+    {
+        TKnownSums known(data, wrong);
+        EXPECT_EQ(CRC32OfBuffer(data), 0x12345678u);
+        EXPECT_EQ(XorChecksum(data), 0x5A);
+        // A part of the buffer, or a copy of it elsewhere, is summed afresh.
+        EXPECT_EQ(CRC32OfBuffer(data.data(), 999), ZlibCrc(data.data(), 999));
+        const RawBytes other = data;
+        EXPECT_EQ(CRC32OfBuffer(other), ZlibCrc(data.data(), data.size()));
+        EXPECT_EQ(XorChecksum(other), ByteXor(data.data(), data.size()));
+        {
+            TKnownSums inner(other, TByteSums{7, 7});
+            EXPECT_EQ(CRC32OfBuffer(other), 7u);
+            EXPECT_EQ(CRC32OfBuffer(data), ZlibCrc(data.data(), data.size()));
+        }
+        EXPECT_EQ(CRC32OfBuffer(data), 0x12345678u);
+    }
+    EXPECT_EQ(CRC32OfBuffer(data), ZlibCrc(data.data(), data.size()));
+    EXPECT_EQ(XorChecksum(data), ByteXor(data.data(), data.size()));
+}
+
 }  // namespace
 }  // namespace vc
