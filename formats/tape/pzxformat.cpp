@@ -8,6 +8,7 @@
 #include "formats/tape/tzxcontrol.h"
 #include "formats/tape/tzxwords.h"
 #include "model/blockformats.h"
+#include "model/crc32.h"
 #include "model/formatregistry.h"
 
 namespace vc {
@@ -209,6 +210,20 @@ std::string PulsesText(const std::vector<uint16_t>& pulses, size_t paddedTo) {
     return text;
 }
 
+// Hands a copy of the bytes to add (no buffer for none), with the CRC the document's record needs
+// taken while copying.
+template <class TAdd>
+void AddWithCopy(std::string_view bytes, TAdd add) {
+    if (bytes.empty()) {
+        add(TBlockData());
+        return;
+    }
+    TByteSums sums;
+    TBlockData data = CopyWithSums(bytes, sums);
+    const TKnownSums known(*data, sums);
+    add(std::move(data));
+}
+
 void AppendEntry(std::string& text, const TPulseEntry& entry) {
     if (!text.empty()) text += ", ";
     text += std::to_string(entry.duration);
@@ -279,6 +294,17 @@ int TPzxReader::ParseHeader(std::string_view body) {
 }
 
 void TPzxReader::AddTapeBlock(std::string_view bytes, int pause) {
+    if (bytes.size() > 2) {
+        // Copied with its CRC and XOR taken in the same pass, which the parity check and the
+        // document's record then use.
+        TByteSums sums;
+        TBlockData data = CopyWithSums(bytes.substr(1, bytes.size() - 2), sums);
+        const TKnownSums known(*data, sums);
+        AddReadTapeBlock(doc_, std::move(data), static_cast<int>(bytes.size() - 2),
+                         static_cast<uint8_t>(bytes.front()), static_cast<uint8_t>(bytes.back()), false,
+                         pause);
+        return;
+    }
     uint8_t flag = 0, parity = 0;
     bool fragment = false;
     int length = 0;
@@ -362,11 +388,12 @@ int TPzxReader::HandleData(size_t& index) {
     if (!ParsePzxDataHeader(chunks_[index].body, data)) return pzxBadDataHeader;
     ++index;
     if (!compatibility_) {
-        doc_.AddBlock(pzxdatablock,
-                      {int64_t{data.LastBits()}, int64_t{data.tail}, PulsesText(data.zero, 0),
-                       PulsesText(data.one, 0), std::string(LevelTexts[data.level])},
-                      data.bytes.empty() ? TBlockData() : TBlockData(RawBytes(data.bytes)),
-                      static_cast<int>(data.bytes.size()), -1, false);
+        AddWithCopy(data.bytes, [&](TBlockData bytes) {
+            doc_.AddBlock(pzxdatablock,
+                          {int64_t{data.LastBits()}, int64_t{data.tail}, PulsesText(data.zero, 0),
+                           PulsesText(data.one, 0), std::string(LevelTexts[data.level])},
+                          std::move(bytes), static_cast<int>(data.bytes.size()), -1, false);
+        });
         return pzxOk;
     }
     int pause = 0;
@@ -378,9 +405,10 @@ int TPzxReader::HandleData(size_t& index) {
             tzxpuredata, {int64_t{data.zero[0]}, int64_t{data.one[0]}, int64_t{data.LastBits()}},
             pause, true);
     } else if (IsSampleBitPulses(data)) {
-        doc_.AddBlock(tzxdirectrecording, {int64_t{data.zero[0]}, int64_t{data.LastBits()}},
-                      data.bytes.empty() ? TBlockData() : TBlockData(RawBytes(data.bytes)),
-                      static_cast<int>(data.bytes.size()), pause, false);
+        AddWithCopy(data.bytes, [&](TBlockData bytes) {
+            doc_.AddBlock(tzxdirectrecording, {int64_t{data.zero[0]}, int64_t{data.LastBits()}},
+                          std::move(bytes), static_cast<int>(data.bytes.size()), pause, false);
+        });
     } else {
         const int64_t bits = data.bits;
         const size_t pulses = std::max(data.zero.size(), data.one.size());
@@ -392,9 +420,10 @@ int TPzxReader::HandleData(size_t& index) {
         doc_.AddInfoBlock(tzxdatasymbols,
                           {int64_t{1}, std::string(PulsePolarityTexts[0]), PulsesText(data.one, pulses)},
                           true);
-        doc_.AddDataBlock(tzxdatastream,
-                          data.bytes.empty() ? TBlockData() : TBlockData(RawBytes(data.bytes)),
-                          static_cast<int>(data.bytes.size()), -1, true);
+        AddWithCopy(data.bytes, [&](TBlockData bytes) {
+            doc_.AddDataBlock(tzxdatastream, std::move(bytes), static_cast<int>(data.bytes.size()), -1,
+                              true);
+        });
     }
     return pzxOk;
 }
@@ -428,9 +457,10 @@ int TPzxReader::Handle(size_t& index) {
     std::string_view name = chunk.tag;
     while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    doc_.AddBlock(tzxcustominfoblock, {std::string(name)},
-                  chunk.body.empty() ? TBlockData() : TBlockData(RawBytes(chunk.body)),
-                  static_cast<int>(chunk.body.size()), -1, false);
+    AddWithCopy(chunk.body, [&](TBlockData bytes) {
+        doc_.AddBlock(tzxcustominfoblock, {std::string(name)}, std::move(bytes),
+                      static_cast<int>(chunk.body.size()), -1, false);
+    });
     return pzxOk;
 }
 
