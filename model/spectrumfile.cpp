@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "model/blockformats.h"
@@ -49,36 +50,70 @@ void PutRecordField(std::string& record, int field, std::string_view value) {
 
 std::string Decimal(int64_t value) { return std::to_string(value); }
 
-void AppendDecimal(std::string& text, int64_t value) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    text.append(digits, result.ptr);
+// The decimal digits of value, written backwards from end; the result is where they start.
+char* DecimalBefore(char* end, int64_t value) {
+    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+        *--end = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) *--end = '-';
+    return end;
 }
 
-// The name and info columns of a block description. Readers add thousands of blocks of a few kinds
-// with the same arguments (every data block, every turbo timing of a tape), so the last description
-// of each type is kept and made again only for other arguments.
+void AppendDecimal(std::string& text, int64_t value) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    text.append(DecimalBefore(end, value), end);
+}
+
+// A number field of a record being built: its digits, or nothing.
+struct TNumberText {
+    char digits[24];
+    const char* begin = digits + sizeof digits;
+    explicit TNumberText(int64_t value, bool empty = false) {
+        if (!empty) begin = DecimalBefore(digits + sizeof digits, value);
+    }
+    size_t size() const { return static_cast<size_t>(digits + sizeof digits - begin); }
+};
+
+// The name and info columns of a block description.
 struct TDescription {
-    bool made = false;
     blocktypes type = noblock;
     TBlockArgs args;
     std::string name;
     std::string info;
 };
 
+// Readers add thousands of blocks of a few kinds with the same numbers (every data block, the turbo
+// timings of a tape, which alternate between header and data), so the last few descriptions without
+// a text argument are kept and made only once. One with a text (a name) rarely comes again.
 const TDescription& Describe(blocktypes type, const TBlockArgs& args) {
-    thread_local std::vector<TDescription> last(BlockTypeCount + 1);
-    TDescription& entry = last[static_cast<size_t>(type) < static_cast<size_t>(BlockTypeCount)
-                                   ? static_cast<size_t>(type)
-                                   : static_cast<size_t>(BlockTypeCount)];
-    if (!entry.made || entry.type != type || entry.args != args) {
-        entry.name.clear();
-        entry.info.clear();
-        FormatBlockDescription(type, args, entry.name, entry.info);
-        entry.type = type;
-        entry.args = args;
-        entry.made = true;
+    constexpr size_t Kept = 8;
+    struct TRecent {
+        TDescription kept[Kept];
+        size_t count = 0;
+        size_t next = 0;
+        TDescription other;
+    };
+    thread_local TRecent recent;
+    const bool keep = std::none_of(args.begin(), args.end(), [](const TBlockArg& arg) {
+        return std::holds_alternative<std::string>(arg);
+    });
+    if (keep) {
+        for (size_t i = 0; i < recent.count; ++i)
+            if (recent.kept[i].type == type && recent.kept[i].args == args) return recent.kept[i];
     }
+    TDescription& entry = keep ? recent.kept[recent.next] : recent.other;
+    if (keep) {
+        recent.next = (recent.next + 1) % Kept;
+        recent.count = std::max(recent.count, recent.next == 0 ? Kept : recent.next);
+        entry.args = args;
+    }
+    entry.type = type;
+    entry.name.clear();
+    entry.info.clear();
+    FormatBlockDescription(type, args, entry.name, entry.info);
     return entry;
 }
 
@@ -243,7 +278,13 @@ void TSpectrumFile::GroupRemoved(int group) {
 }
 
 void TSpectrumFile::GroupAdded(int group) {
-    if (group >= 0) ++groupCounts_[group];
+    if (group < 0) return;
+    // Appending readers add the largest number again or the one after it: no search for either.
+    if (!groupCounts_.empty() && groupCounts_.rbegin()->first == group) {
+        ++groupCounts_.rbegin()->second;
+        return;
+    }
+    ++groupCounts_.try_emplace(groupCounts_.end(), group, 0)->second;
 }
 
 void TSpectrumFile::WriteGroup(int index, int group) {
@@ -319,22 +360,39 @@ int TSpectrumFile::InsertBlock(int index, blocktypes type, const TBlockArgs& arg
     const RawBytes* buffer = block.data ? &*block.data : nullptr;
     // The whole record in one go: type, group, name, info, length, address, skip, target length,
     // CRC, pause (what the field setters would make of an empty record, without a scan per field).
-    const std::string crc = CrcText(buffer, length);
-    std::string record;
-    record.reserve(40 + description.name.size() + description.info.size());
-    AppendDecimal(record, static_cast<int>(type));
-    record += Separator;
-    if (group >= 0) AppendDecimal(record, group);
-    record += Separator;
-    record += description.name;
-    record += Separator;
-    record += description.info;
-    record += Separator;
-    if (length >= 0) AppendDecimal(record, length);
-    record.append(4, Separator);
-    record += crc;
-    record += Separator;
-    if (pause >= 0) AppendDecimal(record, pause);
+    // The separator is #0, so the string starts out as ten empty fields and only the texts are put in.
+    static_assert(Separator == '\0');
+    const TNumberText typeText(static_cast<int>(type));
+    const TNumberText groupText(group, group < 0);
+    const TNumberText lengthText(length, length < 0);
+    const TNumberText pauseText(pause, pause < 0);
+    const bool hasCrc = buffer && length > 0;
+    uint32_t crc = 0;
+    if (hasCrc) crc = CRC32OfBuffer(buffer->data(), std::min(static_cast<size_t>(length), buffer->size()));
+    const std::string& name = description.name;
+    const std::string& info = description.info;
+    std::string record(typeText.size() + groupText.size() + name.size() + info.size() +
+                           lengthText.size() + (hasCrc ? 8 : 0) + pauseText.size() +
+                           (RecordFieldCount - 1),
+                       Separator);
+    char* p = record.data();
+    auto put = [&p](const char* text, size_t size) {
+        std::memcpy(p, text, size);
+        p += size + 1;
+    };
+    put(typeText.begin, typeText.size());
+    put(groupText.begin, groupText.size());
+    put(name.data(), name.size());
+    put(info.data(), info.size());
+    put(lengthText.begin, lengthText.size());
+    p += 3;  // address, skip, target length
+    if (hasCrc) {
+        static const char Hex[] = "0123456789ABCDEF";
+        for (int i = 7; i >= 0; --i, crc >>= 4) p[i] = Hex[crc & 15];
+        p += 8;
+    }
+    ++p;
+    std::memcpy(p, pauseText.begin, pauseText.size());
     block.record = std::move(record);
     SetModified(true);
     return group;
