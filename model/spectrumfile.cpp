@@ -294,6 +294,8 @@ void TSpectrumFile::WriteGroup(int index, int group) {
 }
 
 void TSpectrumFile::ShiftGroups(int fromIndex, int delta) {
+    if (GroupsShiftedHook && Valid(fromIndex) && (fromIndex < BlockCount() - 1 || delta > 0))
+        GroupsShiftedHook(*this, GetGroup(fromIndex), delta);
     for (int i = std::max(fromIndex, 0); i < BlockCount(); ++i) {
         int64_t group = static_cast<int64_t>(GetGroup(i)) + delta;
         WriteGroup(i, static_cast<int>(std::clamp<int64_t>(group, INT_MIN, INT_MAX)));

@@ -174,6 +174,11 @@ public:
     void JoinLastBlockToPreviousGroup();
 
     // Groups.
+    // Called before an edit moves the group numbers from a block on (groups >= fromGroup move by
+    // delta), so that blocks which name other groups (TZX jumps, calls, loops, selections) keep
+    // naming the same blocks. The format layer installs it; a reader joining its last block to the
+    // group before it does not call it.
+    static inline void (*GroupsShiftedHook)(TSpectrumFile& doc, int fromGroup, int delta) = nullptr;
     bool GetGroupRange(int index, int& first, int& last) const;
     void ShiftGroupNumbers(int fromIndex, int delta);
     int MaxGroupNumber() const;

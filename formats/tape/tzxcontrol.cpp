@@ -594,21 +594,8 @@ void ShiftTzxTargets(TSpectrumFile& doc, int fromGroup, int delta) {
     }
 }
 
-namespace {
-
-// The document calls a group-shift hook, where it has one, whenever an edit moves the numbers of the
-// groups after a block (not when a reader appends a block to the last group). Installed only where
-// the document offers it, so this unit builds against documents with and without it.
-template <class Doc>
-void InstallTargetShift() {
-    if constexpr (requires { Doc::GroupsShiftedHook = ShiftTzxTargets; })
-        Doc::GroupsShiftedHook = ShiftTzxTargets;
-}
-
-}  // namespace
-
 void RegisterTzxControlBlocks() {
-    InstallTargetShift<TSpectrumFile>();
+    TSpectrumFile::GroupsShiftedHook = ShiftTzxTargets;
     RegisterTzxBlockReader(0x20, ReadTzxPause);
     RegisterTzxBlockReader(0x21, ReadTzxGroupStart);
     RegisterTzxBlockReader(0x22, ReadTzxGroupEnd);

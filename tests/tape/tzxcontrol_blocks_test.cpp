@@ -198,13 +198,10 @@ TEST_F(TzxControl, TargetsFollowTheirBlocksWhenGroupsShift) {
     // A block inserted before everything, one between the jump and its target, one deleted after.
     const int firstTone = at[0];
     const int jump = at[1];
-    ShiftTzxTargets(doc, doc.GetGroup(firstTone), +1);
     doc.InsertBlock(firstTone, tzxtextblock, {std::string("new")}, -1, std::nullopt, -1, false);
-    ShiftTzxTargets(doc, doc.GetGroup(jump + 2), +1);
     doc.InsertBlock(jump + 2, tzxtextblock, {std::string("between")}, -1, std::nullopt, -1, false);
     at = ContentIndexes(doc);
     const int last = at.back();
-    ShiftTzxTargets(doc, doc.GetGroup(last), -1);
     doc.DeleteBlock(last);
     bool leftOut;
     const RawBytes saved = Save(doc, leftOut);
@@ -219,8 +216,8 @@ TEST_F(TzxControl, TargetsFollowTheirBlocksWhenGroupsShift) {
     EXPECT_EQ(Values(back, targetOf(at[6])), "1|100");
 }
 
-// What the document does itself when a block goes in or out before a target: without a re-pointing
-// group shift in the document the targets stay where they were, and this test waits for it.
+// What the document does itself when a block goes in or out before a target: the group shift
+// re-points the targets.
 TEST_F(TzxControl, InsertingAndDeletingBlocksKeepsJumpTargets) {
     const RawBytes file =
         Tzx(13, {PureTone(100, 1), Hex("23 01 00"), PureTone(200, 1), PureTone(300, 1)});
@@ -229,8 +226,7 @@ TEST_F(TzxControl, InsertingAndDeletingBlocksKeepsJumpTargets) {
     std::vector<int> at = ContentIndexes(doc);
     const std::string before = Values(doc, at[1]);
     doc.InsertBlock(at[0], tzxtextblock, {std::string("new")}, -1, std::nullopt, -1, false);
-    if (Values(doc, at[1] + 1) == before)
-        GTEST_SKIP() << "the document's group shift does not re-point jump targets";
+    ASSERT_NE(Values(doc, at[1] + 1), before);
     doc.DeleteBlock(ContentIndexes(doc).back());
     bool leftOut;
     TSpectrumFile back;
