@@ -1,6 +1,7 @@
 #include "support/testsupport.h"
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -123,6 +124,12 @@ std::string ShellQuote(const std::string& text) {
         else out += c;
     }
     return out + "'";
+}
+
+std::string CaseName(std::string_view what) {
+    std::string name;
+    for (char c : what) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
 }
 
 TempDir::TempDir() {

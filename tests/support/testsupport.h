@@ -37,6 +37,9 @@ int RunCommand(const std::string& command, std::string* output = nullptr);
 // Quotes a path for the shell.
 std::string ShellQuote(const std::string& text);
 
+// A gtest parameter name from a case's description: letters and digits kept, the rest '_'.
+std::string CaseName(std::string_view what);
+
 // A fresh temporary folder, removed with the object.
 class TempDir {
 public:

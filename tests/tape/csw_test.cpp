@@ -114,12 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBrokenCsw{"damaged zlib stream", Damaged(CswV2(test::Pattern(2000), 2, 0)), 4},
         TBrokenCsw{"cut zlib stream", CswV2(test::Pattern(2000), 2, 0).substr(0, 200), 4},
         TBrokenCsw{"long pulse cut short", CswV2(test::Hex("05 00 01 02"), 1, 2), 2}),
-    [](const ::testing::TestParamInfo<TBrokenCsw>& info) {
-        std::string name;
-        for (const char* p = info.param.what; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+    [](const ::testing::TestParamInfo<TBrokenCsw>& info) { return test::CaseName(info.param.what); });
 
 TEST(CswFile, CountMismatchIsPutToTheUserWhenErrorsAreShown) {
     const RawBytes file = CswV2(ThreePulses, 1, 1000);

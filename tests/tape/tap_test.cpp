@@ -104,12 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         THeaderCase{"name with control codes and trailing zeros",
                     TapBlock(0, TapeHeader(3, RawBytes("a\tb\0\0", 5), 1, 2, 3)), tapebyteheader,
                     "a?b|2|1"}),
-    [](const ::testing::TestParamInfo<THeaderCase>& info) {
-        std::string name;
-        for (const char* p = info.param.what; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+    [](const ::testing::TestParamInfo<THeaderCase>& info) { return test::CaseName(info.param.what); });
 
 TEST(TapFile, EmptyFileGivesOnlyTheFileTypeBlocks) {
     TSpectrumFile doc;

@@ -390,12 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {tzxgeneralizedsync, tzxpilotsyncsymbols, tzxpilotsyncdatastream, tzxgeneralizeddata,
                     tzxdatasymbols, tzxdatasymbols, tzxdatastream},
                    "1|3", 20}),
-    [](const ::testing::TestParamInfo<TRoundTrip>& info) {
-        std::string name;
-        for (const char* p = info.param.what; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+    [](const ::testing::TestParamInfo<TRoundTrip>& info) { return test::CaseName(info.param.what); });
 
 TEST(TzxGeneralized, ShowsSymbolsStreamsAndBitsPerSymbol) {
     TSpectrumFile doc;
@@ -931,12 +926,7 @@ INSTANTIATE_TEST_SUITE_P(
         TFixture{"invalid-archiveinfo.tzx", -1, {{0x32, tzxarchiveblock}}, 0x32},
         TFixture{"invalid-custominfo.tzx", -1, {}},
         TFixture{"invalid-hardwareinfo.tzx", -1, {}}),
-    [](const ::testing::TestParamInfo<TFixture>& info) {
-        std::string name;
-        for (const char* p = info.param.name; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+    [](const ::testing::TestParamInfo<TFixture>& info) { return test::CaseName(info.param.name); });
 
 }  // namespace
 }  // namespace vc

@@ -121,12 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TFixture{"invalid-archiveinfo.tzx", tzxUnexpectedEnd, {}},
                       TFixture{"invalid-custominfo.tzx", tzxUnexpectedEnd, {}},
                       TFixture{"invalid-hardwareinfo.tzx", tzxUnexpectedEnd, {}}),
-    [](const ::testing::TestParamInfo<TFixture>& info) {
-        std::string name;
-        for (const char* p = info.param.name; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+    [](const ::testing::TestParamInfo<TFixture>& info) { return test::CaseName(info.param.name); });
 
 TEST_F(TzxControlPeer, TheJumpOfTheFixtureNamesTheThirdBlock) {
     const auto path = test::Fixture("libspectrum/jump.tzx");
