@@ -10,6 +10,19 @@
 
 namespace vc::test {
 
+// A text's lines split at each '\n' (the bytes kept as they are, zeros too).
+inline TStringList TextLines(const std::string& text) {
+    TStringList lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
 struct TBasicProgramCase {
     const char* name;
     std::string text;

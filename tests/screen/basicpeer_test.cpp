@@ -10,18 +10,6 @@ namespace vc {
 using namespace std::string_literals;
 namespace {
 
-TStringList TextLines(const std::string& text) {
-    TStringList lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 // The same program in zmakebas's input form: its escapes for graphics, UDGs and odd bytes.
 std::string ZmakebasText(const std::string& text) {
     std::string out;
@@ -43,7 +31,7 @@ RawBytes Ours(const std::string& text, BasicDialect dialect) {
     TScriptedUserInterface ui;
     TUserInterfaceScope scope(ui);
     RawBytes program;
-    EXPECT_TRUE(BasicTextToProgram(TextLines(text), program, dialect)) << text;
+    EXPECT_TRUE(BasicTextToProgram(test::TextLines(text), program, dialect)) << text;
     return program;
 }
 
@@ -129,7 +117,7 @@ TEST(BasicPeers, ListsLikeListbasic) {
             << c.name;
         std::string listed;
         ASSERT_EQ(test::RunCommand("listbasic " + test::ShellQuote(tap.string()), &listed), 0) << c.name;
-        TStringList theirs = TextLines(listed), ours;
+        TStringList theirs = test::TextLines(listed), ours;
         ProgramToText(c.dialect, TapProgram(test::ReadFile(tap)), ours, nullptr, lcmNone, true, false, false, true, 0,
                       lsBackslash);
         ASSERT_EQ(ours.size(), theirs.size()) << c.name;

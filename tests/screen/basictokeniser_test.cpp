@@ -12,18 +12,6 @@ namespace vc {
 using namespace std::string_literals;
 namespace {
 
-TStringList TextLines(const std::string& text) {
-    TStringList lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 // The program of a text, with the messages shown while it was made.
 struct TTokenised {
     bool ok = false;
@@ -35,7 +23,7 @@ TTokenised Tokenise(const std::string& text, BasicDialect dialect = kDialect48K)
     TScriptedUserInterface ui;
     TUserInterfaceScope scope(ui);
     TTokenised result;
-    result.ok = BasicTextToProgram(TextLines(text), result.program, dialect);
+    result.ok = BasicTextToProgram(test::TextLines(text), result.program, dialect);
     result.messages = ui.messages;
     return result;
 }
