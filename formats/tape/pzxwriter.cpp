@@ -4,7 +4,6 @@
 // reader makes are written back as they were. Chunks are collected first and appended to the
 // stream only when the whole document went through.
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "formats/tape/tapeblocks.h"
 #include "formats/tape/tzxcontrol.h"
 #include "formats/tape/tzxformat.h"
+#include "formats/tape/tzxvalues.h"
 #include "formats/tape/tzxwords.h"
 #include "model/blockformats.h"
 #include "model/blockgroups.h"
@@ -26,32 +26,6 @@ namespace {
 constexpr int64_t LongestPauseMs = TPzxPulseList::LongestPulse / PzxTStatesPerMs;
 constexpr int64_t LargestDataBytes = 268435455;
 constexpr std::string_view BareHeader("PZXT\x02\x00\x00\x00\x01\x00", 10);
-
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && static_cast<uint8_t>(s.front()) <= 32) s.remove_prefix(1);
-    while (!s.empty() && static_cast<uint8_t>(s.back()) <= 32) s.remove_suffix(1);
-    return s;
-}
-
-bool ParseNumber(std::string_view text, int64_t& value) {
-    text = Trimmed(text);
-    if (text.empty()) return false;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size();
-}
-
-std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
-    std::vector<std::string_view> items;
-    if (Trimmed(text).empty()) return items;
-    size_t start = 0;
-    while (true) {
-        const size_t at = text.find(separator, start);
-        items.push_back(text.substr(start, at == std::string_view::npos ? text.npos : at - start));
-        if (at == std::string_view::npos) break;
-        start = at + 1;
-    }
-    return items;
-}
 
 int PzxCodeOfTapeCode(int code) {
     switch (code) {
@@ -125,11 +99,7 @@ public:
     const TPzxChunkList& Chunks() const { return chunks_; }
 
 private:
-    TTzxValues ValuesOf(int index) const {
-        TTzxValues v;
-        doc_.GetBlockValues(index, v.text);
-        return v;
-    }
+    TTzxValues ValuesOf(int index) const { return vc::ValuesOf(doc_, index); }
     int PauseOf(int index) const { return ParsePauseText(doc_.GetPauseText(index)); }
 
     int WriteGroup(int first, int last);

@@ -6,17 +6,12 @@
 #include <vector>
 
 #include "formats/tape/tapeblocks.h"
+#include "formats/tape/tzxvalues.h"
 #include "formats/tape/tzxwords.h"
 
 namespace vc {
 
 namespace {
-
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && static_cast<uint8_t>(s.front()) <= 32) s.remove_prefix(1);
-    while (!s.empty() && static_cast<uint8_t>(s.back()) <= 32) s.remove_suffix(1);
-    return s;
-}
 
 std::string HexInBrackets(int value) {
     char text[16];
@@ -55,12 +50,6 @@ std::string BarListItem(std::string_view list, int position) {
 }
 
 int BarListCount(std::string_view list) { return list.empty() ? 0 : FieldCount(list, '|'); }
-
-TTzxValues ValuesOf(const TSpectrumFile& doc, int index) {
-    TTzxValues v;
-    doc.GetBlockValues(index, v.text);
-    return v;
-}
 
 // The offset a target group is written as, relative to the block's own group; false when it does
 // not fit the 16-bit field.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/tape/tapeblocks.h"
+#include "formats/tape/tzxvalues.h"
 #include "formats/tape/tzxwords.h"
 #include "model/textfields.h"
 
@@ -20,18 +21,6 @@ constexpr int MissingTrainer = 36;
 constexpr int TooManyPokes = 37;
 constexpr int InvalidPictureType = 38;
 constexpr int InvalidIdentification = 39;
-
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && static_cast<uint8_t>(s.front()) <= 32) s.remove_prefix(1);
-    while (!s.empty() && static_cast<uint8_t>(s.back()) <= 32) s.remove_suffix(1);
-    return s;
-}
-
-TTzxValues ValuesOf(const TSpectrumFile& doc, int index) {
-    TTzxValues v;
-    doc.GetBlockValues(index, v.text);
-    return v;
-}
 
 bool IsUnknownMark(std::string_view value) { return Trimmed(value) == "?"; }
 
