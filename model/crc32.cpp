@@ -213,9 +213,9 @@ uint32_t CRC32OfBuffer(std::string_view bytes) { return CRC32OfBuffer(bytes.data
 RawBytes CopyWithSums(std::string_view bytes, TByteSums& sums) {
     sums = TByteSums();
     if (bytes.empty()) return {};
-    const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
 #if defined(VC_CRC32_FOLDING) && defined(__cpp_lib_string_resize_and_overwrite)
     if (bytes.size() >= kFoldMinimum && CanFold()) {
+        const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
         RawBytes copy;
         // The string is filled by the folding loop itself, not cleared first: one pass over the bytes.
         copy.resize_and_overwrite(bytes.size(), [&](char* dst, size_t n) {
