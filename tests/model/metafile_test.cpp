@@ -282,13 +282,13 @@ TBlockArgs ArgsFor(std::string_view pattern, int seed) {
         while (j < pattern.size() && std::string_view(".0123456789dsx").find(pattern[j]) != std::string_view::npos)
             ++j;
         if (j == i + 1) continue;
-        std::string_view spec = pattern.substr(i, j - i);
-        char kind = spec.back();
+        std::string_view specifier = pattern.substr(i, j - i);
+        char kind = specifier.back();
         if (kind == 'd') {
             args.emplace_back(decimals[n % 5]);
         } else if (kind == 'x') {
             // "%1x" holds one digit; "%2x" is blank-filled, so a single digit shows the fill.
-            args.emplace_back(spec == "%1x" ? int64_t{0xA} : spec == "%2x" ? int64_t{5} : int64_t{0x3F});
+            args.emplace_back(specifier == "%1x" ? int64_t{0xA} : specifier == "%2x" ? int64_t{5} : int64_t{0x3F});
         } else {
             args.emplace_back(std::string(texts[n % 4]));
         }
