@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <filesystem>
 
@@ -7,6 +6,7 @@
 #include "model/snapshotmemory.h"
 #include "snaptest.h"
 #include "support/testsupport.h"
+#include "support/zlibsupport.h"
 
 namespace vc {
 namespace {
@@ -18,15 +18,7 @@ using test::Pattern;
 using test::Registers;
 using test::SameBytes;
 using test::ValuesOf;
-
-RawBytes Deflate(std::string_view data) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    RawBytes out(size, '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &size,
-             reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()));
-    out.resize(size);
-    return out;
-}
+using test::ZlibCompressed;
 
 RawBytes Header(int machine, int major = 1, int minor = 4) {
     ByteWriter w;
@@ -43,7 +35,7 @@ RawBytes Chunk(std::string id, std::string_view body, int64_t size = -1) {
 
 RawBytes RamPage(int page, std::string_view data, bool compressed = true) {
     ByteWriter w;
-    w.u16le(compressed ? 1 : 0).u8(page).bytes(compressed ? Deflate(data) : RawBytes(data));
+    w.u16le(compressed ? 1 : 0).u8(page).bytes(compressed ? ZlibCompressed(data) : RawBytes(data));
     return Chunk("RAMP", w.bytes());
 }
 
@@ -154,9 +146,9 @@ TEST(Szx, FailingChunks) {
     ByteWriter tape;
     tape.u16le(0).u16le(1).u32le(4).u32le(5).fill(16, 0).bytes("abcd");
     ByteWriter rom;
-    rom.u16le(1).u32le(0x7FFFFFFF).bytes(Deflate("small"));
+    rom.u16le(1).u32le(0x7FFFFFFF).bytes(ZlibCompressed("small"));
     ByteWriter if2;
-    if2.u32le(1000).bytes(Deflate(RawBytes(RamPageSize, 0)));
+    if2.u32le(1000).bytes(ZlibCompressed(RawBytes(RamPageSize, 0)));
     struct Case {
         const char* what;
         RawBytes chunks;
@@ -188,14 +180,14 @@ TEST(Szx, FailingChunks) {
 TEST(Szx, PeripheralChunks) {
     ByteWriter tape;
     const RawBytes tapeData = Pattern(3000, 4);
-    const RawBytes packedTape = Deflate(tapeData);
+    const RawBytes packedTape = ZlibCompressed(tapeData);
     tape.u16le(3).u16le(3).u32le(static_cast<uint32_t>(tapeData.size()))
         .u32le(static_cast<uint32_t>(packedTape.size()))
         .bytes(RawBytes("tzx", 3) + RawBytes(13, '\0'))
         .bytes(packedTape);
     ByteWriter plsd;
     const RawBytes ram = Pattern(8192, 1), romData = Pattern(8192, 2);
-    const RawBytes packedRam = Deflate(ram), packedRom = Deflate(romData);
+    const RawBytes packedRam = ZlibCompressed(ram), packedRom = ZlibCompressed(romData);
     plsd.u32le(3).u32le(static_cast<uint32_t>(packedRam.size()))
         .u32le(static_cast<uint32_t>(packedRom.size()))
         .u8(2).u8(0xBC).u8(1).u8(7).u8(10).u8(0xFF).u8(0)

@@ -1,7 +1,6 @@
 #include "formats/tape/cswformat.h"
 
-#include <zlib.h>
-
+#include "support/zlibsupport.h"
 #include "tap_helpers.h"
 
 namespace vc {
@@ -11,15 +10,6 @@ using test::ContentIndexes;
 using test::ContentTypes;
 using test::Values;
 
-RawBytes Zlib(std::string_view bytes) {
-    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-    RawBytes out(size, '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
-             static_cast<uLong>(bytes.size()));
-    out.resize(size);
-    return out;
-}
-
 RawBytes CswV2(std::string_view pulses, int compression, uint32_t stated, std::string_view creator = "maker",
                uint32_t rate = 44100, int flags = 1, std::string_view extension = "") {
     std::string name(creator);
@@ -28,7 +18,7 @@ RawBytes CswV2(std::string_view pulses, int compression, uint32_t stated, std::s
     w.bytes("Compressed Square Wave").u8(0x1A).u8(2).u8(0).u32le(rate).u32le(stated);
     w.u8(static_cast<uint32_t>(compression)).u8(static_cast<uint32_t>(flags));
     w.u8(static_cast<uint32_t>(extension.size())).bytes(name).bytes(extension);
-    w.bytes(compression == 2 ? Zlib(pulses) : RawBytes(pulses));
+    w.bytes(compression == 2 ? test::ZlibCompressed(pulses) : RawBytes(pulses));
     return w.take();
 }
 
