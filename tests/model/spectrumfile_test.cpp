@@ -21,14 +21,7 @@ using Groups = std::vector<int>;
 std::string RecordField(const std::string& record, int field) { return GetField(record, field, '\0'); }
 
 // Fields joined by #0.
-std::string MakeRecord(const std::vector<std::string>& fields) {
-    std::string record;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) record += '\0';
-        record += fields[i];
-    }
-    return record;
-}
+std::string MakeRecord(const TStringList& fields) { return JoinStringsWithChar(fields, '\0'); }
 
 int SeparatorCount(const std::string& record) {
     return static_cast<int>(std::count(record.begin(), record.end(), '\0'));
