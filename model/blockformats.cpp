@@ -401,47 +401,53 @@ bool ParseSpecifier(std::string_view token, Specifier& spec) {
     return body.empty();
 }
 
-std::string Padded(std::string digits, const Specifier& spec, bool negative) {
-    if (spec.precision >= 0 && static_cast<int>(digits.size()) < spec.precision)
-        digits.insert(0, spec.precision - digits.size(), '0');
-    if (negative) {
-        if (spec.zeroFill && spec.precision < 0 && static_cast<int>(digits.size()) + 1 < spec.width)
-            digits.insert(0, spec.width - digits.size() - 1, '0');
-        digits.insert(0, 1, '-');
-    } else if (spec.zeroFill && spec.precision < 0 &&
-               static_cast<int>(digits.size()) < spec.width) {
-        digits.insert(0, spec.width - digits.size(), '0');
-    }
-    if (static_cast<int>(digits.size()) < spec.width)
-        digits.insert(0, spec.width - digits.size(), ' ');
-    return digits;
+// Appends digits as printf pads them: spaces to the width, the sign, zeros to the precision (or to
+// the width with a "0" flag and no precision).
+void AppendPadded(std::string& out, std::string_view digits, const Specifier& spec, bool negative) {
+    const int n = static_cast<int>(digits.size());
+    const int precisionZeros = spec.precision > n ? spec.precision - n : 0;
+    int length = n + precisionZeros + (negative ? 1 : 0);
+    int widthZeros = 0;
+    if (spec.zeroFill && spec.precision < 0 && length < spec.width) widthZeros = spec.width - length;
+    length += widthZeros;
+    if (length < spec.width) out.append(static_cast<size_t>(spec.width - length), ' ');
+    if (negative) out += '-';
+    out.append(static_cast<size_t>(precisionZeros + widthZeros), '0');
+    out += digits;
 }
 
-std::string FormatDecimal(int64_t value, const Specifier& spec) {
+void AppendDecimal(std::string& out, int64_t value, const Specifier& spec) {
     uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    std::string digits = std::to_string(magnitude);
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude);
+    std::string_view digits(buffer, static_cast<size_t>(result.ptr - buffer));
     // Precision 0 with value 0 prints no digits, as printf does.
-    if (spec.precision == 0 && magnitude == 0) digits.clear();
-    return Padded(std::move(digits), spec, value < 0);
+    if (spec.precision == 0 && magnitude == 0) digits = {};
+    AppendPadded(out, digits, spec, value < 0);
 }
 
-std::string FormatHex(int64_t value, const Specifier& spec) {
+void AppendHex(std::string& out, int64_t value, const Specifier& spec) {
     // A negative number prints as its 32-bit pattern, as an int handed to "%x" does.
     uint64_t bits = value < 0 ? static_cast<uint32_t>(value) : static_cast<uint64_t>(value);
     char buffer[24];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, bits, 16);
-    std::string digits(buffer, result.ptr);
-    for (char& c : digits)
-        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
-    if (spec.precision == 0 && bits == 0) digits.clear();
-    return Padded(std::move(digits), spec, false);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, bits, 16);
+    for (char* c = buffer; c != result.ptr; ++c)
+        if (*c >= 'a' && *c <= 'f') *c = static_cast<char>(*c - 'a' + 'A');
+    std::string_view digits(buffer, static_cast<size_t>(result.ptr - buffer));
+    if (spec.precision == 0 && bits == 0) digits = {};
+    AppendPadded(out, digits, spec, false);
 }
 
-std::string FormatText(std::string text, const Specifier& spec) {
+// A text, made safe for display, cut to the precision and padded to the width.
+void AppendText(std::string& out, std::string_view text, const Specifier& spec) {
     if (spec.precision >= 0 && static_cast<int>(text.size()) > spec.precision)
-        text.resize(spec.precision);
-    if (static_cast<int>(text.size()) < spec.width) text.insert(0, spec.width - text.size(), ' ');
-    return text;
+        text = text.substr(0, static_cast<size_t>(spec.precision));
+    if (static_cast<int>(text.size()) < spec.width)
+        out.append(static_cast<size_t>(spec.width) - text.size(), ' ');
+    const size_t at = out.size();
+    out += text;
+    for (size_t i = at; i < out.size(); ++i)
+        if (static_cast<unsigned char>(out[i]) < 32 && out[i] != '\r') out[i] = '?';
 }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -479,34 +485,65 @@ std::string SanitizedBlockText(std::string_view text) {
 
 namespace {
 
-void SplitColumns(std::string_view text, std::string& name, std::string& info) {
-    const size_t split = text.find(kColumnSeparator);
-    name = std::string(text.substr(0, split));
-    info.clear();
-    if (split == std::string_view::npos) return;
-    std::string_view rest = text.substr(split + 1);
-    info = std::string(rest.substr(0, rest.find(kColumnSeparator)));
+// A pattern split once into literals and parsed specifiers: readers describe thousands of blocks
+// of the same few types.
+struct CompiledToken {
+    std::string_view text;  // the literal, or the specifier as written
+    bool specifier = false;
+    bool valid = false;  // a specifier that parsed
+    Specifier spec;
+};
+
+const std::vector<CompiledToken>& CompiledPattern(blocktypes type) {
+    static const std::vector<std::vector<CompiledToken>> table = [] {
+        std::vector<std::vector<CompiledToken>> patterns(BlockTypeCount);
+        for (int t = 0; t < BlockTypeCount; ++t) {
+            for (const Token& token : SplitPattern(BlockFormats[t])) {
+                CompiledToken compiled;
+                compiled.text = token.text;
+                compiled.specifier = token.specifier;
+                if (token.specifier) compiled.valid = ParseSpecifier(token.text, compiled.spec);
+                patterns[static_cast<size_t>(t)].push_back(compiled);
+            }
+        }
+        return patterns;
+    }();
+    return table[static_cast<size_t>(type)];
 }
 
-// The pattern formatted with the arguments, as far as they fit it.
-bool FormatPattern(std::string_view pattern, const TBlockArgs& args, std::string& text) {
+// The pattern formatted with the arguments, as far as they fit it, straight into the two columns:
+// the name up to the first column separator, the info up to the next. Only literals hold
+// separators (texts are made safe first, numbers are digits).
+bool FormatColumns(blocktypes type, const TBlockArgs& args, std::string& name, std::string& info) {
+    std::string* out = &name;
+    int column = 0;
     size_t next = 0;
-    for (const Token& token : SplitPattern(pattern)) {
+    for (const CompiledToken& token : CompiledPattern(type)) {
         if (!token.specifier) {
-            text += token.text;
+            std::string_view text = token.text;
+            for (size_t split; column < 2 && (split = text.find(kColumnSeparator)) != text.npos;) {
+                out->append(text.substr(0, split));
+                text.remove_prefix(split + 1);
+                out = &info;
+                ++column;
+            }
+            if (column < 2) out->append(text);
             continue;
         }
-        Specifier spec;
-        if (!ParseSpecifier(token.text, spec) || next >= args.size()) return false;
+        if (!token.valid || next >= args.size()) return false;
         const TBlockArg& arg = args[next++];
-        if (spec.kind == 's') {
+        if (token.spec.kind == 's') {
             const std::string* value = std::get_if<std::string>(&arg);
             if (!value) return false;
-            text += FormatText(SanitizedBlockText(*value), spec);
+            if (column < 2) AppendText(*out, *value, token.spec);
         } else {
             const int64_t* value = std::get_if<int64_t>(&arg);
             if (!value) return false;
-            text += spec.kind == 'd' ? FormatDecimal(*value, spec) : FormatHex(*value, spec);
+            if (column >= 2) continue;
+            if (token.spec.kind == 'd')
+                AppendDecimal(*out, *value, token.spec);
+            else
+                AppendHex(*out, *value, token.spec);
         }
     }
     // A surplus argument means the caller and the pattern disagree about the block's parameters.
@@ -517,11 +554,9 @@ bool FormatPattern(std::string_view pattern, const TBlockArgs& args, std::string
 
 bool FormatBlockDescription(blocktypes type, const TBlockArgs& args, std::string& name,
                             std::string& info) {
-    std::string text;
-    const bool ok =
-        static_cast<int>(type) < BlockTypeCount && FormatPattern(BlockFormats[type], args, text);
-    SplitColumns(text, name, info);
-    return ok;
+    name.clear();
+    info.clear();
+    return static_cast<int>(type) < BlockTypeCount && FormatColumns(type, args, name, info);
 }
 
 bool ScanValues(std::string_view pattern, std::string_view text, std::string& values) {
