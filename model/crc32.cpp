@@ -191,9 +191,6 @@ uint32_t ContinueCRC32(uint32_t crc, const unsigned char* p, uint64_t count) {
     return LibraryCRC32(crc, p, count);
 }
 
-// The innermost TKnownSums object of the thread.
-thread_local const TKnownSums* tKnown = nullptr;
-
 }  // namespace
 
 void CRC32Update(const void* buffer, size_t count, uint32_t& crc) {
@@ -204,7 +201,6 @@ void CRC32Update(const void* buffer, size_t count, uint32_t& crc) {
 
 uint32_t CRC32OfBuffer(const void* buffer, uint64_t length) {
     if (!buffer || length == 0) return 0;
-    if (const TByteSums* known = TKnownSums::Find(buffer, length)) return known->crc;
     return ContinueCRC32(0, static_cast<const unsigned char*>(buffer), length);
 }
 
@@ -230,18 +226,6 @@ RawBytes CopyWithSums(std::string_view bytes, TByteSums& sums) {
     sums.crc = CRC32OfBuffer(copy.data(), copy.size());
     sums.xorSum = XorOfBytes(reinterpret_cast<const unsigned char*>(copy.data()), copy.size());
     return copy;
-}
-
-TKnownSums::TKnownSums(const RawBytes& buffer, const TByteSums& sums)
-    : data_(buffer.data()), size_(buffer.size()), sums_(sums), outer_(tKnown) {
-    tKnown = this;
-}
-
-TKnownSums::~TKnownSums() { tKnown = outer_; }
-
-const TByteSums* TKnownSums::Find(const void* buffer, uint64_t length) {
-    const TKnownSums* k = tKnown;
-    return k && k->data_ == buffer && k->size_ == length ? &k->sums_ : nullptr;
 }
 
 bool CRC32OfFile(const std::string& fileName, uint32_t& crc, uint64_t& size) {
@@ -274,7 +258,6 @@ std::string CRC32TextOf(std::string_view bytes) { return CRC32Text(CRC32OfBuffer
 
 uint8_t XorChecksum(const void* buffer, size_t length) {
     if (length == 0) return 0;
-    if (const TByteSums* known = TKnownSums::Find(buffer, length)) return known->xorSum;
     return XorOfBytes(static_cast<const unsigned char*>(buffer), length);
 }
 

@@ -39,25 +39,4 @@ struct TByteSums {
 // it twice more.
 RawBytes CopyWithSums(std::string_view bytes, TByteSums& sums);
 
-// Sums already taken of a buffer that is being handed on. While the object lives, CRC32OfBuffer and
-// XorChecksum of exactly that buffer (the same address and length) give them back instead of reading
-// the bytes again; the buffer must not change meanwhile. A reader puts one around handing a block to
-// the document, which takes the CRC for the record. Per thread; objects may nest.
-class TKnownSums {
-public:
-    TKnownSums(const RawBytes& buffer, const TByteSums& sums);
-    ~TKnownSums();
-    TKnownSums(const TKnownSums&) = delete;
-    TKnownSums& operator=(const TKnownSums&) = delete;
-
-    // The sums of the innermost object of the thread when it stands for this buffer, else null.
-    static const TByteSums* Find(const void* buffer, uint64_t length);
-
-private:
-    const void* data_;
-    size_t size_;
-    TByteSums sums_;
-    const TKnownSums* outer_;
-};
-
 }  // namespace vc

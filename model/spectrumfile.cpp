@@ -172,6 +172,8 @@ void TSpectrumFile::Clear() {
     FreeDiskImage();
     blocks_.clear();
     groupCounts_.clear();
+    sparseGroupCounts_.clear();
+    largestDense_ = -1;
     EndUpdate();
     SetModified(true);
 }
@@ -273,18 +275,42 @@ bool TSpectrumFile::GetGroupRange(int index, int& first, int& last) const {
 
 void TSpectrumFile::GroupRemoved(int group) {
     if (group < 0) return;
-    auto it = groupCounts_.find(group);
-    if (it != groupCounts_.end() && --it->second <= 0) groupCounts_.erase(it);
+    if (static_cast<size_t>(group) < groupCounts_.size()) {
+        int& count = groupCounts_[static_cast<size_t>(group)];
+        if (count <= 0 || --count > 0 || group != largestDense_) return;
+        // The largest number went: the next one down that is still used (groups are mostly dense).
+        while (largestDense_ >= 0 && groupCounts_[static_cast<size_t>(largestDense_)] == 0)
+            --largestDense_;
+        return;
+    }
+    auto it = sparseGroupCounts_.find(group);
+    if (it != sparseGroupCounts_.end() && --it->second <= 0) sparseGroupCounts_.erase(it);
 }
 
 void TSpectrumFile::GroupAdded(int group) {
     if (group < 0) return;
-    // Appending readers add the largest number again or the one after it: no search for either.
-    if (!groupCounts_.empty() && groupCounts_.rbegin()->first == group) {
-        ++groupCounts_.rbegin()->second;
+    size_t at = static_cast<size_t>(group);
+    // Numbers up to a few per block (and the first thousands) are counted in the array; a number
+    // set far beyond them by an edit or a file goes to the map, so that it costs no huge array.
+    if (at >= groupCounts_.size() && at < 4 * blocks_.size() + 4096) {
+        size_t size = std::max(at + 1, groupCounts_.size() * 2);
+        size = std::min(size, 4 * blocks_.size() + 4096);
+        const size_t old = groupCounts_.size();
+        groupCounts_.resize(size, 0);
+        // Numbers that were beyond the array and now fall in it move over.
+        for (auto it = sparseGroupCounts_.lower_bound(static_cast<int>(old));
+             it != sparseGroupCounts_.end() && static_cast<size_t>(it->first) < size;) {
+            groupCounts_[static_cast<size_t>(it->first)] += it->second;
+            largestDense_ = std::max(largestDense_, it->first);
+            it = sparseGroupCounts_.erase(it);
+        }
+    }
+    if (at < groupCounts_.size()) {
+        ++groupCounts_[at];
+        largestDense_ = std::max(largestDense_, group);
         return;
     }
-    ++groupCounts_.try_emplace(groupCounts_.end(), group, 0)->second;
+    ++sparseGroupCounts_[group];
 }
 
 void TSpectrumFile::WriteGroup(int index, int group) {
@@ -308,7 +334,8 @@ void TSpectrumFile::ShiftGroupNumbers(int fromIndex, int delta) {
 }
 
 int TSpectrumFile::MaxGroupNumber() const {
-    return groupCounts_.empty() ? 0 : groupCounts_.rbegin()->first;
+    if (!sparseGroupCounts_.empty()) return sparseGroupCounts_.rbegin()->first;
+    return std::max(largestDense_, 0);
 }
 
 int TSpectrumFile::NextGroupNumber() const {
@@ -349,8 +376,13 @@ int TSpectrumFile::PlaceEntry(int index, TBlockData data, bool joinPrevious, int
     return index;
 }
 
+void TSpectrumFile::Reserve(int count) {
+    if (count > 0) blocks_.reserve(static_cast<size_t>(count));
+}
+
 int TSpectrumFile::InsertBlock(int index, blocktypes type, const TBlockArgs& args, int pause,
-                               TBlockData data, int length, bool joinPrevious) {
+                               TBlockData data, int length, bool joinPrevious,
+                               std::optional<uint32_t> dataCrc) {
     // The arguments are the caller's promise to fit the pattern; when they do not, the block is
     // kept with the description the formatter could make.
     const TDescription& description = Describe(type, args);
@@ -370,7 +402,10 @@ int TSpectrumFile::InsertBlock(int index, blocktypes type, const TBlockArgs& arg
     const TNumberText pauseText(pause, pause < 0);
     const bool hasCrc = buffer && length > 0;
     uint32_t crc = 0;
-    if (hasCrc) crc = CRC32OfBuffer(buffer->data(), std::min(static_cast<size_t>(length), buffer->size()));
+    if (hasCrc) {
+        const size_t count = std::min(static_cast<size_t>(length), buffer->size());
+        crc = dataCrc && count == buffer->size() ? *dataCrc : CRC32OfBuffer(buffer->data(), count);
+    }
     const std::string& name = description.name;
     const std::string& info = description.info;
     std::string record(typeText.size() + groupText.size() + name.size() + info.size() +
@@ -401,13 +436,13 @@ int TSpectrumFile::InsertBlock(int index, blocktypes type, const TBlockArgs& arg
 }
 
 int TSpectrumFile::AddBlock(blocktypes type, const TBlockArgs& args, TBlockData data, int length,
-                            int pause, bool joinPrevious) {
-    return InsertBlock(-1, type, args, pause, std::move(data), length, joinPrevious);
+                            int pause, bool joinPrevious, std::optional<uint32_t> dataCrc) {
+    return InsertBlock(-1, type, args, pause, std::move(data), length, joinPrevious, dataCrc);
 }
 
 int TSpectrumFile::AddDataBlock(blocktypes type, TBlockData data, int length, int pause,
-                                bool joinPrevious) {
-    return InsertBlock(-1, type, {}, pause, std::move(data), length, joinPrevious);
+                                bool joinPrevious, std::optional<uint32_t> dataCrc) {
+    return InsertBlock(-1, type, {}, pause, std::move(data), length, joinPrevious, dataCrc);
 }
 
 int TSpectrumFile::AddInfoBlock(blocktypes type, const TBlockArgs& args, bool joinPrevious) {

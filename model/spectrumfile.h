@@ -97,14 +97,21 @@ public:
     int BlockCount() const { return static_cast<int>(blocks_.size()); }
     bool FillListItem(int index, TListItem& item) const;
 
+    // Room for count blocks in all, for a reader that knows about how many follow.
+    void Reserve(int count);
+
     // Constructors: the result is the group number of the new block; Index -1 or out of range
     // appends; Length and Pause below 0 mean none. A Length beyond the data is cut to the data's
-    // size (no data: 0). JoinPrevious only counts when appending.
+    // size (no data: 0). JoinPrevious only counts when appending. DataCrc is the CRC-32 of the
+    // whole buffer (as CRC32OfBuffer gives it) when the caller took it already, say while copying
+    // the bytes: the record then uses it instead of reading the buffer again, as long as the length
+    // covers the buffer.
     int InsertBlock(int index, blocktypes type, const TBlockArgs& args, int pause, TBlockData data,
-                    int length, bool joinPrevious);
+                    int length, bool joinPrevious, std::optional<uint32_t> dataCrc = std::nullopt);
     int AddBlock(blocktypes type, const TBlockArgs& args, TBlockData data, int length, int pause,
-                 bool joinPrevious);
-    int AddDataBlock(blocktypes type, TBlockData data, int length, int pause, bool joinPrevious);
+                 bool joinPrevious, std::optional<uint32_t> dataCrc = std::nullopt);
+    int AddDataBlock(blocktypes type, TBlockData data, int length, int pause, bool joinPrevious,
+                     std::optional<uint32_t> dataCrc = std::nullopt);
     int AddInfoBlock(blocktypes type, const TBlockArgs& args, bool joinPrevious);
     int AddInfoBlockWithPause(blocktypes type, const TBlockArgs& args, int pause, bool joinPrevious);
     int AddPlainBlock(blocktypes type, bool joinPrevious);
@@ -217,8 +224,11 @@ private:
     std::unique_ptr<TSpectrumBlockImages> blkImages_;
     std::unique_ptr<Tcommondiskimagebase> diskImage_;
     // How many blocks carry each group number (0 and up), so that readers appending thousands of
-    // blocks, each asking for the next number, stay linear.
-    std::map<int, int> groupCounts_;
+    // blocks, each asking for the next number, stay linear: an array indexed by number for the
+    // numbers up to a few per block, a map for any beyond.
+    std::vector<int> groupCounts_;
+    int largestDense_ = -1;  // largest number with a count in the array, -1 for none
+    std::map<int, int> sparseGroupCounts_;
 };
 
 // Record-text routines on a record held by the caller.

@@ -215,13 +215,12 @@ std::string PulsesText(const std::vector<uint16_t>& pulses, size_t paddedTo) {
 template <class TAdd>
 void AddWithCopy(std::string_view bytes, TAdd add) {
     if (bytes.empty()) {
-        add(TBlockData());
+        add(TBlockData(), std::nullopt);
         return;
     }
     TByteSums sums;
     TBlockData data = CopyWithSums(bytes, sums);
-    const TKnownSums known(*data, sums);
-    add(std::move(data));
+    add(std::move(data), sums.crc);
 }
 
 void AppendEntry(std::string& text, const TPulseEntry& entry) {
@@ -299,10 +298,9 @@ void TPzxReader::AddTapeBlock(std::string_view bytes, int pause) {
         // document's record then use.
         TByteSums sums;
         TBlockData data = CopyWithSums(bytes.substr(1, bytes.size() - 2), sums);
-        const TKnownSums known(*data, sums);
         AddReadTapeBlock(doc_, std::move(data), static_cast<int>(bytes.size() - 2),
                          static_cast<uint8_t>(bytes.front()), static_cast<uint8_t>(bytes.back()), false,
-                         pause);
+                         pause, &sums);
         return;
     }
     uint8_t flag = 0, parity = 0;
@@ -388,11 +386,11 @@ int TPzxReader::HandleData(size_t& index) {
     if (!ParsePzxDataHeader(chunks_[index].body, data)) return pzxBadDataHeader;
     ++index;
     if (!compatibility_) {
-        AddWithCopy(data.bytes, [&](TBlockData bytes) {
+        AddWithCopy(data.bytes, [&](TBlockData bytes, std::optional<uint32_t> crc) {
             doc_.AddBlock(pzxdatablock,
                           {int64_t{data.LastBits()}, int64_t{data.tail}, PulsesText(data.zero, 0),
                            PulsesText(data.one, 0), std::string(LevelTexts[data.level])},
-                          std::move(bytes), static_cast<int>(data.bytes.size()), -1, false);
+                          std::move(bytes), static_cast<int>(data.bytes.size()), -1, false, crc);
         });
         return pzxOk;
     }
@@ -405,9 +403,9 @@ int TPzxReader::HandleData(size_t& index) {
             tzxpuredata, {int64_t{data.zero[0]}, int64_t{data.one[0]}, int64_t{data.LastBits()}},
             pause, true);
     } else if (IsSampleBitPulses(data)) {
-        AddWithCopy(data.bytes, [&](TBlockData bytes) {
+        AddWithCopy(data.bytes, [&](TBlockData bytes, std::optional<uint32_t> crc) {
             doc_.AddBlock(tzxdirectrecording, {int64_t{data.zero[0]}, int64_t{data.LastBits()}},
-                          std::move(bytes), static_cast<int>(data.bytes.size()), pause, false);
+                          std::move(bytes), static_cast<int>(data.bytes.size()), pause, false, crc);
         });
     } else {
         const int64_t bits = data.bits;
@@ -420,9 +418,9 @@ int TPzxReader::HandleData(size_t& index) {
         doc_.AddInfoBlock(tzxdatasymbols,
                           {int64_t{1}, std::string(PulsePolarityTexts[0]), PulsesText(data.one, pulses)},
                           true);
-        AddWithCopy(data.bytes, [&](TBlockData bytes) {
+        AddWithCopy(data.bytes, [&](TBlockData bytes, std::optional<uint32_t> crc) {
             doc_.AddDataBlock(tzxdatastream, std::move(bytes), static_cast<int>(data.bytes.size()), -1,
-                              true);
+                              true, crc);
         });
     }
     return pzxOk;
@@ -457,9 +455,9 @@ int TPzxReader::Handle(size_t& index) {
     std::string_view name = chunk.tag;
     while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    AddWithCopy(chunk.body, [&](TBlockData bytes) {
+    AddWithCopy(chunk.body, [&](TBlockData bytes, std::optional<uint32_t> crc) {
         doc_.AddBlock(tzxcustominfoblock, {std::string(name)}, std::move(bytes),
-                      static_cast<int>(chunk.body.size()), -1, false);
+                      static_cast<int>(chunk.body.size()), -1, false, crc);
     });
     return pzxOk;
 }

@@ -24,7 +24,6 @@ bool IsTapeDataType(blocktypes type) { return type >= romblock && type <= fragme
 bool IsTapeBlockType(blocktypes type) { return IsTapeHeaderType(type) || IsTapeDataType(type); }
 
 uint8_t TapeParity(uint8_t flag, std::string_view data) {
-    // A reader that took the XOR while copying the block has it known to XorChecksum.
     return static_cast<uint8_t>(flag ^ XorChecksum(data));
 }
 
@@ -151,24 +150,24 @@ void AddTapeCustomHeader(TSpectrumFile& doc, bool checksumOk, uint8_t parity, in
 }
 
 void AddTapeDataBlock(TSpectrumFile& doc, bool checksumOk, TBlockData data, int length,
-                      uint8_t parity, int pause) {
+                      uint8_t parity, int pause, std::optional<uint32_t> dataCrc) {
     if (checksumOk)
-        doc.AddDataBlock(standardblock, std::move(data), length, pause, false);
+        doc.AddDataBlock(standardblock, std::move(data), length, pause, false, dataCrc);
     else
-        doc.AddBlock(brokenblock, {int64_t{parity}}, std::move(data), length, pause, false);
+        doc.AddBlock(brokenblock, {int64_t{parity}}, std::move(data), length, pause, false, dataCrc);
 }
 
 void AddTapeCustomBlock(TSpectrumFile& doc, bool checksumOk, TBlockData data, int length,
-                        uint8_t parity, uint8_t flag, int pause) {
+                        uint8_t parity, uint8_t flag, int pause, std::optional<uint32_t> dataCrc) {
     if (checksumOk)
-        doc.AddBlock(customblock, {int64_t{flag}}, std::move(data), length, pause, false);
+        doc.AddBlock(customblock, {int64_t{flag}}, std::move(data), length, pause, false, dataCrc);
     else
         doc.AddBlock(brokencustomblock, {int64_t{flag}, int64_t{parity}}, std::move(data), length,
-                     pause, false);
+                     pause, false, dataCrc);
 }
 
 void AddTapeBlock(TSpectrumFile& doc, bool checksumOk, TBlockData data, int length, uint8_t parity,
-                  uint8_t flag, int pause) {
+                  uint8_t flag, int pause, std::optional<uint32_t> dataCrc) {
     if (flag == 0 && length == 17 && data && data->size() == 17) {
         RawBytes header = std::move(*data);
         switch (static_cast<uint8_t>(header[0])) {
@@ -180,22 +179,26 @@ void AddTapeBlock(TSpectrumFile& doc, bool checksumOk, TBlockData data, int leng
         }
         return;
     }
-    AddTapeCustomBlock(doc, checksumOk, std::move(data), length, parity, flag, pause);
+    AddTapeCustomBlock(doc, checksumOk, std::move(data), length, parity, flag, pause, dataCrc);
 }
 
 void AddReadTapeBlock(TSpectrumFile& doc, TBlockData data, int length, uint8_t flag, uint8_t parity,
-                      bool isFragment, int pause) {
+                      bool isFragment, int pause, const TByteSums* sums) {
+    if (sums && !data) sums = nullptr;
+    const std::optional<uint32_t> crc = sums ? std::optional<uint32_t>(sums->crc) : std::nullopt;
     if (isFragment) {
-        doc.AddDataBlock(fragmentblock, std::move(data), length, pause, false);
+        doc.AddDataBlock(fragmentblock, std::move(data), length, pause, false, crc);
         return;
     }
-    const bool ok = TapeParity(flag, data ? std::string_view(*data) : std::string_view()) == parity;
+    const uint8_t sum = sums ? static_cast<uint8_t>(flag ^ sums->xorSum)
+                             : TapeParity(flag, data ? std::string_view(*data) : std::string_view());
+    const bool ok = sum == parity;
     if (flag == 0)
-        AddTapeBlock(doc, ok, std::move(data), length, parity, 0, pause);
+        AddTapeBlock(doc, ok, std::move(data), length, parity, 0, pause, crc);
     else if (flag == 255)
-        AddTapeDataBlock(doc, ok, std::move(data), length, parity, pause);
+        AddTapeDataBlock(doc, ok, std::move(data), length, parity, pause, crc);
     else
-        AddTapeCustomBlock(doc, ok, std::move(data), length, parity, flag, pause);
+        AddTapeCustomBlock(doc, ok, std::move(data), length, parity, flag, pause, crc);
 }
 
 TBlockData ReadTapeBlock(ByteReader& in, uint8_t& flag, uint8_t& parity, bool& isFragment,

@@ -14,11 +14,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "model/blocktypes.h"
 #include "model/bytes.h"
+#include "model/crc32.h"
 #include "model/spectrumfile.h"
 
 namespace vc {
@@ -51,13 +53,15 @@ uint8_t TapeParity(uint8_t flag, std::string_view data);
 
 // Adders: each appends one block as a new group, no address; Pause -1 for none. Data holds the data
 // bytes only (no flag, no parity) and is taken over; ChecksumOk says whether the stored parity
-// matched; Parity is the stored parity byte.
+// matched; Parity is the stored parity byte. DataCrc, when the caller has it, is the CRC-32 of the
+// whole buffer for the document's record (see TSpectrumFile::InsertBlock).
 void AddTapeBlock(TSpectrumFile& doc, bool checksumOk, TBlockData data, int length, uint8_t parity,
-                  uint8_t flag, int pause);
+                  uint8_t flag, int pause, std::optional<uint32_t> dataCrc = std::nullopt);
 void AddTapeDataBlock(TSpectrumFile& doc, bool checksumOk, TBlockData data, int length,
-                      uint8_t parity, int pause);
+                      uint8_t parity, int pause, std::optional<uint32_t> dataCrc = std::nullopt);
 void AddTapeCustomBlock(TSpectrumFile& doc, bool checksumOk, TBlockData data, int length,
-                        uint8_t parity, uint8_t flag, int pause);
+                        uint8_t parity, uint8_t flag, int pause,
+                        std::optional<uint32_t> dataCrc = std::nullopt);
 // Header is the 17 data bytes of a flag-0 block; it becomes the block's data.
 void AddTapeProgramHeader(TSpectrumFile& doc, bool checksumOk, uint8_t parity, int pause,
                           RawBytes header);
@@ -72,9 +76,10 @@ void AddTapeCustomHeader(TSpectrumFile& doc, bool checksumOk, uint8_t parity, in
 
 // What the TAP reader and the TZX data blocks do with a block just read: a fragment becomes a
 // fragmentblock, flag 0 goes to AddTapeBlock, flag 255 to AddTapeDataBlock, others to
-// AddTapeCustomBlock.
+// AddTapeCustomBlock. Sums, when the reader took them while copying the data (CopyWithSums), are
+// those of the whole buffer: the parity check and the record use them instead of reading it again.
 void AddReadTapeBlock(TSpectrumFile& doc, TBlockData data, int length, uint8_t flag, uint8_t parity,
-                      bool isFragment, int pause);
+                      bool isFragment, int pause, const TByteSums* sums = nullptr);
 
 // Reads one block with the length field of the width index. Length is -1 (and the result empty)
 // when no whole block is left; the reader is then where it was after the length field.

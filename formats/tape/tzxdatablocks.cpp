@@ -71,9 +71,8 @@ int ReadTapePart(TTzxReader& r, int width, int pause) {
             TBlockData data = CopyWithSums(probe.view(l - 2), sums);
             parity = probe.u8();
             r.in = probe;
-            const TKnownSums known(*data, sums);
             AddReadTapeBlock(r.doc, std::move(data), static_cast<int>(l - 2), flag, parity, false,
-                             pause);
+                             pause, &sums);
             return tzxOk;
         }
     }

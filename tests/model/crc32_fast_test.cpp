@@ -5,6 +5,8 @@
 #include <random>
 
 #include "model/crc32.h"
+#include "model/spectrumfile.h"
+#include "model/textfields.h"
 #include "support/testsupport.h"
 
 namespace vc {
@@ -85,28 +87,28 @@ TEST(Crc32Fast, CopyWithSumsCopiesAndSumsInOnePass) {
     }
 }
 
-// The known sums stand only for the very buffer they were taken of, and only while they live.
-TEST(Crc32Fast, KnownSumsAnswerOnlyForTheirBuffer) {
+// A CRC the reader took while copying goes into the record as it is, but only where the record's
+// length covers the whole buffer; a shorter length is summed afresh.
+TEST(Crc32Fast, DocumentTakesAKnownCrcOnlyForTheWholeBuffer) {
     const RawBytes data = RandomBytes(1000, 5);
-    const TByteSums wrong{0x12345678u, 0x5A};
-    {
-        TKnownSums known(data, wrong);
-        EXPECT_EQ(CRC32OfBuffer(data), 0x12345678u);
-        EXPECT_EQ(XorChecksum(data), 0x5A);
-        // A part of the buffer, or a copy of it elsewhere, is summed afresh.
-        EXPECT_EQ(CRC32OfBuffer(data.data(), 999), ZlibCrc(data.data(), 999));
-        const RawBytes other = data;
-        EXPECT_EQ(CRC32OfBuffer(other), ZlibCrc(data.data(), data.size()));
-        EXPECT_EQ(XorChecksum(other), ByteXor(data.data(), data.size()));
-        {
-            TKnownSums inner(other, TByteSums{7, 7});
-            EXPECT_EQ(CRC32OfBuffer(other), 7u);
-            EXPECT_EQ(CRC32OfBuffer(data), ZlibCrc(data.data(), data.size()));
-        }
-        EXPECT_EQ(CRC32OfBuffer(data), 0x12345678u);
+    const uint32_t wrong = 0x12345678u;
+    struct TCase {
+        int length;
+        uint32_t expected;
+    };
+    const TCase cases[] = {
+        {1000, wrong},
+        {5000, wrong},  // cut to the buffer, which it then covers
+        {999, ZlibCrc(data.data(), 999)},
+    };
+    for (const TCase& c : cases) {
+        TSpectrumFile doc;
+        doc.AddDataBlock(standardblock, data, c.length, -1, false, wrong);
+        EXPECT_EQ(GetField(doc.GetBlockRecord(0), 9, '\0'), CRC32Text(c.expected)) << c.length;
     }
-    EXPECT_EQ(CRC32OfBuffer(data), ZlibCrc(data.data(), data.size()));
-    EXPECT_EQ(XorChecksum(data), ByteXor(data.data(), data.size()));
+    TSpectrumFile doc;
+    doc.AddDataBlock(standardblock, data, 1000, -1, false);
+    EXPECT_EQ(GetField(doc.GetBlockRecord(0), 9, '\0'), CRC32Text(ZlibCrc(data.data(), 1000)));
 }
 
 }  // namespace
