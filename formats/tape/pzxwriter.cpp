@@ -11,6 +11,7 @@
 #include "formats/tape/pzxpulselist.h"
 #include "formats/tape/tapeblocks.h"
 #include "formats/tape/tzxcontrol.h"
+#include "formats/tape/tzxdatablocks.h"
 #include "formats/tape/tzxformat.h"
 #include "formats/tape/tzxvalues.h"
 #include "formats/tape/tzxwords.h"
@@ -48,44 +49,19 @@ struct TSymbol {
     size_t listed = 0;  // pulse lengths the description lists, padding included
 };
 
-// The group's blocks by kind, as the TZX writer expects them: 243, 244.., 245, 246, 247.., 248.
-struct TGeneralizedGroup {
-    int sync = -1, stream = -1, data = -1, dataStream = -1;
-    std::vector<int> syncSymbols, dataSymbols;
-};
-
-int CheckGeneralizedGroup(const TSpectrumFile& doc, int first, int last, TGeneralizedGroup& g) {
-    int counts[6] = {};
-    int previous = tzxgeneralizedsync;
-    for (int i = first; i <= last; ++i) {
-        blocktypes type;
-        if (!doc.TryGetBlockType(i, type) || type < tzxgeneralizedsync || type > tzxdatastream)
-            return pzxInternalError;
-        if (type < previous) return pzxInvalidGeneralizedBlock;
-        previous = type;
-        ++counts[type - tzxgeneralizedsync];
-        switch (type) {
-        case tzxgeneralizedsync: g.sync = i; break;
-        case tzxpilotsyncsymbols: g.syncSymbols.push_back(i); break;
-        case tzxpilotsyncdatastream: g.stream = i; break;
-        case tzxgeneralizeddata: g.data = i; break;
-        case tzxdatasymbols: g.dataSymbols.push_back(i); break;
-        default: g.dataStream = i; break;
-        }
+// The generalized group check is the TZX writer's; its codes in PZX terms.
+int PzxCodeOfGroupCode(int code) {
+    switch (code) {
+    case tzxOk: return pzxOk;
+    case tzxInvalidGeneralizedBlock: return pzxInvalidGeneralizedBlock;
+    case tzxTooManyPilotSymbols: return pzxTooManyPilotSymbols;
+    case tzxOneSyncStream: return pzxOneSyncStream;
+    case tzxTooManySyncDefinitions: return pzxTooManySyncDefinitions;
+    case tzxTooManyDataSymbols: return pzxTooManyDataSymbols;
+    case tzxOneDataStream: return pzxOneDataStream;
+    case tzxTooManyDataDefinitions: return pzxTooManyDataDefinitions;
+    default: return pzxInternalError;
     }
-    if (counts[0] == 0 && (counts[1] || counts[2])) return pzxInvalidGeneralizedBlock;
-    if (counts[0] == 1) {
-        if (counts[1] < 1 || counts[1] > 256) return pzxTooManyPilotSymbols;
-        if (counts[2] != 1) return pzxOneSyncStream;
-    }
-    if (counts[0] >= 2) return pzxTooManySyncDefinitions;
-    if (counts[3] == 0 && (counts[4] || counts[5])) return pzxInvalidGeneralizedBlock;
-    if (counts[3] == 1) {
-        if (counts[4] < 1 || counts[4] > 256) return pzxTooManyDataSymbols;
-        if (counts[5] != 1) return pzxOneDataStream;
-    }
-    if (counts[3] >= 2) return pzxTooManyDataDefinitions;
-    return pzxOk;
 }
 
 class TPzxWriter {
@@ -513,8 +489,8 @@ void TPzxWriter::CorrectInfo(int index, const TBlockArgs& args) {
 }
 
 int TPzxWriter::WriteSymbolGroup(int first, int last) {
-    TGeneralizedGroup g;
-    int code = CheckGeneralizedGroup(doc_, first, last, g);
+    TTzxGeneralizedGroup g;
+    int code = PzxCodeOfGroupCode(CheckTzxGeneralizedGroup(doc_, first, last, g));
     if (code != pzxOk) return code;
     int pause = -1;
     if (g.sync >= 0) {

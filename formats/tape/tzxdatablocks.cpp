@@ -5,6 +5,7 @@
 
 #include "formats/tape/cswformat.h"
 #include "formats/tape/tapeblocks.h"
+#include "formats/tape/tzxvalues.h"
 #include "formats/tape/tzxwords.h"
 #include "model/blockformats.h"
 #include "model/crc32.h"
@@ -12,38 +13,6 @@
 namespace vc {
 
 namespace {
-
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && static_cast<uint8_t>(s.front()) <= 32) s.remove_prefix(1);
-    while (!s.empty() && static_cast<uint8_t>(s.back()) <= 32) s.remove_suffix(1);
-    return s;
-}
-
-// A whole decimal number (an optional "-" and digits) or false.
-bool ParseNumber(std::string_view text, int64_t& value) {
-    text = Trimmed(text);
-    if (text.empty()) return false;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size();
-}
-
-std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
-    std::vector<std::string_view> items;
-    size_t start = 0;
-    while (true) {
-        const size_t at = text.find(separator, start);
-        items.push_back(text.substr(start, at == std::string_view::npos ? text.npos : at - start));
-        if (at == std::string_view::npos) break;
-        start = at + 1;
-    }
-    return items;
-}
-
-TTzxValues ValuesOf(const TSpectrumFile& doc, int index) {
-    TTzxValues v;
-    doc.GetBlockValues(index, v.text);
-    return v;
-}
 
 // Writers of signal blocks take the description values as far as they scan and use the defaults of
 // the format for the rest, so a value cleared in an edit gives the default instead of a failure.
@@ -448,13 +417,9 @@ int ReadTzxGeneralizedData(TTzxReader& r, uint8_t) {
     return tzxOk;
 }
 
-// The group's blocks by kind: 243, 244.., 245, 246, 247.., 248 in this order, each kind in one run.
-struct TGeneralizedGroup {
-    int sync = -1, stream = -1, data = -1, dataStream = -1;
-    std::vector<int> syncSymbols, dataSymbols;
-};
+}  // namespace
 
-int CheckTzxGeneralizedGroup(const TSpectrumFile& doc, int first, int last, TGeneralizedGroup& g) {
+int CheckTzxGeneralizedGroup(const TSpectrumFile& doc, int first, int last, TTzxGeneralizedGroup& g) {
     int counts[6] = {};
     int previous = tzxgeneralizedsync;
     for (int i = first; i <= last; ++i) {
@@ -488,6 +453,8 @@ int CheckTzxGeneralizedGroup(const TSpectrumFile& doc, int first, int last, TGen
     return tzxOk;
 }
 
+namespace {
+
 // The symbol definitions of the blocks. Pulses per symbol: the most any symbol lists, or the count
 // the group's head states when that is more (the trailing zero pulses a symbol does not show).
 int WriteTzxSymbolDefinitions(const TSpectrumFile& doc, const std::vector<int>& blocks,
@@ -501,8 +468,7 @@ int WriteTzxSymbolDefinitions(const TSpectrumFile& doc, const std::vector<int>& 
     std::vector<std::string> pulseTexts(blocks.size());
     for (size_t i = 0; i < blocks.size(); ++i) {
         pulseTexts[i] = values[i].Text(3);
-        std::vector<std::string_view> items;
-        if (!Trimmed(pulseTexts[i]).empty()) items = SplitAt(pulseTexts[i], ',');
+        std::vector<std::string_view> items = SplitAt(pulseTexts[i], ',');
         pulsesPerSymbol = std::max(pulsesPerSymbol, static_cast<int>(items.size()));
         lengths.push_back(std::move(items));
     }
@@ -553,7 +519,7 @@ void CorrectInfo(TSpectrumFile& doc, int index, const TBlockArgs& args) {
 }
 
 int WriteTzxGeneralizedData(TTzxWriter& w, int first, int last) {
-    TGeneralizedGroup g;
+    TTzxGeneralizedGroup g;
     int code = CheckTzxGeneralizedGroup(w.doc, first, last, g);
     w.state.NeedVersion(1);
     if (code != tzxOk) return code;
@@ -720,22 +686,20 @@ std::string PulsesToText(const uint16_t* pulses, size_t count) {
 
 int PulsesFromText(std::string_view text, std::vector<uint16_t>& pulses) {
     pulses.clear();
-    if (!Trimmed(text).empty()) {
-        for (std::string_view item : SplitAt(text, ',')) {
-            const size_t star = item.find('*');
-            if (star != std::string_view::npos && item.find('*', star + 1) != std::string_view::npos)
-                return tzxIllegalPulseString;
-            int64_t value = 0, repeats = 1;
-            if (!ParseNumber(item.substr(0, star), value)) return tzxIllegalPulseString;
-            if (value < 0 || value > 65535) return tzxPulseDurationMismatch;
-            if (star != std::string_view::npos) {
-                if (!ParseNumber(item.substr(star + 1), repeats)) return tzxIllegalPulseString;
-                if (repeats < 1 || repeats > 255) return tzxPulseRepeatsMismatch;
-            }
-            for (int64_t k = 0; k < repeats; ++k) {
-                if (pulses.size() >= 255) return tzxTooManyPulses;
-                pulses.push_back(static_cast<uint16_t>(value));
-            }
+    for (std::string_view item : SplitAt(text, ',')) {
+        const size_t star = item.find('*');
+        if (star != std::string_view::npos && item.find('*', star + 1) != std::string_view::npos)
+            return tzxIllegalPulseString;
+        int64_t value = 0, repeats = 1;
+        if (!ParseNumber(item.substr(0, star), value)) return tzxIllegalPulseString;
+        if (value < 0 || value > 65535) return tzxPulseDurationMismatch;
+        if (star != std::string_view::npos) {
+            if (!ParseNumber(item.substr(star + 1), repeats)) return tzxIllegalPulseString;
+            if (repeats < 1 || repeats > 255) return tzxPulseRepeatsMismatch;
+        }
+        for (int64_t k = 0; k < repeats; ++k) {
+            if (pulses.size() >= 255) return tzxTooManyPulses;
+            pulses.push_back(static_cast<uint16_t>(value));
         }
     }
     if (pulses.empty()) return 20;  // "Pulse string has no pulses!"

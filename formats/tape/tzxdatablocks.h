@@ -57,6 +57,14 @@ struct TKcsTimings {
 bool RecognizeMSXHeader(const TKcsTimings& timings, uint8_t bitPulses, uint8_t framing,
                         std::string_view data, int& kind, int& speed);
 
+// The blocks of a generalized data group (0x19) by kind: 243, 244.., 245, 246, 247.., 248, in this
+// order and each kind in one run. The check gives the TZX writer's codes; the PZX writer translates.
+struct TTzxGeneralizedGroup {
+    int sync = -1, stream = -1, data = -1, dataStream = -1;
+    std::vector<int> syncSymbols, dataSymbols;
+};
+int CheckTzxGeneralizedGroup(const TSpectrumFile& doc, int first, int last, TTzxGeneralizedGroup& g);
+
 // The pulses of a 0x13 block as the description shows them: runs as "length *count", joined by ", ".
 std::string PulsesToText(const uint16_t* pulses, size_t count);
 // The reverse, with the writer's codes (9, 10, 11, 12, 20).

@@ -1,10 +1,10 @@
 #include "formats/tape/tzxformat.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "formats/tape/tapeblocks.h"
 #include "formats/tape/tzxdatablocks.h"
+#include "formats/tape/tzxvalues.h"
 #include "model/blockgroups.h"
 #include "model/formatregistry.h"
 #include "model/metafile.h"
@@ -352,13 +352,10 @@ void WriteTzxPauseBlocks(ByteWriter& out, int64_t milliseconds) {
 
 int64_t TTzxValues::Number(int index, int64_t defaultValue) const {
     const std::string value = Text(index);
-    std::string_view s(value);
-    while (!s.empty() && static_cast<uint8_t>(s.front()) <= 32) s.remove_prefix(1);
-    while (!s.empty() && static_cast<uint8_t>(s.back()) <= 32) s.remove_suffix(1);
+    const std::string_view s = Trimmed(value);
     if (s.empty()) return defaultValue;
     int64_t v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec == std::errc() && end == s.data() + s.size()) return v;
+    if (ParseNumber(s, v)) return v;
     // Hexadecimal forms such as $FF, as the lenient number routine reads them.
     const int32_t lenient = StrToIntDefault(s, INT32_MIN);
     return lenient == INT32_MIN ? defaultValue : lenient;

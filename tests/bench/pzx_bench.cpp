@@ -9,13 +9,8 @@
 
 #include "formats/tape/pzxformat.h"
 #include "model/bytes.h"
+#include "libspectrum_loader.h"
 #include "model/spectrumfile.h"
-
-#if __has_include(<libspectrum.h>) && __has_include(<dlfcn.h>)
-#include <dlfcn.h>
-#include <libspectrum.h>
-#define VC_HAVE_LIBSPECTRUM 1
-#endif
 
 namespace {
 
@@ -138,40 +133,10 @@ BENCHMARK(BM_SavePzxFromDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef VC_HAVE_LIBSPECTRUM
 
-struct TLibspectrum {
-    decltype(&libspectrum_init) init = nullptr;
-    decltype(&libspectrum_tape_alloc) alloc = nullptr;
-    decltype(&libspectrum_tape_read) read = nullptr;
-    decltype(&libspectrum_tape_free) free = nullptr;
-    bool ok = false;
-
-    TLibspectrum() {
-        void* lib = dlopen("libspectrum.so.8", RTLD_NOW);
-        if (!lib) lib = dlopen("libspectrum.so", RTLD_NOW);
-        if (!lib) return;
-        init = reinterpret_cast<decltype(init)>(dlsym(lib, "libspectrum_init"));
-        alloc = reinterpret_cast<decltype(alloc)>(dlsym(lib, "libspectrum_tape_alloc"));
-        read = reinterpret_cast<decltype(read)>(dlsym(lib, "libspectrum_tape_read"));
-        free = reinterpret_cast<decltype(free)>(dlsym(lib, "libspectrum_tape_free"));
-        ok = init && alloc && read && free && init() == LIBSPECTRUM_ERROR_NONE;
-    }
-};
-
-const TLibspectrum& Libspectrum() {
-    static const TLibspectrum lib;
-    return lib;
-}
+using vc::bench::Libspectrum;
 
 double LoadTheirs(const vc::RawBytes& file) {
-    const TLibspectrum& lib = Libspectrum();
-    const auto start = std::chrono::steady_clock::now();
-    libspectrum_tape* tape = lib.alloc();
-    const libspectrum_error error =
-        lib.read(tape, reinterpret_cast<const libspectrum_byte*>(file.data()), file.size(),
-                 LIBSPECTRUM_ID_TAPE_PZX, "bench.pzx");
-    lib.free(tape);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return error == LIBSPECTRUM_ERROR_NONE ? seconds : -1;
+    return vc::bench::LoadThroughLibspectrum(file, LIBSPECTRUM_ID_TAPE_PZX, "bench.pzx");
 }
 
 void BM_LibspectrumPzxRead(benchmark::State& state) {
