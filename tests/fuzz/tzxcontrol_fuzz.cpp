@@ -7,7 +7,7 @@
 #include "formats/tape/pzxformat.h"
 #include "formats/tape/tzxcontrol.h"
 #include "formats/tape/tzxcustom.h"
-#include "formats/tape/tzxformat.h"
+#include "tzxroundtrip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool registered = [] {
@@ -16,25 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)registered;
-    const std::string_view file(reinterpret_cast<const char*>(data), size);
-    for (bool implode : {false, true}) {
-        vc::TSpectrumFile doc;
-        vc::TStringList options;
-        vc::LoadTZXFile(doc, file, "", static_cast<int64_t>(size), true, implode, true, nullptr,
-                        &options);
-        vc::ByteWriter tzx;
-        bool leftOut = false;
-        if (vc::SaveTZXFile(doc, tzx, leftOut, true, nullptr) == 0) {
-            vc::TSpectrumFile back;
-            vc::LoadTZXFile(back, tzx.bytes(), "", static_cast<int64_t>(tzx.size()), true, implode,
-                            true, nullptr, nullptr);
-        }
-        vc::ByteWriter pzx;
-        if (vc::SavePZXFile(doc, pzx, leftOut, true, nullptr) == 0) {
-            vc::TSpectrumFile back;
-            vc::LoadPZXFile(true, back, pzx.bytes(), "", static_cast<int64_t>(pzx.size()), true,
-                            nullptr, nullptr);
-        }
-    }
+    vc::fuzz::TzxRoundTrip(std::string_view(reinterpret_cast<const char*>(data), size),
+                           [](vc::TSpectrumFile& doc) {
+                               vc::ByteWriter pzx;
+                               bool leftOut = false;
+                               if (vc::SavePZXFile(doc, pzx, leftOut, true, nullptr) == 0) {
+                                   vc::TSpectrumFile back;
+                                   vc::LoadPZXFile(true, back, pzx.bytes(), "",
+                                                   static_cast<int64_t>(pzx.size()), true, nullptr,
+                                                   nullptr);
+                               }
+                           });
     return 0;
 }
