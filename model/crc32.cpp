@@ -5,6 +5,7 @@
 #include <isa-l/crc.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -95,8 +96,8 @@ VC_FOLD_TARGET inline void Store(unsigned char* p, __m256i v) {
 }
 
 // Crc is the raw register; the result too. Count is at least 128. With Copy the bytes also go to
-// dst and their XOR to xorSum, in the same pass, while they are in registers.
-template <bool Copy>
+// dst, with Parity their XOR to xorSum, in the same pass, while they are in registers.
+template <bool Copy, bool Parity = Copy>
 VC_FOLD_TARGET uint32_t FoldCRC32(const unsigned char* src, unsigned char* dst, size_t count,
                                   uint32_t crc, uint8_t* xorSum) {
     const __m256i k1024 = _mm256_setr_epi64x(0x1e88ef372, 0x14a7fe880, 0x1e88ef372, 0x14a7fe880);
@@ -108,9 +109,9 @@ VC_FOLD_TARGET uint32_t FoldCRC32(const unsigned char* src, unsigned char* dst, 
     __m256i parity = _mm256_setzero_si256();
     if constexpr (Copy) {
         Store(dst, a0), Store(dst + 32, a1), Store(dst + 64, a2), Store(dst + 96, a3);
-        parity = _mm256_xor_si256(_mm256_xor_si256(a0, a1), _mm256_xor_si256(a2, a3));
         dst += 128;
     }
+    if constexpr (Parity) parity = _mm256_xor_si256(_mm256_xor_si256(a0, a1), _mm256_xor_si256(a2, a3));
     a0 = _mm256_xor_si256(a0, _mm256_zextsi128_si256(_mm_cvtsi32_si128(static_cast<int>(crc))));
     src += 128;
     count -= 128;
@@ -118,10 +119,11 @@ VC_FOLD_TARGET uint32_t FoldCRC32(const unsigned char* src, unsigned char* dst, 
         const __m256i b0 = Load(src), b1 = Load(src + 32), b2 = Load(src + 64), b3 = Load(src + 96);
         if constexpr (Copy) {
             Store(dst, b0), Store(dst + 32, b1), Store(dst + 64, b2), Store(dst + 96, b3);
-            parity = _mm256_xor_si256(
-                parity, _mm256_xor_si256(_mm256_xor_si256(b0, b1), _mm256_xor_si256(b2, b3)));
             dst += 128;
         }
+        if constexpr (Parity)
+            parity = _mm256_xor_si256(
+                parity, _mm256_xor_si256(_mm256_xor_si256(b0, b1), _mm256_xor_si256(b2, b3)));
         a0 = Fold256(a0, k1024, b0);
         a1 = Fold256(a1, k1024, b1);
         a2 = Fold256(a2, k1024, b2);
@@ -138,9 +140,9 @@ VC_FOLD_TARGET uint32_t FoldCRC32(const unsigned char* src, unsigned char* dst, 
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
         if constexpr (Copy) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), y);
-            parity = _mm256_xor_si256(parity, _mm256_zextsi128_si256(y));
             dst += 16;
         }
+        if constexpr (Parity) parity = _mm256_xor_si256(parity, _mm256_zextsi128_si256(y));
         x = Fold128(x, k128, y);
         src += 16;
         count -= 16;
@@ -158,13 +160,15 @@ VC_FOLD_TARGET uint32_t FoldCRC32(const unsigned char* src, unsigned char* dst, 
     // The rest, below 16 bytes.
     if (count > 0) crc = ~LibraryCRC32(~crc, src, count);
     if constexpr (Copy) {
+        if (count > 0) std::memcpy(dst, src, count);
+    }
+    if constexpr (Parity) {
         const __m128i half = _mm_xor_si128(_mm256_castsi256_si128(parity), _mm256_extracti128_si256(parity, 1));
         uint64_t w = static_cast<uint64_t>(_mm_cvtsi128_si64(half)) ^
                      static_cast<uint64_t>(_mm_extract_epi64(half, 1));
         w ^= w >> 32;
         w ^= w >> 16;
         w ^= w >> 8;
-        if (count > 0) std::memcpy(dst, src, count);
         *xorSum = static_cast<uint8_t>(w) ^ XorOfBytes(src, count);
     }
     return crc;
@@ -221,10 +225,36 @@ RawBytes CopyWithSums(std::string_view bytes, TByteSums& sums) {
         return copy;
     }
 #endif
-    // The copy first, so that both sums read it from the cache.
-    RawBytes copy(bytes);
-    sums.crc = CRC32OfBuffer(copy.data(), copy.size());
-    sums.xorSum = XorOfBytes(reinterpret_cast<const unsigned char*>(copy.data()), copy.size());
+    // Without a way to fill a string unset, it grows a piece at a time and the folding loop writes
+    // each piece over its cleared bytes. The clearing goes in small steps, which the library does
+    // with ordinary stores that leave the piece in the cache (its large clears go round the cache,
+    // and the loop would then fetch every line again).
+    constexpr size_t kPiece = 32 << 10;
+    constexpr size_t kClearStep = 1 << 10;
+    RawBytes copy;
+    copy.reserve(bytes.size());
+    uint32_t crc = 0;
+    uint8_t xorSum = 0;
+    for (size_t at = 0; at < bytes.size(); at += kPiece) {
+        const std::string_view piece = bytes.substr(at, kPiece);
+        const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
+#ifdef VC_CRC32_FOLDING
+        if (piece.size() >= kFoldMinimum && CanFold()) {
+            while (copy.size() < at + piece.size())
+                copy.resize(std::min(copy.size() + kClearStep, at + piece.size()));
+            uint8_t pieceXor = 0;
+            crc = ~FoldCRC32<true>(p, reinterpret_cast<unsigned char*>(copy.data()) + at, piece.size(),
+                                   ~crc, &pieceXor);
+            xorSum ^= pieceXor;
+            continue;
+        }
+#endif
+        crc = LibraryCRC32(crc, p, piece.size());
+        xorSum ^= XorOfBytes(p, piece.size());
+        copy.append(piece);
+    }
+    sums.crc = crc;
+    sums.xorSum = xorSum;
     return copy;
 }
 
