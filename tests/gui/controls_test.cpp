@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -12,6 +14,7 @@
 
 #include "controls/apphelpers.h"
 #include "controls/blockicons.h"
+#include "controls/editfields.h"
 #include "controls/formresizing.h"
 #include "controls/listcolumns.h"
 #include "controls/pathtext.h"
@@ -289,6 +292,29 @@ TEST(ListColumns, ChooserWidthsTextAndWindowPosition) {
     EXPECT_TRUE(other.windowState().testFlag(Qt::WindowMaximized));
     EXPECT_EQ(other.size(), QSize(300, 200)) << "a missing LeftPos ends the restore";
     SetSettingsDirectory({});
+}
+
+}  // namespace
+}  // namespace vc
+
+namespace vc {
+namespace {
+
+TEST(EditFields, DisablingGreysTheEditAndEnablingRestoresIt) {
+    QWidget companion;
+    QLineEdit edit;
+    const QColor window = QApplication::palette(&edit).color(QPalette::Active, QPalette::Base);
+    const QColor face = QApplication::palette(&edit).color(QPalette::Active, QPalette::Button);
+    DisableEditField(&companion, &edit);
+    EXPECT_FALSE(companion.isEnabled());
+    EXPECT_FALSE(edit.isEnabled());
+    EXPECT_EQ(edit.palette().color(QPalette::Disabled, QPalette::Base), face);
+    EnableEditField(&companion, &edit);
+    EXPECT_TRUE(companion.isEnabled());
+    EXPECT_TRUE(edit.isEnabled());
+    EXPECT_EQ(edit.palette().color(QPalette::Active, QPalette::Base), window);
+    DisableEditField(nullptr, &edit);  // no companion
+    EXPECT_FALSE(edit.isEnabled());
 }
 
 }  // namespace
