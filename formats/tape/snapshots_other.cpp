@@ -281,12 +281,13 @@ bool ReadPrg(TSpectrumFile& doc, ByteReader& r) {
     g.IY = h.le(220), g.IX = h.le(222), g.DE_ = h.le(224), g.BC_ = h.le(226), g.HL_ = h.le(228);
     g.F_ = h.b(230), g.A_ = h.b(231), g.DE = h.le(232), g.BC = h.le(234), g.HL = h.le(236);
     g.IFF2 = h.b(238) & 1, g.I = h.b(239), g.SP = h.le(240);
-    if (g.SP < 0x4000 || g.SP > 0xFFF8) return false;
-    // The loader's stack holds R, F, A and the PC above the saved SP.
+    // The loader's stack holds R, F, A and the PC above the saved SP: up to SP + 5, so SP FFFAh is
+    // the highest whose bytes are all in RAM (the stack then ends at the top of memory, SP 0000h).
+    if (g.SP < 0x4000 || g.SP > 0xFFFA) return false;
     const TArea m{memory};
     const size_t at = static_cast<size_t>(g.SP - 0x4000);
     g.R = m.b(at + 1), g.F = m.b(at + 2), g.A = m.b(at + 3), g.PC = m.le(at + 4);
-    g.SP += 6;
+    g.SP = (g.SP + 6) & 0xFFFF;
     AddRegisterBlocks(doc, g, false);
     AddMemory(doc, std::move(memory), 0x4000);
     return true;

@@ -264,10 +264,27 @@ TEST(Prg, StackHoldsTheRest) {
     EXPECT_EQ(r.IFF2, 1);
     EXPECT_EQ(r.IM, -1);
     ExpectMemory(doc, memory, 0x4000);
-    for (int sp : {0x3FFF, 0xFFF9}) {
+    for (int sp : {0x3FFF, 0xFFFB}) {
         PutLe(header, 240, sp);
         TSpectrumFile bad;
         EXPECT_FALSE(LoadPRGFile(bad, header + memory, "", 0)) << sp;
+    }
+}
+
+// The six stack bytes of a PRG still fit in RAM at SP FFF9h and FFFAh; the stack then ends at the
+// top of memory.
+TEST(Prg, StackAtTheTopOfMemory) {
+    RawBytes header(256, '\0');
+    RawBytes memory = Pattern(Ram48kSize, 7);
+    PutLe(memory, Ram48kSize - 2, 0x1234);
+    for (int sp : {0xFFF9, 0xFFFA}) {
+        PutLe(header, 240, sp);
+        PutLe(memory, sp - 0x4000 + 4, 0x4321);
+        TSpectrumFile doc;
+        ASSERT_TRUE(LoadPRGFile(doc, header + memory, "", 0)) << sp;
+        const TSnapshotRegisters r = Registers(doc);
+        EXPECT_EQ(r.PC, 0x4321) << sp;
+        EXPECT_EQ(r.SP, (sp + 6) & 0xFFFF) << sp;
     }
 }
 
