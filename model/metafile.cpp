@@ -37,10 +37,15 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Information blocks that only say where the blocks came from; a file save drops them. The FILE
-// TYPE block of a DSK image stays: it carries the image kind.
+// Information blocks that only say where the blocks came from; a file save drops them by type
+// alone, before their values are read, so a damaged one cannot fail the save.
+bool AlwaysLeftOutOfFileSave(blocktypes type) {
+    return type == commonversioninfo || type == commonfileinfo;
+}
+
+// The FILE TYPE block of a DSK image stays: it carries the image kind.
 bool LeftOutOfFileSave(const TSpectrumFile& doc, int index, blocktypes type) {
-    if (type == commonversioninfo || type == commonfileinfo) return true;
+    if (AlwaysLeftOutOfFileSave(type)) return true;
     if (type != commonfiletypeinfo) return false;
     std::string values;
     doc.GetBlockValues(index, values);
@@ -68,6 +73,10 @@ int WriteMetaFile(const TSpectrumFile& doc, RawBytes& out, bool all, TProgress* 
     int firstGroup = 0;
     for (int i = 0; i < count; ++i) {
         blocktypes type = noblock;
+        if (!all && doc.TryGetBlockType(i, type) && AlwaysLeftOutOfFileSave(type)) {
+            if (progress) progress->SetPosition(i + 1);
+            continue;
+        }
         std::string values;
         int pause = -1;
         if (!doc.GetBlockValuesAndPause(i, type, values, pause)) {

@@ -173,6 +173,29 @@ TEST(MetaFile, FileSaveLeavesOutFileInformationAndStoresRelativeGroups) {
     EXPECT_EQ(allBack.BlockCount(), doc.BlockCount());
 }
 
+TEST(MetaFile, FileSaveLeavesOutDamagedFileInformationUnread) {
+    TSpectrumFile doc;
+    doc.AddFileTypeBlock(wendletapefile, "1A2B3C4D", 100, true);  // FILE TYPE, FILE INFO
+    doc.AddInfoBlock(commonversioninfo, {std::string("1.20")}, false);
+    doc.AddDataBlock(standardblock, RawBytes("a"), 1, -1, false);
+    // Name and info columns that no longer fit their patterns: the values do not scan.
+    doc.SetInfoText(1, "Format:?");
+    doc.SetNameText(2, "Versio");
+    std::string values;
+    ASSERT_FALSE(doc.GetBlockValues(1, values));
+    ASSERT_FALSE(doc.GetBlockValues(2, values));
+
+    RawBytes file;
+    ASSERT_EQ(WriteMetaFile(doc, file, false, nullptr), 0);
+    TSpectrumFile back;
+    ASSERT_EQ(Read(back, file), 0);
+    ASSERT_EQ(back.BlockCount(), 1);
+    EXPECT_EQ(back.GetBlockType(0), standardblock);
+    // Writing every block still needs their values.
+    RawBytes all;
+    EXPECT_EQ(WriteMetaFile(doc, all, true, nullptr), 6);
+}
+
 TEST(MetaFile, NeighbouringEqualGroupsJoin) {
     // Stored groups 5, 5, 2, 2, 5: only equality between neighbours matters.
     RawBytes file = Header();
