@@ -346,6 +346,9 @@ bool PushStackWord(RawBytes& memory, int& sp, int value) {
     int top = sp == 0 ? 0x10000 : sp;
     if (memory.size() != static_cast<size_t>(Ram48kSize) || top < 0x4002 || top > 0x10000)
         return false;
+    // A register read from a damaged block may be anything; a word that does not fit is refused
+    // rather than cut to its low 16 bits.
+    if (value < 0 || value > 0xFFFF) return false;
     memory[top - 1 - 0x4000] = static_cast<char>((value >> 8) & 0xFF);
     memory[top - 2 - 0x4000] = static_cast<char>(value & 0xFF);
     sp = top - 2;

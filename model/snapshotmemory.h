@@ -97,7 +97,7 @@ bool GetSnapshotMachine(const TSpectrumFile& doc, uint8_t defaultMachine, uint8_
 
 // Stack of a 48K memory image whose first byte is address 4000h. A push stores the high byte at
 // SP-1 and the low byte at SP-2; SP 0 stands for the top of memory (as a pop from FFFEh leaves it),
-// so SP may be 4002h..FFFFh or 0. A pop needs SP in 4000h..FFFEh and leaves SP + 2 in 16 bits.
+// so SP may be 4002h..FFFFh or 0, and the value 0..FFFFh. A pop needs SP in 4000h..FFFEh and leaves SP + 2 in 16 bits.
 bool PushStackWord(RawBytes& memory, int& sp, int value);
 bool PopStackWord(const RawBytes& memory, int& sp, int& value);
 

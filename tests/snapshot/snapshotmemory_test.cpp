@@ -308,6 +308,14 @@ TEST(StackWords, PopAndPushAtTheEdgesOfRam) {
     EXPECT_TRUE(PushStackWord(memory, sp, 0xABCD));
     EXPECT_EQ(static_cast<uint8_t>(memory[0]), 0xCD);
     EXPECT_EQ(static_cast<uint8_t>(memory[1]), 0xAB);
+    // A value that is no 16-bit word is refused, with memory and SP untouched.
+    for (int bad : {-1, 0x10000, 0x12345}) {
+        RawBytes before = memory;
+        int s = 0x8000;
+        EXPECT_FALSE(PushStackWord(memory, s, bad)) << bad;
+        EXPECT_EQ(s, 0x8000) << bad;
+        EXPECT_TRUE(test::SameBytes(before, memory)) << bad;
+    }
     RawBytes small(100, '\0');
     sp = 0x8000;
     EXPECT_FALSE(PopStackWord(small, sp, value));
