@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/tape/snaformat.h"
+#include "formats/tape/snapshots_other.h"
 #include "model/snapshotmemory.h"
 #include "snaptest.h"
 #include "support/testsupport.h"
@@ -250,7 +251,55 @@ TEST(Sna, OtherMachinesAreRefusedWithTheirReason) {
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_NE(ui.messages[0], "Internal error!");
         EXPECT_NE(ui.messages[0].find("48k and 128k"), std::string::npos);
+        EXPECT_NE(ui.messages[0].find(std::string(": ") + machine + " cannot"), std::string::npos)
+            << ui.messages[0];
         EXPECT_EQ(w.size(), 0u);
+    }
+}
+
+// Readers that name the machine by its memory alone ("48k") still give a snapshot SNA can hold.
+TEST(Sna, ShortMachineNamesOf48kSnapshotsSave) {
+    TSpectrumFile doc;
+    const RawBytes sp = test::Sp48kFile();
+    ASSERT_EQ(LoadSPFile(doc, sp, "", static_cast<int64_t>(sp.size()), false), 0);
+    ASSERT_EQ(test::InfoOf(doc, hardwaretype), "48k");
+    RawBytes out;
+    ASSERT_EQ(Save(doc, out), 0);
+    ASSERT_EQ(out.size(), 27u + Ram48kSize);
+    TSpectrumFile back;
+    ASSERT_EQ(Load(back, out), 0);
+    const TSnapshotRegisters r = Registers(back);
+    EXPECT_EQ(r.BC, 0x0102);
+    EXPECT_EQ(r.DE, 0x0304);
+    EXPECT_EQ(r.HL, 0x0506);
+    EXPECT_EQ(r.F, 0x07);
+    EXPECT_EQ(r.A, 0x08);
+    EXPECT_EQ(r.IX, 0x090A);
+    EXPECT_EQ(r.IY, 0x0B0C);
+    EXPECT_EQ(r.BC_, 0x0D0E);
+    EXPECT_EQ(r.DE_, 0x0F10);
+    EXPECT_EQ(r.HL_, 0x1112);
+    EXPECT_EQ(r.F_, 0x13);
+    EXPECT_EQ(r.A_, 0x14);
+    EXPECT_EQ(r.R, 0x15);
+    EXPECT_EQ(r.I, 0x16);
+    EXPECT_EQ(r.SP, 0x8000);
+    EXPECT_EQ(r.PC, 0x6A5B);
+    EXPECT_EQ(r.IM, 2);
+    EXPECT_EQ(r.IFF2, 1);
+    EXPECT_EQ(out[26], 3);
+
+    // The kind, not the spelling, decides: 128K names stay 128K, other memory sizes are refused.
+    struct Case {
+        const char* name;
+        int code;
+    } cases[] = {{"Spectrum 48k + IF1", 0}, {"48K", 0}, {"Spectrum 48k (NTSC)", 0},
+                 {"128k", 14}, {"16k", 16}, {"48kb", 16}, {"Spectrum 480k", 16}};
+    for (const Case& c : cases) {
+        TSpectrumFile named;
+        ASSERT_EQ(LoadSPFile(named, sp, "", 0, false), 0);
+        named.SetInfoText(FindBlock(named, hardwaretype), c.name);
+        EXPECT_EQ(Save(named, out), c.code) << c.name;
     }
 }
 

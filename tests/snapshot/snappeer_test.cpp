@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "formats/tape/snaformat.h"
+#include "formats/tape/snapshots_other.h"
 #include "formats/tape/szxformat.h"
 #include "formats/tape/z80format.h"
 #include "model/snapshotmemory.h"
@@ -218,6 +219,26 @@ TEST_F(SnapPeer, Snapshots128k) {
     Check(Convert(z80, "state128.szx"));
     // snapdump takes any 128K SNA for a Pentagon; the registers and pages still compare.
     Check(Convert(z80, "plain128.sna"));
+}
+
+// An SP file names its machine "48k"; saved as SNA it is a 48K snapshot with the SP file's
+// registers (snapdump is not given the SP file itself: its SP reader is broken).
+TEST_F(SnapPeer, Sp48kSavesAsA48kSna) {
+    TSpectrumFile doc;
+    const RawBytes sp = test::Sp48kFile();
+    ASSERT_EQ(LoadSPFile(doc, sp, "", static_cast<int64_t>(sp.size()), false), 0);
+    ByteWriter out;
+    bool skipped;
+    ASSERT_EQ(SaveSNAFile(doc, out, skipped, false), 0);
+    EXPECT_EQ(out.size(), 27u + Ram48kSize);
+    const TDump dump = SnapDump(Write("fromsp.sna", out.bytes()));
+    const std::map<std::string, int> expected = {
+        {"PC", 0x6A5B},   {"SP", 0x8000},  {"AF", 0x0807},  {"AF'", 0x1413}, {"BC", 0x0102},
+        {"BC'", 0x0D0E},  {"DE", 0x0304},  {"DE'", 0x0F10}, {"HL", 0x0506},  {"HL'", 0x1112},
+        {"IX", 0x090A},   {"IY", 0x0B0C},  {"I", 0x16},     {"R", 0x15},     {"IFF1", 1},
+        {"IFF2", 1},      {"IM", 2}};
+    EXPECT_EQ(dump.regs, expected);
+    EXPECT_EQ(dump.pages.size(), 3u);
 }
 
 TEST_F(SnapPeer, Version1Compressed) { Check(Write("version1.z80", SourceV1Z80())); }

@@ -47,6 +47,17 @@ RawBytes Pattern(size_t size, int seed) {
     return out;
 }
 
+RawBytes Sp48kFile() {
+    ByteWriter w;
+    w.bytes("SP").u16le(Ram48kSize).u16le(0x4000);
+    w.u16le(0x0102).u16le(0x0304).u16le(0x0506).u8(0x07).u8(0x08);  // BC DE HL F A
+    w.u16le(0x090A).u16le(0x0B0C);                                   // IX IY
+    w.u16le(0x0D0E).u16le(0x0F10).u16le(0x1112).u8(0x13).u8(0x14);  // BC' DE' HL' F' A'
+    w.u8(0x15).u8(0x16).u16le(0x8000).u16le(0x6A5B);                 // R I SP PC
+    w.u16le(0).u8(3).u8(0).u16le(0x07);                              // border; IFF1, IM 2, IFF2
+    return w.take() + Pattern(Ram48kSize, 7);
+}
+
 std::string Sha1Hex(std::string_view data) {
     uint32_t h[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
     std::string m(data);

@@ -25,6 +25,11 @@ TSnapshotRegisters Registers(const TSpectrumFile& doc);
 // Bytes that differ from page to page and from offset to offset: seed + i*7 + i/251.
 RawBytes Pattern(size_t size, int seed);
 
+// An SP file of 48K from 4000h whose registers all differ: BC 0102h, DE 0304h, HL 0506h, F 07h,
+// A 08h, IX 090Ah, IY 0B0Ch, BC' 0D0Eh, DE' 0F10h, HL' 1112h, F' 13h, A' 14h, R 15h, I 16h,
+// SP 8000h, PC 6A5Bh, border 3, IM 2, IFF1 and IFF2 set.
+RawBytes Sp48kFile();
+
 // SHA-1 as 40 lower-case hex digits.
 std::string Sha1Hex(std::string_view data);
 
