@@ -171,7 +171,7 @@ void TProgramLister::Scan(uint8_t c, int next) {
 size_t TProgramLister::ListControl(std::string_view bytes, size_t i) {
     const uint8_t c = static_cast<uint8_t>(bytes[i]);
     ResetScanner();
-    const size_t wanted = c == zxcode::At ? 2 : 1;
+    const size_t wanted = c == zxcode::At || c == zxcode::Tab ? 2 : 1;
     const size_t present = std::min(wanted, bytes.size() - i - 1);
     if (present == 0) {
         Emit(ControlEscape(c, style_), syntaxflag::Control);
@@ -521,7 +521,10 @@ int ControlCodesToText(std::string_view data, size_t pos, std::string& text) {
             text += letters[code - zxcode::Ink];
             text += digit;
         } else if (code == zxcode::Tab) {
-            text += "t" + std::to_string(value);
+            if (p + 2 >= data.size()) break;
+            text += "t" + std::to_string(value + 256 * static_cast<uint8_t>(data[p + 2]));
+            p += 3;
+            continue;
         } else if (code == zxcode::At) {
             if (p + 2 >= data.size()) break;
             text += "a" + std::to_string(value) + "," + std::to_string(static_cast<uint8_t>(data[p + 2]));

@@ -4,8 +4,8 @@
 //                offset 2  2 bytes  length L of the rest, little-endian
 //                offset 4  L bytes  characters, tokens and embedded codes, normally ending with 13
 // Inside a line: 14 + five bytes is a hidden number; 16..21 INK, PAPER, FLASH, BRIGHT, INVERSE, OVER
-// take one parameter byte, 22 AT two, 23 TAB one; 34 quotes, 58 separates statements, REM comments
-// out the rest.
+// take one parameter byte, 22 AT two (row, column), 23 TAB two (the column, low byte first, as the
+// ROM prints TAB n); 34 quotes, 58 separates statements, REM comments out the rest.
 //
 // Variables area: one variable after another; the first byte's top three bits give the kind, its low
 // five bits the letter (1..26):
@@ -67,8 +67,8 @@ void VariablesToText(BasicDialect dialect, std::string_view variables, TStringLi
 std::string CharToEscapedText(int style, BasicDialect dialect, char prevChar, uint8_t code,
                               int keywordForm);
 
-// Compact text of a run of embedded colour and position codes from pos ("i2p7a5,10"); returns the
-// number of bytes taken, 0 when the run is empty.
+// Compact text of a run of embedded colour and position codes from pos ("i2p7a5,10t300"); returns
+// the number of bytes taken, 0 when the run is empty.
 int ControlCodesToText(std::string_view data, size_t pos, std::string& text);
 
 }  // namespace vc

@@ -97,6 +97,7 @@ int BasicItemLength(std::string_view line, size_t pos) {
     uint8_t c = At(line, pos);
     if (c == zxcode::Number) return 6;
     if (c >= zxcode::Literal && c <= zxcode::Over) return 2;
+    if (c == zxcode::At || c == zxcode::Tab) return 3;
     return 1;
 }
 
@@ -233,6 +234,11 @@ bool LineTextToBytes(std::string& line, TBasicItems& items, bool& inString, bool
         } else if (c >= zxcode::Ink && c <= zxcode::Over) {
             if (p + 1 < size) items.push_back(line.substr(p, 2));
             p += 2;
+        } else if (c == zxcode::At || c == zxcode::Tab) {
+            // Both parameters go along unread: as characters they could open a string, hide a
+            // keyword or get a hidden number of their own.
+            if (p + 2 < size) items.push_back(line.substr(p, 3));
+            p += 3;
         } else if (c == zxcode::Quote) {
             if (!inRem) inString = !inString;
             one(p++);

@@ -7,6 +7,7 @@
 //   14 + five bytes   a hidden number, kept unchanged
 //   15 + one byte     that byte goes into the program as it is (no keyword, number or name handling)
 //   16..21 + one byte a colour or OVER code with its parameter
+//   22, 23 + two bytes an AT or TAB code with its parameters
 //   "%" before a word keeps the word from becoming a keyword ("%" is dropped before a keyword text)
 #pragma once
 
@@ -24,7 +25,8 @@ namespace vc {
 // The bytes of the program line being built, one short string per character or group.
 using TBasicItems = TStringList;
 
-// Length of the item that starts at pos: 6 for a hidden number (14), 2 for 15..21, else 1.
+// Length of the item that starts at pos: 6 for a hidden number (14), 2 for 15..21, 3 for AT and
+// TAB (22, 23), else 1.
 int BasicItemLength(std::string_view line, size_t pos);
 using TItemLengthRoutine = std::function<int(std::string_view line, size_t pos)>;
 // Called for a character the walk does not handle itself; false stops LineTextToBytes.

@@ -67,13 +67,21 @@ TEST(ProgramToText, ListsEmbeddedControlCodesCompactlyOrOneEscapeEach) {
     struct Case {
         RawBytes body;
         int style;
-        const char* text;
+        std::string text;
     };
     const Case cases[] = {
         {"\xF5\x10\x02\x11\x07\x16\x05\x0A\"x\""s, lsBackslash, "  10 PRINT \\{i2p7a5,10}\"x\""},
         {"\xEA\x10\x02\x11\x07"s, lsBackslash, "  10 REM \\#016\\#002\\#017\\#007"},
         {"\xF5\x14\x03"s, lsBackslash, "  10 PRINT \\#020\\#003"},
-        {"\xF5\x14\x01\x17\xC8"s, lsBackslash, "  10 PRINT \\{vit200}"},
+        {"\xF5\x14\x01\x17\xC8\x00"s, lsBackslash, "  10 PRINT \\{vit200}"},
+        // TAB takes two parameters, as AT does: the column, low byte first. What follows them is
+        // listed as itself, here CLS and a closing quote after TAB 4096.
+        {"\x17\x00\x10\xFB"s, lsBackslash, "  10\\{t4096} CLS "},
+        {"\x17\x00\x10\xFB"s, lsBrackets, "  10[23][0][16] CLS "},
+        {"\x17\x00\x10\xFB"s, lsPlain, "  10\x17\x00\x10 CLS "s},
+        {"\xF5\"\x17\x00\x10\":\xFB"s, lsBackslash, "  10 PRINT \"\\{t4096}\": CLS "},
+        {"\xEA\x17\x05\x00x"s, lsBackslash, "  10 REM \\#023\\#005\\#000x"},
+        {"\xF5\x17\x05"s, lsBrackets, "  10 PRINT [23][5][13]"},
         {"\xF5\x10\x02\x16\x05"s, lsBrackets, "  10 PRINT [16][2][22][5][13]"},
         {"\xF5\x01\x1F"s, lsBrackets, "  10 PRINT [1][31]"},
         // A parameter that is itself a hidden-number marker, ENTER or quote is listed as an escape:
@@ -84,6 +92,19 @@ TEST(ProgramToText, ListsEmbeddedControlCodesCompactlyOrOneEscapeEach) {
         {"\xF5\x12"s, lsBrackets, "  10 PRINT [18][13]"},
     };
     for (const Case& c : cases) EXPECT_EQ(List(Line(10, c.body), c.style), TStringList{c.text}) << c.text;
+    // TAB's three bytes: not listed with attributes, one control piece with syntax flags.
+    TStringList lines, attrs;
+    ProgramToText(kDialect48K, Line(1, "\x17\x05" "ab"s), lines, &attrs, lcmAttributes, true, false, false, true, 0,
+                  lsPlain);
+    EXPECT_EQ(lines, TStringList{"   1b"});
+    lines.clear();
+    attrs.clear();
+    ProgramToText(kDialect48K, Line(1, "\x17\x05" "ab"s), lines, &attrs, lcmSyntax, true, false, false, true, 0,
+                  lsBrackets);
+    ASSERT_EQ(lines, TStringList{"   1[23][5][97]b"});
+    EXPECT_TRUE(test::SameBytes(std::string(4, '\0') + std::string(11, char(syntaxflag::Control)) +
+                                    char(syntaxflag::Name),
+                                attrs[0]));
     // The quote parameter does not open a string, so the colon still splits the line.
     EXPECT_EQ(List(Line(10, "\xF5\x10\x22:\xF5\x01"s), lsBrackets, kDialect48K, true),
               (TStringList{"  10 PRINT [16][34]", "     PRINT [1]"}));
@@ -235,6 +256,10 @@ TEST(CharToEscapedText, ByStyle) {
     EXPECT_EQ(text, "i2p7a5,10");
     EXPECT_EQ(ControlCodesToText("\x13\x01\x16\x05", 0, text), 2) << "AT needs both parameters";
     EXPECT_EQ(text, "b1");
+    EXPECT_EQ(ControlCodesToText("\x17\x2C\x01\x10\x03", 0, text), 5);
+    EXPECT_EQ(text, "t300i3");
+    EXPECT_EQ(ControlCodesToText("\x10\x01\x17\x05", 0, text), 2) << "TAB needs both parameters";
+    EXPECT_EQ(text, "i1");
     EXPECT_EQ(ControlCodesToText("\x10\x0A", 0, text), 0);
     EXPECT_EQ(ControlCodesToText("\x10", 0, text), 0);
 }

@@ -102,6 +102,22 @@ std::string TrimLeft(const std::string& s) {
     return at == std::string::npos ? "" : s.substr(at);
 }
 
+// A program text through zmakebas into a TAP, listed by listbasic and by us (BASin style).
+void ListBoth(const test::TempDir& dir, const std::string& name, const std::string& text, BasicDialect dialect,
+              TStringList& theirs, TStringList& ours) {
+    const auto in = dir / (name + ".bas"), tap = dir / (name + ".tap");
+    test::WriteFile(in, ZmakebasText(text));
+    ASSERT_EQ(test::RunCommand("zmakebas -a 10 -n " + name.substr(0, 10) + " -o " + test::ShellQuote(tap.string()) +
+                               " " + test::ShellQuote(in.string()) + " 2>&1"),
+              0)
+        << name;
+    std::string listed;
+    ASSERT_EQ(test::RunCommand("listbasic " + test::ShellQuote(tap.string()), &listed), 0) << name;
+    theirs = test::TextLines(listed);
+    ProgramToText(dialect, TapProgram(test::ReadFile(tap)), ours, nullptr, lcmNone, true, false, false, true, 0,
+                  lsBackslash);
+}
+
 TEST(BasicPeers, ListsLikeListbasic) {
     VC_SKIP_WITHOUT_PROGRAM("zmakebas");
     VC_SKIP_WITHOUT_PROGRAM("listbasic");
@@ -109,22 +125,53 @@ TEST(BasicPeers, ListsLikeListbasic) {
     int compared = 0;
     for (const auto& c : test::BasicProgramCases()) {
         if (!c.sameAsListbasic) continue;
-        const auto in = dir / (std::string(c.name) + ".bas"), tap = dir / (std::string(c.name) + ".tap");
-        test::WriteFile(in, ZmakebasText(c.text));
-        ASSERT_EQ(test::RunCommand("zmakebas -a 10 -n " + std::string(c.name).substr(0, 10) + " -o " +
-                                   test::ShellQuote(tap.string()) + " " + test::ShellQuote(in.string()) + " 2>&1"),
-                  0)
-            << c.name;
-        std::string listed;
-        ASSERT_EQ(test::RunCommand("listbasic " + test::ShellQuote(tap.string()), &listed), 0) << c.name;
-        TStringList theirs = test::TextLines(listed), ours;
-        ProgramToText(c.dialect, TapProgram(test::ReadFile(tap)), ours, nullptr, lcmNone, true, false, false, true, 0,
-                      lsBackslash);
+        TStringList theirs, ours;
+        ListBoth(dir, c.name, c.text, c.dialect, theirs, ours);
+        if (HasFatalFailure()) return;
         ASSERT_EQ(ours.size(), theirs.size()) << c.name;
         for (size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(TrimLeft(ours[i]), TrimLeft(theirs[i])) << c.name;
         ++compared;
     }
     EXPECT_GE(compared, 10);
+}
+
+// Our line without its control-code escapes ("\{t5}", "\#016") and with each run of blanks made one:
+// listbasic prints no control codes.
+std::string WithoutControls(const std::string& line) {
+    std::string out;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line.compare(i, 2, "\\{") == 0 && line.find('}', i) != std::string::npos) {
+            i = line.find('}', i);
+            continue;
+        }
+        if (line.compare(i, 2, "\\#") == 0 && i + 4 < line.size()) {
+            i += 4;
+            continue;
+        }
+        if (line[i] == ' ' && (out.empty() || out.back() == ' ')) continue;
+        out += line[i];
+    }
+    return out;
+}
+
+TEST(BasicPeers, TabControlTakesTwoParametersAsInListbasic) {
+    VC_SKIP_WITHOUT_PROGRAM("zmakebas");
+    VC_SKIP_WITHOUT_PROGRAM("listbasic");
+    test::TempDir dir;
+    // TAB 4096 (23, 0, 16) before CLS, before a closing quote, and TAB 5 before a quote and a digit.
+    const std::string text =
+        "10 \x17\x00\x10\xFB\n"
+        "20 PRINT \x17\x00\x10\xFB\n"
+        "30 PRINT \"\x17\x00\x10\": CLS\n"
+        "40 PRINT \x17\x05\x00\"x\";1\n"s;
+    TStringList theirs, ours;
+    ListBoth(dir, "tab", text, kDialect48K, theirs, ours);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(ours.size(), 4u);
+    ASSERT_EQ(theirs.size(), 4u);
+    for (size_t i = 0; i < ours.size(); ++i)
+        EXPECT_EQ(TrimLeft(WithoutControls(ours[i])), TrimLeft(WithoutControls(theirs[i]))) << ours[i];
+    EXPECT_EQ(ours[0], "  10\\{t4096} CLS ");
 }
 
 }  // namespace

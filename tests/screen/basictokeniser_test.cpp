@@ -60,6 +60,11 @@ TEST(BasicTextToProgram, WritesKeywordsNumbersAndLineHeads) {
         {"10 PRINT \x0F" "1;\x10\x02", Line(10, "\xF5" "1;\x10\x02\x0D")},
         {"10 PRINT \x0F\x0E\x00\x00\x07\x00\x00;\x0F\x0E\x01"s, Line(10, "\xF5\x0E\x00\x00\x07\x00\x00;\x0D"s)},
         {"10 IF a<>b THEN PRINT a<=b", Line(10, "\xFA" "a\xC9" "b\xCB\xF5" "a\xC7" "b\x0D")},
+        // AT and TAB keep both parameter bytes, whatever they are; an incomplete one is dropped.
+        {"10 PRINT \x17\x05\x22;1", Line(10, "\xF5\x17\x05\x22;1\x0E\x00\x00\x01\x00\x00\x0D"s)},
+        {"10 PRINT \x16\x01" "1;", Line(10, "\xF5\x16\x01" "1;\x0D")},
+        {"10\x17\x00\x10 CLS "s, Line(10, "\x17\x00\x10\xFB\x0D"s)},
+        {"10 PRINT \x17\x05", Line(10, "\xF5\x0D")},
         {"", ""},
         {"\n10 PRINT", ""},
         {"10 PRINT\n\n20 STOP", Line(10, "\xF5:\x0D") + Line(20, "\xE2\x0D")},
@@ -157,6 +162,24 @@ TEST(BasicTextToProgram, TextTokensTextTokensIsStable) {
     }
 }
 
+TEST(BasicTextToProgram, PositionCodesListAndTokeniseBack) {
+    // A TAB control before CLS, TAB 4096 before a closing quote, AT and TAB whose parameters are a
+    // quote, a digit, a number marker and ENTER.
+    const RawBytes bodies[] = {
+        "\x17\x00\x10\xFB\x0D"s,
+        "\xF5\"a\x17\x00\x10\";\xFB\x0D"s,
+        "\xF5\x16\x22" "1;\x17\x0E\x0D\xFB\x0D"s,
+    };
+    for (const RawBytes& body : bodies) {
+        const RawBytes program = Line(10, body);
+        TStringList listed;
+        ProgramToText(kDialect48K, program, listed, nullptr, lcmNone, true, false, false, true, 0, lsPlain);
+        RawBytes back;
+        ASSERT_TRUE(BasicTextToProgram(listed, back, kDialect48K));
+        EXPECT_TRUE(test::SameBytes(program, back));
+    }
+}
+
 TEST(BasicTextToProgram, BetaBasicFunctionsAndOnError) {
     TTokenised t = Tokenise("10 PRINT AND (1,2);and(3,4);BIN$(5): ON ERROR STOP", kDialectBetaBasic3);
     ASSERT_TRUE(t.ok);
@@ -204,6 +227,7 @@ TEST(BasicTextToProgram, AnyTextGivesWholeLinesOrAFailure) {
             EXPECT_EQ(body.back(), '\x0D');
             for (size_t i = 0; i + 1 < body.size(); ++i) {
                 if (body[i] >= 16 && body[i] <= 21) ++i;
+                else if (body[i] == 22 || body[i] == 23) i += 2;
                 else if (body[i] == 14) {
                     ASSERT_LT(i + 5, body.size() - 1) << "a lone number marker";
                     i += 5;
