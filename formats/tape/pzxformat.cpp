@@ -258,6 +258,9 @@ private:
     TSpectrumFile& doc_;
     const std::vector<TPzxChunk>& chunks_;
     TStringList* options_;
+    // Without compatibility: the level a pulse block added next would start at when written, as
+    // the blocks so far leave it. Every PULS starts low, but its block continues the level.
+    int pulseLevel_ = 0;
 };
 
 int TPzxReader::ParseHeader(std::string_view body) {
@@ -351,7 +354,13 @@ int TPzxReader::HandlePulses(size_t& index) {
     if (!ParsePulsBody(chunks_[index].body, entries)) return pzxBadPulse;
     ++index;
     if (!compatibility_) {
+        // After an odd number of pulses the block would start high: the level is set low first.
+        if (pulseLevel_ != 0)
+            doc_.AddInfoBlock(cswsetsignallevel, {std::string(LevelTexts[0])}, false);
         AddPulsesAsOneBlock(entries);
+        uint32_t toggles = 0;
+        for (const TPulseEntry& entry : entries) toggles ^= entry.count & 1;
+        pulseLevel_ = static_cast<int>(toggles);
         return pzxOk;
     }
     if (Is(index, "DATA")) {
@@ -386,6 +395,8 @@ int TPzxReader::HandleData(size_t& index) {
     if (!ParsePzxDataHeader(chunks_[index].body, data)) return pzxBadDataHeader;
     ++index;
     if (!compatibility_) {
+        // A DATA block states its own level and a pulse block after it starts low.
+        pulseLevel_ = 0;
         AddWithCopy(data.bytes, [&](TBlockData bytes, std::optional<uint32_t> crc) {
             doc_.AddBlock(pzxdatablock,
                           {int64_t{data.LastBits()}, int64_t{data.tail}, PulsesText(data.zero, 0),
@@ -435,6 +446,7 @@ int TPzxReader::Handle(size_t& index) {
     if (chunk.tag == "PAUS") {
         int milliseconds = 0, level = 0;
         if (!ParsePause(chunk.body, milliseconds, level)) return pzxBadPause;
+        pulseLevel_ = 0;
         if (!compatibility_)
             doc_.AddInfoBlock(pzxpauseblock,
                               {int64_t{milliseconds}, std::string(LevelTexts[level])}, false);

@@ -364,9 +364,13 @@ int TPzxWriter::WritePauseBlock(int index) {
     return AddPause(v.Number(1, 0), level);
 }
 
+// The pulses after a level block go into a PULS of their own: one read from a PZX file keeps the
+// chunk it came from, and a high level starts the new chunk with an edge.
 int TPzxWriter::SetSignalLevel(int index) {
     const int level = FindSignalLevel(Trimmed(ValuesOf(index).Text(1)));
     if (level < 0) return pzxInvalidSignalLevel;
+    const int code = pulses_.FlushToList(chunks_);
+    if (code != pzxOk) return code;
     level_ = level;
     return pzxOk;
 }
