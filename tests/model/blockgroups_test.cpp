@@ -252,6 +252,32 @@ TEST(BlockGroups, ImplodeTzxGroup) {
     EXPECT_EQ(doc.GetBlockDataString(1), "y");
 }
 
+// A document that is one group and nothing else (as the TZX reader gathers it) becomes its meta
+// block alone, numbered as deleting the blocks one by one would leave it; a large one in one pass.
+TEST(BlockGroups, ImplodeTheWholeDocument) {
+    TSpectrumFile doc;
+    BuildNested(doc);
+    doc.DeleteBlock(5);
+    TSpectrumFile original;
+    original.AppendBlocksFrom(doc, 0, -1);
+    ASSERT_TRUE(ImplodeTzxGroup(doc, 0));
+    ASSERT_EQ(doc.BlockCount(), 1);
+    EXPECT_EQ(doc.GetBlockType(0), metablock);
+    EXPECT_EQ(doc.GetInfoText(0), "Title:\"A\"");
+    EXPECT_EQ(GroupsOf(doc), (Groups{1}));
+    TSpectrumFile inner;
+    ASSERT_EQ(ReadMetaFile(inner, doc.GetBlockDataString(0), "", 0, false, nullptr), 0);
+    EXPECT_EQ(Records(inner), Records(original));
+
+    TSpectrumFile large;
+    large.AddInfoBlock(tzxgroupstartblock, {std::string("L")}, false);
+    for (int i = 0; i < 20000; ++i) large.AddInfoBlock(tzxpauseblock, {int64_t{1 + i % 500}}, i % 2 == 1);
+    large.AddPlainBlock(tzxgroupendblock, false);
+    ASSERT_TRUE(ImplodeTzxGroup(large, 5));
+    ASSERT_EQ(large.BlockCount(), 1);
+    EXPECT_EQ(GroupsOf(large), (Groups{1}));
+}
+
 TEST(BlockGroups, ImplodeLeavesTheDocumentWhenTheGroupCannotBeKept) {
     TSpectrumFile plain;
     Build(plain, {{standardblock, false}, {standardblock, false}});

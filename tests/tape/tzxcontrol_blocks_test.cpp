@@ -3,6 +3,7 @@
 #include "formats/tape/tzxcontrol.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
 #include "formats/tape/tzxcustom.h"
@@ -527,6 +528,35 @@ TEST_F(TzxControl, WritersRefuseCountsAndWordsTheFormatCannotHold) {
         for (int k = 0; k < c.count; ++k) doc.AddInfoBlock(c.type, c.args, k > 0);
         bool leftOut;
         Save(doc, leftOut, c.code);
+    }
+}
+
+// Opening a tape whose blocks all sit in one group, or in groups nested inside one, stays linear:
+// 16,000 pause blocks (a 48 KB file) open in well under a second.
+TEST_F(TzxControl, OneGroupOfManyBlocksFoldsInOnePass) {
+    for (const bool nested : {false, true}) {
+        ByteWriter w;
+        w.bytes("ZXTape!").u8(0x1A).u8(1).u8(20);
+        w.u8(0x21).u8(5).bytes("outer");
+        constexpr int Blocks = 16000;
+        for (int i = 0; i < Blocks; ++i) {
+            if (nested && i % 100 == 0) w.u8(0x21).u8(5).bytes("inner");
+            w.u8(0x20).u16le(static_cast<uint32_t>(1 + i % 1000));
+            if (nested && i % 100 == 99) w.u8(0x22);
+        }
+        w.u8(0x22);
+        const RawBytes file = w.take();
+        TSpectrumFile doc;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(LoadTZXFile(doc, file, "", 0, false, true, false, nullptr, nullptr), 0);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 3.0) << (nested ? "nested" : "flat");
+        ASSERT_EQ(ContentTypes(doc), (std::vector<blocktypes>{metablock}));
+        EXPECT_EQ(Values(doc, ContentIndexes(doc)[0]), "outer");
+        bool leftOut;
+        EXPECT_TRUE(test::SameBytes(Body(file), Body(Save(doc, leftOut))));
+        EXPECT_FALSE(leftOut);
     }
 }
 
