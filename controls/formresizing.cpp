@@ -12,6 +12,10 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -19,6 +23,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -79,6 +84,59 @@ std::vector<TDialogResizing*>& ResizerList() {
     return list;
 }
 
+// Every live resizer, dialogs and main windows, for the menus that pop up from their windows.
+std::vector<TCustomDialogResizing*>& AllResizers() {
+    static std::vector<TCustomDialogResizing*> list;
+    return list;
+}
+
+// The application's style with the menu icon size of one scaling.
+class TMenuStyle : public QProxyStyle {
+public:
+    TMenuStyle(QStyle* base, int iconSize) : QProxyStyle(base), iconSize_(iconSize) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_SmallIconSize) return iconSize_;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+private:
+    int iconSize_;
+};
+
+QStyle* MenuStyle(Ticonscaling scaling) {
+    static QPointer<QStyle> styles[IconScalingCount];
+    QPointer<QStyle>& style = styles[Index(scaling)];
+    if (!style) {
+        QStyle* base = QStyleFactory::create(QApplication::style()->name());
+        style = new TMenuStyle(base, IconSizeOf(scaling));
+        style->setParent(qApp);  // goes with the application, after the last menu
+    }
+    return style;
+}
+
+// Menus created after a rescaling (the main window's toolbar menu, the context menus of edits) take
+// the scaling of their window when they are first polished, before they measure themselves.
+class TMenuPolisher : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Polish) {
+            if (auto* menu = qobject_cast<QMenu*>(watched)) {
+                if (TCustomDialogResizing* resizer = TCustomDialogResizing::OfWindow(menu))
+                    ScaleMenu(menu, resizer->IconScaling());
+            }
+        }
+        return false;
+    }
+};
+
+void InstallMenuPolisher() {
+    static QPointer<TMenuPolisher> polisher;
+    if (polisher || !qApp) return;
+    polisher = new TMenuPolisher;
+    polisher->setParent(qApp);
+    qApp->installEventFilter(polisher);
+}
+
 }  // namespace
 
 int ScaledFontHeight(Ticonscaling scaling) { return FontHeights[Index(scaling)]; }
@@ -129,6 +187,10 @@ int EditControlHeight(QWidget* widget) {
 void ScaleComponent(QWidget* w, Ticonscaling from, Ticonscaling to) {
     if (!w) return;
     const int icon = IconSizeOf(to);
+    if (auto* menu = qobject_cast<QMenu*>(w)) {
+        ScaleMenu(menu, to);
+        return;
+    }
     if (qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w) ||
         qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w) ||
         qobject_cast<QGroupBox*>(w)) {
@@ -194,7 +256,69 @@ void ScaleFormComponents(QWidget* form, const std::vector<TStaticImageList*>& im
     }
 }
 
-TCustomDialogResizing::TCustomDialogResizing(QWidget* form) : QObject(form) {}
+void ScaleMenu(QMenu* menu, Ticonscaling scaling) {
+    if (!menu) return;
+    QStyle* style = MenuStyle(scaling);
+    if (menu->style() != style) menu->setStyle(style);
+    QFont font = menu->font();
+    if (font.pixelSize() != ScaledFontHeight(scaling)) {
+        font.setPixelSize(ScaledFontHeight(scaling));
+        menu->setFont(font);
+    }
+}
+
+void FitDialogToLayout(QWidget* dialog) {
+    if (!dialog) return;
+    QLayout* layout = dialog->layout();
+    if (!layout) return;
+    // Widgets whose fonts have just changed give their new size hints only once the layout is
+    // recomputed; measured before that, word-wrapped labels keep their old heights.
+    layout->invalidate();
+    layout->activate();
+    const QSize minimum = dialog->minimumSize();
+    const QSize maximum = dialog->maximumSize();
+    const bool fixedWidth = minimum.width() == maximum.width();
+    const bool fixedHeight = minimum.height() == maximum.height();
+    // A fixed dialog never becomes smaller than it was made.
+    QVariant design = dialog->property("vcDesignSize");
+    if (!design.isValid()) {
+        design = dialog->size();
+        dialog->setProperty("vcDesignSize", design);
+    }
+    const QSize designSize = design.toSize();
+    const QSize hint = layout->totalSizeHint().expandedTo(layout->totalMinimumSize());
+    int width = fixedWidth ? minimum.width() : std::clamp(hint.width(), minimum.width(), maximum.width());
+    int height = hint.height();
+    if (layout->hasHeightForWidth())
+        height = std::max(layout->totalHeightForWidth(width), layout->totalMinimumSize().height());
+    if (fixedHeight) {
+        height = std::max(height, designSize.height());
+        dialog->setFixedHeight(height);
+    } else {
+        height = std::clamp(height, minimum.height(), maximum.height());
+    }
+    dialog->resize(width, height);
+}
+
+TCustomDialogResizing::TCustomDialogResizing(QWidget* form) : QObject(form), form_(form) {
+    AllResizers().push_back(this);
+    InstallMenuPolisher();
+}
+
+TCustomDialogResizing::~TCustomDialogResizing() {
+    auto& list = AllResizers();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+TCustomDialogResizing* TCustomDialogResizing::OfWindow(const QWidget* widget) {
+    // A menu belongs to the window of the widget it pops up from; submenus to their menu's.
+    while (widget && qobject_cast<const QMenu*>(widget)) widget = widget->parentWidget();
+    if (!widget) return nullptr;
+    const QWidget* window = widget->window();
+    for (TCustomDialogResizing* resizer : AllResizers())
+        if (resizer->form_ == window) return resizer;
+    return nullptr;
+}
 
 void TCustomDialogResizing::RescaleForm(QWidget* form, Ticonscaling value) {
     if (!form) return;
@@ -227,7 +351,7 @@ void TCustomDialogResizing::ScheduleToolbarRefresh() {
     });
 }
 
-TDialogResizing::TDialogResizing(QWidget* dialog) : TCustomDialogResizing(dialog), form_(dialog) {
+TDialogResizing::TDialogResizing(QWidget* dialog) : TCustomDialogResizing(dialog) {
     if (dialog) dialog->installEventFilter(this);
     ResizerList().push_back(this);
 }
@@ -246,8 +370,8 @@ void TDialogResizing::SetIconScaling(Ticonscaling value) {
     if (value == current_) return;
     RescaleForm(form_, value);
     FireScalingEvents(value);
-    // Qt layouts give the laid-out size; the dialog is centred on its screen.
-    form_->adjustSize();
+    // The dialog takes the size its content needs at the new fonts and is centred on its screen.
+    FitDialogToLayout(form_);
     QSize size = form_->frameGeometry().size();
     QScreen* screen = form_->screen() ? form_->screen() : QGuiApplication::primaryScreen();
     if (screen && (size.width() > 0 || size.height() > 0)) {
@@ -275,7 +399,7 @@ bool TDialogResizing::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-TMainformResizing::TMainformResizing(QWidget* form) : TCustomDialogResizing(form), form_(form) {}
+TMainformResizing::TMainformResizing(QWidget* form) : TCustomDialogResizing(form) {}
 
 void TMainformResizing::SetIconScaling(Ticonscaling value) {
     if (value == current_) return;

@@ -14,8 +14,9 @@
 
 #include "model/iconscaling.h"
 
-class QWidget;
 class QEvent;
+class QMenu;
+class QWidget;
 
 namespace vc {
 
@@ -43,7 +44,9 @@ using TBeforeScalingEvent = std::function<void(Ticonscaling oldScaling, Ticonsca
 using TAfterScalingEvent = std::function<void(Ticonscaling scaling)>;
 
 // Rescales one widget by its class: fonts of widgets with a font of their own, icon sizes, column
-// widths and row heights of grids and lists, status bar and track bar measures.
+// widths and row heights of grids and lists, status bar and track bar measures. Popup menus are
+// windows of their own and inherit no font from their form: they get the form's font height and
+// icons of the new size.
 void ScaleComponent(QWidget* widget, Ticonscaling oldScaling, Ticonscaling newScaling);
 // The image lists first (so the widgets that show them see the new size), then every widget of the
 // form, each unless canScale refuses it.
@@ -54,6 +57,7 @@ void ScaleFormComponents(QWidget* form, const std::vector<TStaticImageList*>& im
 class TCustomDialogResizing : public QObject {
 public:
     explicit TCustomDialogResizing(QWidget* form);
+    ~TCustomDialogResizing() override;
     Ticonscaling IconScaling() const { return current_; }
 
     TCanScaleEvent OnCanScale;
@@ -63,15 +67,27 @@ public:
     // Image lists of the form that follow its scaling.
     void AddImageList(TStaticImageList* list) { imageLists_.push_back(list); }
 
+    // The resizer of a window (for a popup menu: of the window it pops up from), or nullptr.
+    static TCustomDialogResizing* OfWindow(const QWidget* widget);
+
 protected:
     void RescaleForm(QWidget* form, Ticonscaling value);
     void FireScalingEvents(Ticonscaling value);
     void ScheduleToolbarRefresh();
 
+    QPointer<QWidget> form_;
     Ticonscaling current_ = ics_small;
     std::vector<TStaticImageList*> imageLists_;
     bool toolbarsRefresh_ = false;
 };
+
+// A popup menu at a scaling: the form font height and icons of the scaling's size.
+void ScaleMenu(QMenu* menu, Ticonscaling scaling);
+
+// Sizes a dialog to what its layout needs at its present fonts (word-wrapped labels included). A
+// dialog of fixed width keeps it and takes the height its content needs at that width; a dialog of
+// fixed height gets the new height as its fixed height.
+void FitDialogToLayout(QWidget* dialog);
 
 // A dialog's resizer: a scaling given before the first activation is only remembered and applied
 // when the dialog is first shown. The dialog is then sized to its layout and centred on the screen.
@@ -91,7 +107,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QPointer<QWidget> form_;
     bool activated_ = false;
     Ticonscaling pending_ = ics_small;
     bool labelsRefresh_ = false;
@@ -103,9 +118,6 @@ public:
     explicit TMainformResizing(QWidget* form);
     QWidget* AssociatedForm() const { return form_; }
     void SetIconScaling(Ticonscaling value);
-
-private:
-    QPointer<QWidget> form_;
 };
 
 // Every live dialog resizer, in creation order.

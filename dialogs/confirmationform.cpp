@@ -71,7 +71,8 @@ uint8_t TConfirmationForm::Execute(const QString& message, uint8_t& remembered,
     ok_->setVisible(okOnly);
     (okOnly ? ok_ : yes_)->setDefault(true);
     dontAskAgain_->setChecked(false);
-    adjustSize();
+    // Sized to this message at the present fonts.
+    FitDialogToLayout(this);
     int result = exec();
     uint8_t answer = result == ResultOK ? cfOK : result == ResultYes ? cfYes
                                              : result == ResultNo    ? cfNo

@@ -19,6 +19,7 @@ public:
     void SetAboutInfo(const QPixmap& picture, const QString& programName);
     QLabel* VersionLabel() const { return versionLabel_; }
     QLabel* Image() const { return image_; }
+    TDialogResizing* DialogResizer() const { return resizer_; }
 
 private:
     QLabel* image_;
