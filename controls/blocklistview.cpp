@@ -1,5 +1,7 @@
 #include "controls/blocklistview.h"
 
+#include <algorithm>
+
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScrollBar>
@@ -243,6 +245,37 @@ void TBlocksListView::SetFocused(int row, bool focused) {
         selectionModel()->setCurrentIndex(model_->index(row, 0), QItemSelectionModel::NoUpdate);
     else if (selectionModel()->currentIndex().row() == row)
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+std::vector<bool> TBlocksListView::SelectedFlags(int count) const {
+    std::vector<bool> flags(static_cast<size_t>(std::max(count, 0)), false);
+    if (!selectionModel()) return flags;
+    const int rows = std::min(count, model_->rowCount());
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        if (range.parent().isValid()) continue;
+        for (int row = std::max(range.top(), 0); row <= range.bottom() && row < rows; ++row)
+            flags[static_cast<size_t>(row)] = true;
+    }
+    return flags;
+}
+
+void TBlocksListView::SetSelectedFlags(const std::vector<bool>& flags, int count) {
+    if (!selectionModel()) return;
+    const int rows = std::min({count, model_->rowCount(), static_cast<int>(flags.size())});
+    const int lastColumn = model_->columnCount() - 1;
+    QItemSelection selection;
+    for (int row = 0; row < rows;) {
+        if (!flags[static_cast<size_t>(row)]) {
+            ++row;
+            continue;
+        }
+        int end = row;
+        while (end + 1 < rows && flags[static_cast<size_t>(end) + 1]) ++end;
+        selection.append(QItemSelectionRange(model_->index(row, 0), model_->index(end, lastColumn)));
+        row = end + 1;
+    }
+    if (selection == selectionModel()->selection()) return;
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 void TBlocksListView::MakeVisible(int row) {

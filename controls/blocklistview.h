@@ -85,6 +85,10 @@ public:
     void SetSelected(int row, bool selected) override;
     void SetFocused(int row, bool focused) override;
     void MakeVisible(int row) override;
+    // From and to the selection model's ranges in one step each: asking or setting a selection of
+    // thousands of rows row by row costs a walk over all ranges per row.
+    std::vector<bool> SelectedFlags(int count) const override;
+    void SetSelectedFlags(const std::vector<bool>& flags, int count) override;
 
 private:
     TSpectrumFile* doc_ = nullptr;

@@ -12,6 +12,19 @@ TBlockSelection* BlockSelection(const TSpectrumFile& doc) {
     return dynamic_cast<TBlockSelection*>(doc.ListView());
 }
 
+std::vector<bool> TBlockSelection::SelectedFlags(int count) const {
+    std::vector<bool> flags(static_cast<size_t>(std::max(count, 0)), false);
+    for (int row = 0; row < count; ++row) flags[static_cast<size_t>(row)] = IsSelected(row);
+    return flags;
+}
+
+void TBlockSelection::SetSelectedFlags(const std::vector<bool>& flags, int count) {
+    for (int row = 0; row < count; ++row) {
+        const bool want = static_cast<size_t>(row) < flags.size() && flags[static_cast<size_t>(row)];
+        if (IsSelected(row) != want) SetSelected(row, want);
+    }
+}
+
 std::vector<int> TPlainBlockList::SelectedRows() const {
     std::vector<int> rows;
     for (int i = 0; i < static_cast<int>(selected.size()); ++i)
@@ -60,35 +73,44 @@ void SyncRows(TSpectrumFile& doc) {
 }
 
 int FirstSelectedRow(const TSpectrumFile& doc, const TBlockSelection& sel) {
-    for (int i = 0; i < doc.BlockCount(); ++i)
-        if (sel.IsSelected(i)) return i;
-    return -1;
+    const std::vector<bool> flags = sel.SelectedFlags(doc.BlockCount());
+    auto it = std::find(flags.begin(), flags.end(), true);
+    return it == flags.end() ? -1 : static_cast<int>(it - flags.begin());
 }
 
 // Extends and measures the selection: the first and last selected rows and whether every row
-// between them is selected.
+// between them is selected. The list is asked and told once, whatever the number of rows.
 bool ScanSelection(const TSpectrumFile& doc, TBlockSelection& sel, bool extendToAdditions,
-                   int& first, int& last, bool& contiguous) {
+                   int& first, int& last, bool& contiguous, std::vector<bool>* selected = nullptr) {
     const int count = doc.BlockCount();
+    std::vector<bool> flags = sel.SelectedFlags(count);
+    flags.resize(static_cast<size_t>(count), false);
     if (extendToAdditions) {
-        for (int i = 0; i < count; ++i) {
-            int pair = i;
-            if (!IsHeaderWithAddition(doc, pair) || pair != i) continue;
-            if (sel.IsSelected(i) || sel.IsSelected(i + 1)) {
-                sel.SetSelected(i, true);
-                sel.SetSelected(i + 1, true);
+        // The pairs, found group by group in one walk.
+        bool changed = false;
+        for (int a = 0; a < count;) {
+            const int group = doc.GetGroup(a);
+            int b = a;
+            if (group >= 0)
+                while (b + 1 < count && doc.GetGroup(b + 1) == group) ++b;
+            if (b == a + 1 && IsDataAdditionType(doc.GetBlockType(b)) && flags[a] != flags[b]) {
+                flags[a] = flags[b] = true;
+                changed = true;
             }
+            a = b + 1;
         }
+        if (changed) sel.SetSelectedFlags(flags, count);
     }
     first = last = -1;
     int selectedCount = 0;
     for (int i = 0; i < count; ++i) {
-        if (!sel.IsSelected(i)) continue;
+        if (!flags[static_cast<size_t>(i)]) continue;
         if (first < 0) first = i;
         last = i;
         ++selectedCount;
     }
     contiguous = first >= 0 && selectedCount == last - first + 1;
+    if (selected) *selected = std::move(flags);
     return first >= 0;
 }
 
@@ -109,13 +131,9 @@ void SelectBlock(const TSpectrumFile& doc, int index) {
     const int count = doc.BlockCount();
     if (!sel || index < 0 || count == 0) return;
     index = std::min(index, count - 1);
-    for (int row = 0; row < count; ++row) {
-        bool want = row == index;
-        if (sel->IsSelected(row) != want) {
-            sel->SetSelected(row, want);
-            sel->SetFocused(row, want);
-        }
-    }
+    std::vector<bool> flags(static_cast<size_t>(count), false);
+    flags[static_cast<size_t>(index)] = true;
+    sel->SetSelectedFlags(flags, count);
     sel->SetFocused(index, true);
     sel->MakeVisible(index);
 }
@@ -126,15 +144,14 @@ void SelectBlockRange(const TSpectrumFile& doc, int first, int last) {
     if (!sel || first < 0 || last < 0 || count == 0) return;
     first = std::min(first, count - 1);
     last = std::min(last, count - 1);
-    for (int row = 0; row < count; ++row) {
-        if (row >= first && row <= last) {
-            sel->SetSelected(row, true);
-            sel->SetFocused(row, true);
-            sel->MakeVisible(row);
-        } else if (sel->IsSelected(row)) {
-            sel->SetSelected(row, false);
-            sel->SetFocused(row, false);
-        }
+    std::vector<bool> flags(static_cast<size_t>(count), false);
+    for (int row = first; row <= last; ++row) flags[static_cast<size_t>(row)] = true;
+    sel->SetSelectedFlags(flags, count);
+    // Focusing and showing each row of the range in turn ends on its last row.
+    if (first <= last) {
+        sel->SetFocused(last, true);
+        sel->MakeVisible(first);
+        sel->MakeVisible(last);
     }
 }
 
@@ -152,19 +169,15 @@ int DeleteSelectedBlocks(TSpectrumFile& doc, bool selectFollowing, bool extendTo
     TBlockSelection* sel = BlockSelection(doc);
     if (!sel) return 0;
     doc.BeginUpdate();
-    ExtendSelection(doc, extendToAdditions, false);
-    int deleted = 0;
+    std::vector<bool> flags;
     int firstDeleted = -1;
-    for (int row = FirstSelectedRow(doc, *sel); row >= 0; row = FirstSelectedRow(doc, *sel)) {
-        // The list's selection is by row: move it up with the blocks that follow.
-        const int count = doc.BlockCount();
-        for (int j = row + 1; j < count; ++j) sel->SetSelected(j - 1, sel->IsSelected(j));
-        sel->SetSelected(count - 1, false);
-        doc.DeleteBlock(row);
-        SyncRows(doc);
-        if (firstDeleted < 0) firstDeleted = row;
-        ++deleted;
-    }
+    int last = -1;
+    bool contiguous = false;
+    ScanSelection(doc, *sel, extendToAdditions, firstDeleted, last, contiguous, &flags);
+    // Every selected row goes with its block, so no row stays selected.
+    sel->SetSelectedFlags({}, doc.BlockCount());
+    const int deleted = doc.DeleteBlocks(flags);
+    SyncRows(doc);
     doc.EndUpdate();
     if (selectFollowing && firstDeleted >= 0) SelectBlock(doc, firstDeleted);
     doc.SetModified(true);
@@ -175,11 +188,15 @@ void CopySelectedBlocksTo(const TSpectrumFile& doc, TSpectrumFile& target, bool 
                           bool extendToAdditions) {
     TBlockSelection* sel = BlockSelection(doc);
     if (!sel) return;
-    ExtendSelection(doc, extendToAdditions, false);
+    std::vector<bool> flags;
+    int firstRow = -1;
+    int lastRow = -1;
+    bool contiguous = false;
+    ScanSelection(doc, *sel, extendToAdditions, firstRow, lastRow, contiguous, &flags);
     bool first = true;
     int previousGroup = 0;
     for (int i = 0; i < doc.BlockCount(); ++i) {
-        if (!sel->IsSelected(i)) continue;
+        if (!flags[static_cast<size_t>(i)]) continue;
         const int group = doc.GetGroup(i);
         doc.AppendBlockTo(target, i, clearTarget && first, !first && group == previousGroup);
         previousGroup = group;
@@ -199,8 +216,39 @@ void CutSelectedBlocksTo(TSpectrumFile& doc, TSpectrumFile& target, bool clearTa
 
 namespace {
 
-void InsertPlaceholder(TSpectrumFile& doc, int index) {
-    doc.InsertDataBlock(index, noblock, std::nullopt, -1, -1);
+// The group numbers of blocks pasted at index of doc, a row: the first is at its start or inside
+// a group. Inside a group (not at its first block) every pasted block joins it, so the numbers stay
+// in list order. At the start of a group (or of the list) each source group opens a group of its
+// own, numbered from that row's number, and the later groups move up by as many (later). A lone
+// addition to attach joins the group before; at row 0 there is none, and it opens group 1 there
+// as any block would.
+std::vector<int> PastedGroups(const TSpectrumFile& doc, const TSpectrumFile& source, int index,
+                              bool loneAddition, int& later) {
+    const int count = source.BlockCount();
+    const int group = doc.GetGroup(index);
+    const int before = index > 0 ? doc.GetGroup(index - 1) : -1;
+    std::vector<int> groups(static_cast<size_t>(count), group);
+    later = 0;
+    if (group >= 0 && before == group) return groups;
+    if (loneAddition && index > 0) {
+        groups[0] = before;
+        return groups;
+    }
+    // A row without a number takes the one after its predecessor's.
+    const int base = group >= 0 ? group : std::max(before, 0) + 1;
+    int previousSource = 0;
+    for (int k = 0; k < count; ++k) {
+        const int sourceGroup = source.GetGroup(k);
+        // The first block is compared with 0, so it joins the group before only when its own
+        // number is 0; there is nothing to join at row 0.
+        const bool join = sourceGroup == previousSource && (k > 0 || index > 0);
+        previousSource = sourceGroup;
+        if (join)
+            groups[static_cast<size_t>(k)] = k > 0 ? groups[static_cast<size_t>(k) - 1] : base - 1;
+        else
+            groups[static_cast<size_t>(k)] = base + later++;
+    }
+    return groups;
 }
 
 }  // namespace
@@ -212,33 +260,19 @@ void PasteBlocks(TSpectrumFile& doc, const TSpectrumFile& source, int& index, bo
     const int sourceCount = source.BlockCount();
     const bool loneAddition = attachLoneAddition && sourceCount == 1 &&
                               IsDataAdditionType(source.GetBlockType(0));
+    // All blocks go in at once: one pass over the document whatever their number.
     if (index >= 0 && index < doc.BlockCount()) {
         int first = 0;
         int last = 0;
         if (beforeGroup && doc.GetGroupRange(index, first, last)) index = first;
-        const int start = index;
-        if (loneAddition) {
-            InsertPlaceholder(doc, index);
-            doc.ShiftGroupNumbers(index, -1);
-            source.CopyBlockTo(doc, 0, index);
-        } else {
-            int previousGroup = 0;
-            for (int k = 0; k < sourceCount; ++k) {
-                InsertPlaceholder(doc, index);
-                const int group = source.GetGroup(k);
-                if (group == previousGroup) doc.ShiftGroupNumbers(index, -1);
-                previousGroup = group;
-                source.CopyBlockTo(doc, k, index);
-                ++index;
-            }
-        }
-        index = start;
+        int later = 0;
+        const std::vector<int> groups = PastedGroups(doc, source, index, loneAddition, later);
+        doc.InsertCopiesFrom(index, source, groups, later);
     } else {
         if (loneAddition) {
-            const int appended = doc.BlockCount();
-            doc.AddPlainBlock(noblock, false);
-            doc.ShiftGroupNumbers(appended, -1);
-            source.CopyBlockTo(doc, 0, appended);
+            // Appended, it joins the last group; in an empty document it opens group 1.
+            const int group = doc.BlockCount() > 0 ? doc.MaxGroupNumber() : 1;
+            doc.InsertCopiesFrom(doc.BlockCount(), source, {group}, 0);
         } else {
             doc.AppendBlocksFrom(source, 0, -1);
         }

@@ -23,6 +23,11 @@ public:
     virtual void SetSelected(int row, bool selected) = 0;
     virtual void SetFocused(int row, bool focused) = 0;
     virtual void MakeVisible(int row) = 0;
+    // The selected state of rows 0..count-1 at once, and the selection of rows 0..count-1 replaced
+    // at once (rows beyond the flags unselected), focus left alone. The defaults go row by row; a
+    // list whose rows are not cheap to ask one by one does both in one step.
+    virtual std::vector<bool> SelectedFlags(int count) const;
+    virtual void SetSelectedFlags(const std::vector<bool>& flags, int count);
 };
 
 // The selection of the document's bound list view, or nullptr.

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <utility>
 
 #include "model/blockformats.h"
@@ -311,6 +313,13 @@ void TSpectrumFile::GroupAdded(int group) {
         return;
     }
     ++sparseGroupCounts_[group];
+}
+
+void TSpectrumFile::RecountGroups() {
+    groupCounts_.clear();
+    sparseGroupCounts_.clear();
+    largestDense_ = -1;
+    for (int i = 0; i < BlockCount(); ++i) GroupAdded(GetGroup(i));
 }
 
 void TSpectrumFile::WriteGroup(int index, int group) {
@@ -713,6 +722,77 @@ void TSpectrumFile::DeleteBlock(int index) {
     SetModified(true);
 }
 
+int TSpectrumFile::DeleteBlocks(const std::vector<bool>& which) {
+    const int count = BlockCount();
+    auto goes = [&which](int i) { return static_cast<size_t>(i) < which.size() && which[i]; };
+    // First the numbers, as deleting one block after the other would shift them: a block alone in
+    // its group (its neighbours at that moment: the last block kept and the next one) lowers every
+    // later number by one. Thresholds are the numbers the hook would be told, in that order.
+    std::vector<int> newGroups(static_cast<size_t>(count), -1);
+    std::vector<int64_t> thresholds;
+    int64_t shift = 0;
+    bool haveKept = false;
+    int64_t keptGroup = 0;
+    int deleted = 0;
+    // A shifted number below 0 is written as an empty field, which reads as -1.
+    auto shifted = [&](int i) { return std::max<int64_t>(GetGroup(i) + shift, -1); };
+    for (int i = 0; i < count; ++i) {
+        const int64_t group = shifted(i);
+        if (!goes(i)) {
+            newGroups[static_cast<size_t>(i)] =
+                static_cast<int>(std::clamp<int64_t>(group, INT_MIN, INT_MAX));
+            haveKept = true;
+            keptGroup = group;
+            continue;
+        }
+        ++deleted;
+        const bool joined = group >= 0 && ((haveKept && keptGroup == group) ||
+                                           (i + 1 < count && shifted(i + 1) == group));
+        if (joined) continue;
+        if (i + 1 < count) thresholds.push_back(group);
+        --shift;
+    }
+    if (deleted == 0) return 0;
+    BeginUpdate();
+    if (!thresholds.empty()) {
+        if (GroupsRenumberedHook) {
+            // Told one after the other, threshold j (counted from 0) sees the numbers already
+            // lowered j times; in the old numbers it stands at threshold + j. Those rise strictly
+            // in any document numbered in list order, and then a number loses one for each old
+            // threshold at or below it.
+            std::vector<int64_t> original(thresholds.size());
+            for (size_t j = 0; j < thresholds.size(); ++j)
+                original[j] = thresholds[j] + static_cast<int64_t>(j);
+            const bool ordered = std::adjacent_find(original.begin(), original.end(),
+                                                    std::greater_equal<int64_t>()) == original.end();
+            GroupsRenumberedHook(*this, [&](int64_t number) {
+                if (ordered)
+                    return number - (std::upper_bound(original.begin(), original.end(), number) -
+                                     original.begin());
+                for (int64_t threshold : thresholds)
+                    if (number >= threshold) --number;
+                return number;
+            });
+        } else if (GroupsShiftedHook) {
+            for (int64_t threshold : thresholds)
+                GroupsShiftedHook(*this, static_cast<int>(std::clamp<int64_t>(threshold, INT_MIN, INT_MAX)), -1);
+        }
+    }
+    TSpectrumBlockList kept;
+    kept.reserve(static_cast<size_t>(count - deleted));
+    for (int i = 0; i < count; ++i) {
+        if (goes(i)) continue;
+        const int group = newGroups[static_cast<size_t>(i)];
+        if (GetGroup(i) != group) PutField(i, fGroup, group < 0 ? std::string() : Decimal(group));
+        kept.push_back(std::move(blocks_[static_cast<size_t>(i)]));
+    }
+    blocks_ = std::move(kept);
+    RecountGroups();
+    EndUpdate();
+    SetModified(true);
+    return deleted;
+}
+
 void TSpectrumFile::DeleteBlocksOfTypes(const std::vector<blocktypes>& types) {
     BeginUpdate();
     // The blocks before a deleted one were not listed, so the search goes on from there.
@@ -778,6 +858,35 @@ void TSpectrumFile::AppendBlocksFrom(const TSpectrumFile& source, int first, int
         int at = PlaceEntry(-1, std::nullopt, join, group);
         source.CopyBlockTo(*this, i, at);
     }
+    EndUpdate();
+    SetModified(true);
+}
+
+void TSpectrumFile::InsertCopiesFrom(int index, const TSpectrumFile& source,
+                                     const std::vector<int>& groups, int laterDelta) {
+    index = std::clamp(index, 0, BlockCount());
+    // The copies first: source may be this document.
+    TSpectrumBlockList copies;
+    copies.reserve(static_cast<size_t>(source.BlockCount()));
+    for (int k = 0; k < source.BlockCount(); ++k) {
+        TSpectrumBlock copy{source.blocks_[static_cast<size_t>(k)].record, std::nullopt};
+        if (source.SafeLength(k) > 0) copy.data = source.GetBlockDataString(k);
+        const int group = static_cast<size_t>(k) < groups.size() ? groups[static_cast<size_t>(k)] : -1;
+        PutRecordField(copy.record, fGroup, group < 0 ? std::string() : Decimal(group));
+        copies.push_back(std::move(copy));
+    }
+    BeginUpdate();
+    if (laterDelta != 0 && Valid(index)) {
+        if (GroupsShiftedHook) GroupsShiftedHook(*this, GetGroup(index), laterDelta);
+        for (int i = index; i < BlockCount(); ++i) {
+            const int64_t group = static_cast<int64_t>(GetGroup(i)) + laterDelta;
+            const int clamped = static_cast<int>(std::clamp<int64_t>(group, INT_MIN, INT_MAX));
+            PutField(i, fGroup, clamped < 0 ? std::string() : Decimal(clamped));
+        }
+    }
+    blocks_.insert(blocks_.begin() + index, std::make_move_iterator(copies.begin()),
+                   std::make_move_iterator(copies.end()));
+    RecountGroups();
     EndUpdate();
     SetModified(true);
 }

@@ -173,11 +173,19 @@ public:
     // Deletion.
     void DeleteBlock(int index);
     void DeleteBlocksOfTypes(const std::vector<blocktypes>& types);
+    // Deletes every block whose flag is set, in one pass: the group numbers come out as DeleteBlock
+    // on each of them, first to last, would leave them. Returns the number deleted.
+    int DeleteBlocks(const std::vector<bool>& which);
 
     // Transfer between documents.
     void CopyBlockTo(TSpectrumFile& target, int sourceIndex, int targetIndex) const;
     void AppendBlockTo(TSpectrumFile& target, int index, bool clearTarget, bool joinPrevious) const;
     void AppendBlocksFrom(const TSpectrumFile& source, int first, int last);
+    // Inserts copies of all of source's blocks at index (BlockCount() appends) in one pass: copy k
+    // gets the group number groups[k], and the blocks from index on move their group numbers by
+    // laterDelta (an empty field counting as -1), GroupsShiftedHook told once.
+    void InsertCopiesFrom(int index, const TSpectrumFile& source, const std::vector<int>& groups,
+                          int laterDelta);
     void JoinLastBlockToPreviousGroup();
 
     // Groups.
@@ -186,6 +194,11 @@ public:
     // naming the same blocks. The format layer installs it; a reader joining its last block to the
     // group before it does not call it.
     static inline void (*GroupsShiftedHook)(TSpectrumFile& doc, int fromGroup, int delta) = nullptr;
+    // The same for an edit that renumbers many groups at once (deleting a selection): newGroup gives
+    // every old number its new one. Without it GroupsShiftedHook is told each shift in turn.
+    static inline void (*GroupsRenumberedHook)(TSpectrumFile& doc,
+                                               const std::function<int64_t(int64_t)>& newGroup) =
+        nullptr;
     bool GetGroupRange(int index, int& first, int& last) const;
     void ShiftGroupNumbers(int fromIndex, int delta);
     int MaxGroupNumber() const;
@@ -218,6 +231,8 @@ private:
     void WriteGroup(int index, int group);
     void GroupRemoved(int group);
     void GroupAdded(int group);
+    // Counts the group numbers again from the blocks (after an edit of many blocks at once).
+    void RecountGroups();
 
     TSpectrumBlockList blocks_;
     TBlockListView* listView_ = nullptr;

@@ -568,13 +568,21 @@ int TzxTargetGroup(const TSpectrumFile& doc, int offset) { return doc.MaxGroupNu
 
 void ShiftTzxTargets(TSpectrumFile& doc, int fromGroup, int delta) {
     if (delta == 0) return;
+    RenumberTzxTargets(doc, [fromGroup, delta](int64_t target) {
+        return target < fromGroup ? target : target + delta;
+    });
+}
+
+void RenumberTzxTargets(TSpectrumFile& doc, const std::function<int64_t(int64_t)>& newGroup) {
     for (int i = 0; i < doc.BlockCount(); ++i) {
         const blocktypes type = doc.GetBlockType(i);
         if (type != tzxjumpblock && type != tzxcallblock && type != tzxselectionblock) continue;
         const TTzxValues v = ValuesOf(doc, i);
         const int64_t target = v.Number(1, INT64_MIN);
-        if (target == INT64_MIN || target < fromGroup) continue;
-        TBlockArgs args{target + delta};
+        if (target == INT64_MIN) continue;
+        const int64_t moved = newGroup(target);
+        if (moved == target) continue;
+        TBlockArgs args{moved};
         if (type == tzxselectionblock) args.push_back(v.Text(2));
         std::string name, info;
         if (!FormatBlockDescription(type, args, name, info)) continue;
@@ -585,6 +593,7 @@ void ShiftTzxTargets(TSpectrumFile& doc, int fromGroup, int delta) {
 
 void RegisterTzxControlBlocks() {
     TSpectrumFile::GroupsShiftedHook = ShiftTzxTargets;
+    TSpectrumFile::GroupsRenumberedHook = RenumberTzxTargets;
     RegisterTzxBlockReader(0x20, ReadTzxPause);
     RegisterTzxBlockReader(0x21, ReadTzxGroupStart);
     RegisterTzxBlockReader(0x22, ReadTzxGroupEnd);

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -97,5 +98,7 @@ int TzxTargetGroup(const TSpectrumFile& doc, int offset);
 // delta (a group inserted or deleted before them, or joined to the one before): every target at or
 // after fromGroup moves with them. The document's group shift calls it where it is installed.
 void ShiftTzxTargets(TSpectrumFile& doc, int fromGroup, int delta);
+// The same for many groups renumbered at once: every target moves to newGroup of its number.
+void RenumberTzxTargets(TSpectrumFile& doc, const std::function<int64_t(int64_t)>& newGroup);
 
 }  // namespace vc
