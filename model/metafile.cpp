@@ -242,6 +242,8 @@ bool PasteBlockClipboardData(TSpectrumFile& doc, std::string_view payload, bool 
         if (showErrors) UserInterface().ShowMessage(MetaFileMessage(code));
         return false;
     }
+    // A meta file without blocks is sound but pastes nothing.
+    if (scratch.BlockCount() == 0) return false;
     doc.AppendBlocksFrom(scratch, 0, -1);
     return true;
 }

@@ -69,9 +69,10 @@ inline constexpr std::string_view BlockClipboardFormat = "Tarnwick file";
 // The payload of all blocks of the document. On a writer error its message is shown (when
 // showErrors) and the result is false.
 bool BuildBlockClipboardData(const TSpectrumFile& doc, RawBytes& payload, bool showErrors = true);
-// Appends the blocks of a payload to the document, keeping their grouping; true when read. A
-// payload whose length is negative or larger than the bytes present is refused; a meta file error
-// shows its message (when showErrors) and appends nothing.
+// Appends the blocks of a payload to the document, keeping their grouping; true when blocks were
+// appended, so a sound payload without blocks gives false (and no message). A payload whose length
+// is negative or larger than the bytes present is refused; a meta file error shows its message
+// (when showErrors) and appends nothing.
 bool PasteBlockClipboardData(TSpectrumFile& doc, std::string_view payload, bool showErrors = true);
 
 }  // namespace vc

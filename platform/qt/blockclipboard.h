@@ -14,7 +14,8 @@ inline constexpr const char* BlockClipboardMimeType = "application/x-vellumcrag-
 // Puts all blocks of the document on the clipboard, replacing what was there; on a writer error
 // its message is shown and the clipboard is left alone.
 bool CopyBlocksToClipboard(const TSpectrumFile& doc);
-// Appends the clipboard's blocks to the document; false when the clipboard holds none.
+// Appends the clipboard's blocks to the document; false when none were appended (no block data
+// on the clipboard, or block data holding no blocks).
 bool PasteBlocksFromClipboard(TSpectrumFile& doc);
 bool ClipboardHasBlocks();
 bool MimeDataHasBlocks(const QMimeData* data);

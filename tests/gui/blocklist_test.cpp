@@ -108,5 +108,21 @@ TEST_F(TarnwickLargeEdits, TheListTakesAScatteredSelectionInOneStep) {
     EXPECT_EQ(view->SelectedCount(), 0);
 }
 
+TEST_F(TarnwickLargeEdits, ClipboardBlockDataWithoutBlocksPastesNothing) {
+    TSpectrumFile empty;
+    ASSERT_TRUE(CopyBlocksToClipboard(empty));
+    ASSERT_TRUE(ClipboardHasBlocks());
+    TSpectrumFile target;
+    EXPECT_FALSE(PasteBlocksFromClipboard(target));
+    EXPECT_EQ(target.BlockCount(), 0);
+    TSpectrumFile& doc = W().SpectrumFile();
+    doc.AddDataBlock(standardblock, RawBytes("d"), 1, -1, false);
+    doc.SetModified(false);
+    W().Action(QStringLiteral("EditPasteAction"))->trigger();
+    EXPECT_EQ(doc.BlockCount(), 1);
+    EXPECT_FALSE(doc.Modified);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 }  // namespace
 }  // namespace vc

@@ -421,5 +421,21 @@ TEST(BlockClipboard, BrokenPayloadsAreRefused) {
     EXPECT_EQ(ui.messages, (std::vector<std::string>{"Bad VMF signature!", "Unexpected end of file!"}));
 }
 
+TEST(BlockClipboard, APayloadWithoutBlocksPastesNothing) {
+    TSpectrumFile empty;
+    RawBytes payload;
+    ASSERT_TRUE(BuildBlockClipboardData(empty, payload));
+    EXPECT_EQ(payload.size(), 4 + MetaFileHeaderSize);
+    TScriptedUserInterface ui;
+    TUserInterfaceScope scope(ui);
+    TSpectrumFile target;
+    target.AddDataBlock(standardblock, RawBytes("x"), 1, -1, false);
+    target.SetModified(false);
+    EXPECT_FALSE(PasteBlockClipboardData(target, payload));
+    EXPECT_EQ(target.BlockCount(), 1);
+    EXPECT_FALSE(target.Modified);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 }  // namespace
 }  // namespace vc
