@@ -1,0 +1,525 @@
+#include "model/headerediting.h"
+
+#include <algorithm>
+
+#include "model/blockgroups.h"
+#include "model/headerrecords.h"
+#include "model/metafile.h"
+#include "model/selection.h"
+#include "model/textfields.h"
+#include "model/userinterface.h"
+
+namespace vc {
+
+namespace {
+
+bool In(blocktypes type, std::initializer_list<blocktypes> types) {
+    return std::find(types.begin(), types.end(), type) != types.end();
+}
+
+bool ValidIndex(const TSpectrumFile& doc, int index) { return index >= 0 && index < doc.BlockCount(); }
+
+bool Word(int64_t v) { return v >= 0 && v <= 0xFFFF; }
+
+void PutWord(RawBytes& record, size_t at, int value) {
+    record[at] = static_cast<char>(value & 0xFF);
+    record[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+uint16_t WordAt(std::string_view bytes, size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) |
+                                 static_cast<uint8_t>(bytes[at + 1]) << 8);
+}
+
+// Record size and the offsets of (total or code length, program length or start) by medium.
+struct TFieldPlace {
+    size_t size;
+    size_t length;
+    size_t second;
+};
+
+bool ProgramFields(blocktypes type, TFieldPlace& place) {
+    switch (type) {
+    case tapeprogramheader: case tapeprogramlineheader: place = {17, 11, 15}; return true;
+    case mdrprogramheader: case mdrprogramlineheader: place = {9, 1, 5}; return true;
+    case dskprogramheader: case dskprogramlineheader: place = {140, 28, 32}; return true;
+    case trdprogramheader: case trdprogramlineheader: place = {15, 9, 11}; return true;
+    case mgtprogramheader: case mgtprogramlineheader: place = {59, 15, 19}; return true;
+    default: return false;
+    }
+}
+
+bool CodeFields(blocktypes type, TFieldPlace& place) {
+    switch (type) {
+    case tapebyteheader: place = {17, 11, 13}; return true;
+    case mdrbyteheader: place = {9, 1, 3}; return true;
+    case dskbyteheader: place = {140, 28, 30}; return true;
+    case trdbyteheader: place = {15, 11, 9}; return true;
+    case mgtbyteheader: case mgtbyteautostartheader: place = {59, 15, 17}; return true;
+    default: return false;
+    }
+}
+
+bool IsPlus3Type(blocktypes type) { return type >= dskprogramheader && type <= dskbrokenheader; }
+
+// The block's description values, changed at the given positions (from 1), formatted again with
+// its pattern; false when the values do not scan or format.
+bool Redescribe(TSpectrumFile& doc, int index, blocktypes type,
+                std::initializer_list<std::pair<int, int>> changes) {
+    std::string values;
+    if (!doc.GetBlockValues(index, values)) return false;
+    for (const auto& [position, value] : changes)
+        if (!SetField(values, position, '\1', std::to_string(value))) return false;
+    std::string text;
+    if (!FormatFromValues(values, BlockFormats[type], text)) return false;
+    const size_t split = text.find('\0');
+    doc.SetNameText(index, text.substr(0, split));
+    doc.SetInfoText(index, split == std::string::npos ? std::string() : text.substr(split + 1));
+    return true;
+}
+
+// Writes two words into the header record of block index (and, for +3 records, the file length
+// and the checksum), then describes the block again. Nothing changes when either step cannot be
+// done.
+bool WriteHeader(TSpectrumFile& doc, int index, blocktypes type, const TFieldPlace& place,
+                 int length, int second, std::initializer_list<std::pair<int, int>> changes) {
+    const RawBytes* data = doc.GetBlockData(index);
+    if (!data || data->size() < place.size || doc.GetLength(index) < static_cast<int>(place.size))
+        return false;
+    RawBytes record = *data;
+    PutWord(record, place.length, length);
+    PutWord(record, place.second, second);
+    if (IsPlus3Type(type)) {
+        const uint32_t fileLength = static_cast<uint32_t>(length) + 128;
+        for (int i = 0; i < 4; ++i) record[23 + i] = static_cast<char>((fileLength >> (8 * i)) & 0xFF);
+        record[139] = static_cast<char>(Plus3DosRecordChecksum(record));
+    }
+    const std::string name = doc.GetNameText(index);
+    const std::string info = doc.GetInfoText(index);
+    doc.BeginUpdate();
+    const bool described = Redescribe(doc, index, type, changes);
+    if (described) {
+        *doc.GetBlockDataMutable(index) = std::move(record);
+        doc.UpdateBlockCrc(index);
+    } else {
+        doc.SetNameText(index, name);
+        doc.SetInfoText(index, info);
+    }
+    doc.EndUpdate();
+    doc.SetModified(true);
+    return described;
+}
+
+int ValueNumber(const std::string& values, int position) {
+    std::string text = GetField(values, position, '\1');
+    if (text.empty()) return -1;
+    return StrToIntDefault(text, -1);
+}
+
+// The system variable at address as the block's bytes hold it, 0 when the block does not hold
+// both of its bytes.
+int SystemVariable(std::string_view bytes, int blockAddress, int address) {
+    const int64_t offset = int64_t{address} - blockAddress;
+    if (offset < 0 || offset + 2 > static_cast<int64_t>(bytes.size())) return 0;
+    return WordAt(bytes, static_cast<size_t>(offset));
+}
+
+// Moves the parts after the split block into its group, then removes the split block.
+void ReplaceByParts(TSpectrumFile& doc, int index, int parts) {
+    if (parts > 0 && doc.GetGroup(index + 1) != doc.GetGroup(index))
+        doc.ShiftGroupNumbers(index + 1, -1);
+    doc.DeleteBlock(index);
+}
+
+// A merged block whose own address is the one its header gives anyway drops it again: the block
+// it was exploded from took its address from the header.
+void DropHeaderAddress(TSpectrumFile& doc, int index) {
+    int headerIndex = -1;
+    const blocktypes header = FindHeaderBefore(doc, index, headerIndex);
+    int start = -1;
+    int length = 0;
+    if (IsScreenHeaderType(header))
+        start = 16384;
+    else if (!GetCodeHeaderValues(doc, headerIndex, start, length))
+        start = -1;
+    if (start >= 0 && doc.GetAddress(index, false) == start) doc.SetAddress(index, -1);
+}
+
+int FirstSelectedRow(const TSpectrumFile& doc) {
+    TBlockSelection* selection = BlockSelection(doc);
+    if (!selection) return -1;
+    for (int i = 0; i < doc.BlockCount(); ++i)
+        if (selection->IsSelected(i)) return i;
+    return -1;
+}
+
+}  // namespace
+
+bool IsProgramHeaderType(blocktypes type) {
+    return In(type, {tapeprogramheader, dskprogramheader, trdprogramheader, mdrprogramheader,
+                     mgtprogramheader}) ||
+           IsProgramLineHeaderType(type);
+}
+
+bool IsProgramLineHeaderType(blocktypes type) {
+    return In(type, {tapeprogramlineheader, dskprogramlineheader, trdprogramlineheader,
+                     mdrprogramlineheader, mgtprogramlineheader});
+}
+
+bool IsBytesHeaderType(blocktypes type) {
+    return In(type, {tapebyteheader, dskbyteheader, trdbyteheader, mdrbyteheader, mgtbyteheader,
+                     mgtbyteautostartheader});
+}
+
+bool IsScreenHeaderType(blocktypes type) {
+    return In(type, {tapescreensheader, mdrscreensheader, dskscreensheader, trdscreensheader,
+                     mgtscreensheader, mgtscreensautostartheader});
+}
+
+blocktypes FindHeaderBefore(const TSpectrumFile& doc, int index, int& headerIndex,
+                            const Tblockarray* skipTypes) {
+    headerIndex = -1;
+    if (index > doc.BlockCount()) index = doc.BlockCount();
+    for (int i = index - 1; i >= 0; --i) {
+        const blocktypes type = doc.GetBlockType(i);
+        if (skipTypes ? BlockTypeInArray(type, *skipTypes) : IsDataAdditionType(type)) continue;
+        if (!IsHeaderBlockType(type)) return noblock;
+        headerIndex = i;
+        return type;
+    }
+    return noblock;
+}
+
+bool GetProgramHeaderLengths(const TSpectrumFile& doc, int index, int& progLength, int& varsLength) {
+    progLength = varsLength = 0;
+    blocktypes type = noblock;
+    std::string values;
+    if (!doc.GetBlockTypeAndValues(index, type, values) || !IsProgramHeaderType(type)) return false;
+    const int first = IsProgramLineHeaderType(type) ? 3 : 2;
+    const int p = ValueNumber(values, first);
+    const int v = ValueNumber(values, first + 1);
+    if (p < 0 || v < 0) return false;
+    progLength = p;
+    varsLength = v;
+    return true;
+}
+
+bool GetCodeHeaderValues(const TSpectrumFile& doc, int index, int& start, int& length) {
+    start = length = 0;
+    blocktypes type = noblock;
+    std::string values;
+    if (!doc.GetBlockTypeAndValues(index, type, values) || !IsBytesHeaderType(type)) return false;
+    const int s = ValueNumber(values, 2);
+    const int l = ValueNumber(values, 3);
+    if (s < 0 || l < 0) return false;
+    start = s;
+    length = l;
+    return true;
+}
+
+bool SetProgramHeaderLengths(TSpectrumFile& doc, int headerIndex, int progLength, int varsLength) {
+    if (!ValidIndex(doc, headerIndex) || progLength < 0 || varsLength < 0 ||
+        int64_t{progLength} + varsLength > 0xFFFF)
+        return false;
+    const blocktypes type = doc.GetBlockType(headerIndex);
+    TFieldPlace place{};
+    if (!ProgramFields(type, place)) return false;
+    const int first = IsProgramLineHeaderType(type) ? 3 : 2;
+    return WriteHeader(doc, headerIndex, type, place, progLength + varsLength, progLength,
+                       {{first, progLength}, {first + 1, varsLength}});
+}
+
+bool SetCodeHeaderValues(TSpectrumFile& doc, int headerIndex, int start, int length) {
+    if (!ValidIndex(doc, headerIndex) || !Word(start) || !Word(length)) return false;
+    const blocktypes type = doc.GetBlockType(headerIndex);
+    TFieldPlace place{};
+    if (!CodeFields(type, place)) return false;
+    return WriteHeader(doc, headerIndex, type, place, length, start, {{2, start}, {3, length}});
+}
+
+void UpdateHeaderLengths(TSpectrumFile& doc, int index, int oldLength) {
+    if (!ValidIndex(doc, index)) return;
+    const blocktypes type = doc.GetBlockType(index);
+    const int newLength = doc.GetLength(index);
+    int headerIndex = -1;
+    int p = 0;
+    int v = 0;
+    if (type == programblock) {
+        FindHeaderBefore(doc, index, headerIndex);
+        if (GetProgramHeaderLengths(doc, headerIndex, p, v) && p == oldLength)
+            SetProgramHeaderLengths(doc, headerIndex, newLength, v);
+    } else if (type == varsblock) {
+        const Tblockarray skip{tzxturbodata, tzxpuredata, programblock};
+        FindHeaderBefore(doc, index, headerIndex, &skip);
+        if (GetProgramHeaderLengths(doc, headerIndex, p, v) && v == oldLength)
+            SetProgramHeaderLengths(doc, headerIndex, p, newLength);
+    } else if (type >= standardblock && type <= fragmentblock) {
+        FindHeaderBefore(doc, index, headerIndex);
+        int start = 0;
+        int length = 0;
+        // The block may be only one part of the file (an exploded code block): the header's
+        // length moves by the change, it does not become the part's length.
+        if (GetCodeHeaderValues(doc, headerIndex, start, length))
+            SetCodeHeaderValues(doc, headerIndex, start, length + (newLength - oldLength));
+    }
+}
+
+bool GetMemoryAreaBounds(const TSpectrumFile& doc, int index, int& address, int headerIndex,
+                         TMemoryAreas& areas) {
+    if (address < 0) {
+        const blocktypes header = doc.GetBlockType(headerIndex);
+        int start = 0;
+        int length = 0;
+        if (IsScreenHeaderType(header) && ValidIndex(doc, headerIndex))
+            address = 16384;
+        else if (GetCodeHeaderValues(doc, headerIndex, start, length))
+            address = start;
+    }
+    if (address < 0 || !ValidIndex(doc, index)) return false;
+    const RawBytes bytes = doc.GetBlockDataString(index);
+    auto sysvar = [&](int at) { return SystemVariable(bytes, address, at); };
+    const int prog = sysvar(23635), vars = sysvar(23627), eline = sysvar(23641), udg = sysvar(23675),
+              ramtop = sysvar(23730), pramt = sysvar(23732);
+    areas.types = {romblock,    screensblock, sysvarblock, channelblock,  programblock, varsblock,
+                   stacksblock, mcodeblock,   udgblock,    standardblock, standardblock, noblock};
+    areas.starts = {0,
+                    16384,
+                    23296,
+                    23734,
+                    prog,
+                    vars,
+                    eline ? eline - 1 : 0,
+                    ramtop ? ramtop + 1 : 0,
+                    udg,
+                    udg ? udg + 168 : 0,
+                    pramt ? pramt + 1 : 0,
+                    pramt ? 65536 : 0};
+    return true;
+}
+
+bool InsertBlockParts(TSpectrumFile& doc, int insertAt, const std::vector<int>& lengths,
+                      const std::vector<blocktypes>& types, std::string_view data, int totalLength,
+                      int address, std::string_view pauseText, bool allowEmptyParts, bool keepGroups,
+                      int* inserted) {
+    if (inserted) *inserted = 0;
+    if (lengths.size() != types.size() || totalLength < 0 ||
+        data.size() < static_cast<size_t>(totalLength))
+        return false;
+    int64_t sum = 0;
+    for (int length : lengths) sum += std::max(length, 0);
+    if (sum != totalLength) return false;
+    if (insertAt < 0 || insertAt > doc.BlockCount()) insertAt = doc.BlockCount();
+    doc.BeginUpdate();
+    int count = 0;
+    size_t offset = 0;
+    for (size_t k = 0; k < lengths.size(); ++k) {
+        const int length = std::max(lengths[k], 0);
+        if (length == 0 && !allowEmptyParts) continue;
+        TBlockData part;
+        if (length > 0) part = RawBytes(data.substr(offset, static_cast<size_t>(length)));
+        offset += static_cast<size_t>(length);
+        const int at = insertAt + count;
+        doc.InsertDataBlock(at, types[k], std::move(part), length, -1);
+        // Only a part that opened a group of its own joins the one before it: a part inserted
+        // inside a group is in that group already.
+        if (count > 0 && !keepGroups && doc.GetGroup(at) != doc.GetGroup(at - 1))
+            doc.ShiftGroupNumbers(at, -1);
+        ++count;
+    }
+    if (count > 0) {
+        doc.SetAddress(insertAt, address);
+        doc.SetPauseText(insertAt + count - 1, pauseText);
+    }
+    doc.EndUpdate();
+    doc.SetModified(true);
+    if (inserted) *inserted = count;
+    return true;
+}
+
+bool SplitProgramBlock(TSpectrumFile& doc, int index, int headerIndex, bool additionFollows,
+                       int& count) {
+    count = 1;
+    int p = 0;
+    int v = 0;
+    if (!ValidIndex(doc, index) || !GetProgramHeaderLengths(doc, headerIndex, p, v)) return false;
+    std::vector<int> lengths{p};
+    std::vector<blocktypes> types{programblock};
+    if (p != 0 || v != 0) {
+        lengths.push_back(v);
+        types.push_back(varsblock);
+    }
+    const RawBytes data = doc.GetBlockDataString(index);
+    doc.BeginUpdate();
+    int parts = 0;
+    const bool split = InsertBlockParts(doc, index + 1, lengths, types, data, doc.GetLength(index),
+                                        doc.GetAddress(index, false), doc.GetPauseText(index),
+                                        p == 0 && v == 0, additionFollows, &parts);
+    if (split) {
+        ReplaceByParts(doc, index, parts);
+        count = parts;
+    }
+    doc.EndUpdate();
+    doc.SetModified(true);
+    return split;
+}
+
+bool SplitCodeBlock(TSpectrumFile& doc, int index, int address, int headerIndex,
+                    bool additionFollows, int& count) {
+    count = 1;
+    TMemoryAreas areas;
+    if (!GetMemoryAreaBounds(doc, index, address, headerIndex, areas)) return false;
+    const int length = doc.GetLength(index);
+    const int64_t first = address;
+    const int64_t end = int64_t{address} + length;  // one past the last byte
+    std::vector<int> lengths;
+    std::vector<blocktypes> types;
+    for (int k = 0; k <= 10; ++k) {
+        const int64_t from = areas.starts[k];
+        const int64_t to = areas.starts[k + 1];  // one past the area's last address
+        const int64_t covered = std::min(end, to) - std::max(first, from);
+        if (covered <= 0) continue;
+        const int64_t full = std::max<int64_t>(to - from, 0);
+        lengths.push_back(static_cast<int>(covered));
+        types.push_back(covered == full ? areas.types[k] : standardblock);
+    }
+    const RawBytes data = doc.GetBlockDataString(index);
+    doc.BeginUpdate();
+    int parts = 0;
+    const bool split = InsertBlockParts(doc, index + 1, lengths, types, data, length, address,
+                                        doc.GetPauseText(index), false, additionFollows, &parts);
+    if (split) {
+        ReplaceByParts(doc, index, parts);
+        count = parts;
+    } else {
+        doc.SetAddress(index, address);
+    }
+    doc.EndUpdate();
+    doc.SetModified(true);
+    return split;
+}
+
+bool ExplodeBlock(TSpectrumFile& doc, int index, int& count) {
+    count = 1;
+    if (!ValidIndex(doc, index)) return false;
+    const blocktypes type = doc.GetBlockType(index);
+    if (type == metablock) {
+        const RawBytes* data = doc.GetBlockData(index);
+        if (!data || data->empty()) return false;
+        TSpectrumFile blocks;
+        const std::string_view meta(data->data(), static_cast<size_t>(doc.GetLength(index)));
+        if (ReadMetaFile(blocks, meta, std::string(), 0, false, nullptr) != vmfOk ||
+            blocks.BlockCount() == 0)
+            return false;
+        doc.BeginUpdate();
+        doc.DeleteBlock(index);
+        int at = index;
+        PasteBlocks(doc, blocks, at, true, true, false);
+        doc.EndUpdate();
+        doc.SetModified(true);
+        count = blocks.BlockCount();
+        return true;
+    }
+    // The parts of a split are standard-flag blocks: a custom flag would be lost.
+    if (type != standardblock) return false;
+    int first = 0;
+    int last = 0;
+    bool additionFollows = false;
+    if (GetFragmentRange(doc, index, first, last, additionFollows)) return false;
+    int headerIndex = -1;
+    const blocktypes header = index > 0 ? FindHeaderBefore(doc, index, headerIndex) : noblock;
+    const int own = doc.GetAddress(index, false);
+    if (own >= 0) return SplitCodeBlock(doc, index, own, -1, additionFollows, count);
+    if (IsProgramHeaderType(header))
+        return SplitProgramBlock(doc, index, headerIndex, additionFollows, count);
+    if (IsBytesHeaderType(header) || IsScreenHeaderType(header))
+        return SplitCodeBlock(doc, index, -1, headerIndex, additionFollows, count);
+    return false;
+}
+
+int ExplodeAllBlocks(TSpectrumFile& doc, bool includeMetaBlocks) {
+    int lastExploded = -1;
+    doc.BeginUpdate();
+    for (int group = 1;; ++group) {
+        const int index = doc.FindGroupStart(group);
+        if (index < 0) break;
+        if (doc.GetBlockType(index) == metablock && !includeMetaBlocks) continue;
+        int count = 1;
+        if (ExplodeBlock(doc, index, count)) lastExploded = index;
+    }
+    doc.EndUpdate();
+    doc.SetModified(true);
+    return lastExploded;
+}
+
+void ExplodeSelectedBlock(TSpectrumFile& doc) {
+    const int row = FirstSelectedRow(doc);
+    if (row < 0 || !doc.GetBlockData(row)) return;
+    int count = 1;
+    if (!ExplodeBlock(doc, row, count)) {
+        UserInterface().ShowMessage(ExplodeFailedMessage);
+        return;
+    }
+    SelectBlockRange(doc, row, row + count - 1);
+}
+
+void ImplodeSelectedBlocks(TSpectrumFile& doc) {
+    const int row = FirstSelectedRow(doc);
+    if (row < 0) return;
+    if (doc.GetBlockData(row)) {
+        int first = 0;
+        int last = 0;
+        bool additionFollows = false;
+        if (GetFragmentRange(doc, row, first, last, additionFollows)) {
+            const int group = doc.GetGroup(first);
+            const bool inGroupBefore = first > 0 && doc.GetGroup(first - 1) == group;
+            TBlockData unused;
+            int length = 0;
+            int pause = -1;
+            if (MergeFragments(doc, row, true, unused, length, pause)) {
+                doc.BeginUpdate();
+                // The merged block goes back where the parts stood: into the group they shared
+                // with the block before them, and without an address the header gives anyway.
+                if (inGroupBefore && doc.GetGroup(first) != doc.GetGroup(first - 1))
+                    doc.ShiftGroupNumbers(first, -1);
+                DropHeaderAddress(doc, first);
+                doc.EndUpdate();
+                doc.SetModified(true);
+                return;
+            }
+        }
+    }
+    if (ImplodeTzxGroup(doc, row)) return;
+    // A part that stood alone (a program without variables, a whole screen) is a standard data
+    // block again.
+    const blocktypes type = doc.GetBlockType(row);
+    if (doc.GetBlockData(row) && type >= romblock && type < standardblock) {
+        doc.BeginUpdate();
+        doc.SetBlockType(row, standardblock);
+        doc.SetNameText(row, BlockFormats[standardblock]);
+        doc.SetInfoText(row, "");
+        DropHeaderAddress(doc, row);
+        doc.EndUpdate();
+        doc.SetModified(true);
+        return;
+    }
+    UserInterface().ShowMessage(ImplodeFailedMessage);
+}
+
+void WriteSkippedExpandedData(const RawBytes* data, int length, int skip, int targetLength,
+                              RawBytes* stream) {
+    if (!stream) return;
+    stream->clear();
+    if (!data) return;
+    const size_t available = std::min(static_cast<size_t>(std::max(length, 0)), data->size());
+    if (skip < 0) {
+        // Zero bytes in front, but never more than the target length keeps.
+        int64_t zeros = -int64_t{skip};
+        if (targetLength >= 0) zeros = std::min<int64_t>(zeros, targetLength);
+        stream->append(static_cast<size_t>(zeros), '\0');
+    }
+    const size_t dropped = skip > 0 ? std::min(static_cast<size_t>(skip), available) : 0;
+    stream->append(*data, dropped, available - dropped);
+    if (targetLength != -1 && targetLength >= 0) stream->resize(static_cast<size_t>(targetLength), '\0');
+}
+
+}  // namespace vc
