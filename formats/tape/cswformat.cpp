@@ -43,31 +43,46 @@ void ShowCswMessage(bool showErrors, int code) {
     if (showErrors && code >= 2) UserInterface().ShowMessage(CswMessage(code));
 }
 
-// Inflates one zlib stream. The output is capped, and a stream that ends before its end marker is an
-// error, so a cut file is never taken for a short recording.
-bool Inflate(std::string_view input, RawBytes& output) {
-    output.clear();
+// The size one zlib stream inflates to, without keeping the output: false for a stream that is
+// broken, ends before its end marker (a cut file is never taken for a short recording) or would pass
+// the limit.
+bool InflatedSize(std::string_view input, size_t limit, size_t& size) {
+    size = 0;
     z_stream z{};
     if (inflateInit(&z) != Z_OK) return false;
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
     z.avail_in = static_cast<uInt>(std::min<size_t>(input.size(), 0x7FFFFFFF));
-    size_t chunk = std::clamp<size_t>(input.size() * 4, 4096, size_t{4} << 20);
+    unsigned char scratch[32768];
     int rc = Z_OK;
-    while (rc == Z_OK) {
-        if (output.size() >= CswMaxPulseBytes) break;
-        const size_t room = std::min(chunk, CswMaxPulseBytes - output.size());
-        const size_t start = output.size();
-        output.resize(start + room);
-        z.next_out = reinterpret_cast<Bytef*>(output.data() + start);
-        z.avail_out = static_cast<uInt>(room);
+    while (rc == Z_OK && size <= limit) {
+        z.next_out = scratch;
+        z.avail_out = sizeof scratch;
         rc = inflate(&z, Z_NO_FLUSH);
-        output.resize(start + (room - z.avail_out));
-        chunk = std::min(chunk * 2, size_t{64} << 20);
-        if (rc == Z_BUF_ERROR && z.avail_in == 0) break;  // input used up before the end marker
-        if (rc == Z_BUF_ERROR) rc = Z_OK;
+        size += sizeof scratch - z.avail_out;
+        if (rc == Z_BUF_ERROR) break;  // input used up before the end marker
     }
     inflateEnd(&z);
-    return rc == Z_STREAM_END;
+    return rc == Z_STREAM_END && size <= limit;
+}
+
+// Inflates one zlib stream straight into a buffer of its exact size: the stream is measured first,
+// so the output is allocated once and never copied.
+bool Inflate(std::string_view input, size_t limit, RawBytes& output) {
+    output.clear();
+    size_t size = 0;
+    if (!InflatedSize(input, limit, size) || size == 0) return false;
+    output.resize(size);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    z.avail_in = static_cast<uInt>(std::min<size_t>(input.size(), 0x7FFFFFFF));
+    z.next_out = reinterpret_cast<Bytef*>(output.data());
+    z.avail_out = static_cast<uInt>(size);
+    const int rc = inflate(&z, Z_FINISH);
+    const bool whole = rc == Z_STREAM_END && z.avail_out == 0;
+    inflateEnd(&z);
+    if (!whole) output.clear();
+    return whole;
 }
 
 }  // namespace
@@ -95,7 +110,7 @@ int CountCswPulses(std::string_view pulseData, int64_t& count) {
 }
 
 int DecodeCswPulses(ByteReader& in, int64_t length, int compression, int64_t& count,
-                    RawBytes& pulseData) {
+                    RawBytes& pulseData, size_t* inflateBudget) {
     pulseData.clear();
     count = 0;
     if (length <= 0) return cswOk;
@@ -103,10 +118,9 @@ int DecodeCswPulses(ByteReader& in, int64_t length, int compression, int64_t& co
     if (static_cast<uint64_t>(length) > in.remaining()) return cswUnexpectedEnd;
     std::string_view stored = in.view(static_cast<size_t>(length));
     if (compression == 2) {
-        if (!Inflate(stored, pulseData) || pulseData.empty()) {
-            pulseData.clear();
-            return cswUncompressError;
-        }
+        const size_t limit = inflateBudget ? *inflateBudget : CswMaxPulseBytes;
+        if (!Inflate(stored, limit, pulseData)) return cswUncompressError;
+        if (inflateBudget) *inflateBudget -= pulseData.size();
     } else {
         pulseData.assign(stored);
     }
@@ -118,7 +132,7 @@ int ReadCswPulseData(ByteReader& in, TSpectrumFile* doc, int64_t length, bool as
                      int64_t rate) {
     RawBytes decoded;
     int64_t counted = 0;
-    const int code = DecodeCswPulses(in, length, compression, counted, decoded);
+    const int code = DecodeCswPulses(in, length, compression, counted, decoded, nullptr);
     if (code != cswOk) return code;
     // Files from the Fuse tape tools state the number of run-length bytes instead of the number
     // of pulses; the two differ only by the long pulses, so such a count is taken as agreeing.
@@ -131,13 +145,15 @@ int ReadCswPulseData(ByteReader& in, TSpectrumFile* doc, int64_t length, bool as
         if (UserInterface().Ask(question, true) != TAnswer::Yes) return cswDeclined;
     }
     sampleRate = rate;
-    if (doc) {
-        const int dataLength = static_cast<int>(decoded.size());
-        TBlockData data;
-        if (!decoded.empty()) data = decoded;
-        doc->AddBlock(cswrecordingblock, {rate, counted}, std::move(data), dataLength, -1, false);
+    if (!doc) {
+        pulseData = std::move(decoded);
+        return cswOk;
     }
-    pulseData = std::move(decoded);
+    // The document takes the bytes over: a recording may be tens of megabytes.
+    const int dataLength = static_cast<int>(decoded.size());
+    TBlockData data;
+    if (!decoded.empty()) data = std::move(decoded);
+    doc->AddBlock(cswrecordingblock, {rate, counted}, std::move(data), dataLength, -1, false);
     return cswOk;
 }
 

@@ -56,21 +56,23 @@ extern const char* const CswFileMessages[13];
 // The message of a code, empty for 0 and 1.
 std::string CswMessage(int code);
 
-// Decompressed pulse data are never allowed to grow beyond this (a hostile zlib stream could
-// otherwise ask for gigabytes).
-inline constexpr size_t CswMaxPulseBytes = size_t{256} << 20;
+// What the compressed pulse data of one file may inflate to in all (a hostile zlib stream could
+// otherwise ask for gigabytes from a few hundred kilobytes). One byte is one pulse, so this holds
+// hours of tape.
+inline constexpr size_t CswMaxPulseBytes = size_t{32} << 20;
 
 // Reads a whole CSW file into the document: FILE TYPE, FILE INFO and version, the creator (version 2),
 // the signal level and the recording.
 int LoadCSWFile(TSpectrumFile& doc, std::string_view data, const std::string& crcText,
                 bool showErrors, int64_t fileSize);
 // The same with or without a document: without one nothing is added and only the sample rate and
-// the run-length pulse data are returned. FileSize bounds the pulse data (0 or less: the end of
-// data).
+// the run-length pulse data are returned; with one the recording block takes the pulse data over
+// and PulseData stays empty. FileSize bounds the pulse data (0 or less: the end of data).
 int ReadCSWStream(TSpectrumFile* doc, std::string_view data, const std::string& crcText,
                   bool showErrors, int64_t& sampleRate, RawBytes& pulseData, int64_t fileSize);
 // Decodes Length stored bytes and checks them against a stated count (-1: none); with Ask a
-// mismatch is put to the user. Adds the recording block to doc when given.
+// mismatch is put to the user. Adds the recording block to doc when given (PulseData then stays
+// empty).
 int ReadCswPulseData(ByteReader& in, TSpectrumFile* doc, int64_t length, bool ask,
                      int64_t& sampleRate, RawBytes& pulseData, int64_t statedCount, int compression,
                      int64_t rate);
@@ -79,9 +81,11 @@ int ReadCswPulseData(ByteReader& in, TSpectrumFile* doc, int64_t length, bool as
 // that the document holds blocks a CSW file cannot keep.
 int SaveCSWFile(TSpectrumFile& doc, ByteWriter& out, bool& otherBlocks, bool showErrors);
 
-// Length stored bytes (compression 1 or 2) as run-length bytes with their pulse count.
+// Length stored bytes (compression 1 or 2) as run-length bytes with their pulse count. InflateBudget
+// (may be null: CswMaxPulseBytes for this call) is what the file may still inflate to; it shrinks by
+// what compressed data inflate to, and data that would inflate to more are refused (4).
 int DecodeCswPulses(ByteReader& in, int64_t length, int compression, int64_t& count,
-                    RawBytes& pulseData);
+                    RawBytes& pulseData, size_t* inflateBudget);
 // Checks and counts run-length bytes and gives the form to store: zlib-compressed (2) whenever zlib
 // yields output, else the bytes themselves (1).
 int CompressCSWPulses(std::string_view pulseData, int& compression, int64_t& count,

@@ -297,7 +297,8 @@ int ReadTzxCswRecording(TTzxReader& r, uint8_t) {
     if (stored > r.in.remaining()) return tzxUnexpectedEnd;
     int64_t count = 0;
     RawBytes pulses;
-    if (DecodeCswPulses(r.in, static_cast<int64_t>(stored), compression, count, pulses) != cswOk ||
+    if (DecodeCswPulses(r.in, static_cast<int64_t>(stored), compression, count, pulses,
+                        r.cswInflateBudget) != cswOk ||
         count != stated)
         return tzxCswReadError;
     const int length = static_cast<int>(pulses.size());

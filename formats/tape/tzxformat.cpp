@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/tape/cswformat.h"
 #include "formats/tape/tapeblocks.h"
 #include "formats/tape/tzxdatablocks.h"
 #include "formats/tape/tzxvalues.h"
@@ -474,10 +475,12 @@ int LoadTZXFile(TSpectrumFile& doc, std::string_view data, const std::string& cr
         if (progress) progress->SetMax(static_cast<int64_t>(data.size()));
         TSpectrumFile group;
         int depth = 0;
+        size_t cswBudget = CswMaxPulseBytes;
         while (result == tzxOk && !in.atEnd()) {
             const uint8_t id = in.u8();
             if (implodeGroups && id == 0x21) ++depth;
-            TTzxReader reader{implodeGroups && depth > 0 ? group : doc, in, version, options};
+            TTzxReader reader{implodeGroups && depth > 0 ? group : doc, in, version, options,
+                              &cswBudget};
             bool asRule = false;
             result = ReadTzxBlock(id, reader, asRule);
             anyRuleBlock = anyRuleBlock || asRule;

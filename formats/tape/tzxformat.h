@@ -94,6 +94,8 @@ struct TTzxReader {
     ByteReader& in;
     TTzxVersion version;
     TStringList* options = nullptr;
+    // What the CSW recordings of the file may still inflate to in all (null: each its own limit).
+    size_t* cswInflateBudget = nullptr;
 };
 // Reads the body of one block (its id byte already read) and returns a code.
 using TTzxBlockReader = int (*)(TTzxReader& reader, uint8_t id);

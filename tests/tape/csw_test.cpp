@@ -1,5 +1,12 @@
 #include "formats/tape/cswformat.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "formats/tape/tzxformat.h"
 #include "support/zlibsupport.h"
 #include "tap_helpers.h"
 
@@ -235,6 +242,123 @@ TEST(CswWriter, ReportsBlocksItCannotKeep) {
     doc.AddDataBlock(standardblock, RawBytes("x"), 1, -1, false);
     ASSERT_EQ(SaveCSWFile(doc, out, other, false), 0);
     EXPECT_TRUE(other);
+}
+
+// --- memory -----------------------------------------------------------------------------------------
+
+// A zlib stream of n run-length bytes of 16 samples each: a few hundred kilobytes hold hundreds of
+// megabytes. Deflated in pieces, so the test never holds the inflated bytes itself.
+RawBytes DeflatedRuns(size_t n) {
+    z_stream z{};
+    deflateInit(&z, 9);
+    const RawBytes piece(1 << 20, '\x10');
+    RawBytes out;
+    char buffer[1 << 16];
+    for (size_t left = n;;) {
+        const size_t take = std::min(left, piece.size());
+        left -= take;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+        z.avail_in = static_cast<uInt>(take);
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int rc;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer);
+            z.avail_out = sizeof buffer;
+            rc = deflate(&z, flush);
+            out.append(buffer, sizeof buffer - z.avail_out);
+        } while (z.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
+        if (left == 0) break;
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+RawBytes CswV2Stored(std::string_view stored, uint32_t stated) {
+    ByteWriter w;
+    w.bytes("Compressed Square Wave").u8(0x1A).u8(2).u8(0).u32le(44100).u32le(stated);
+    w.u8(2).u8(0).u8(0).bytes(std::string(16, '\0')).bytes(stored);
+    return w.take();
+}
+
+RawBytes TzxOfCswBlocks(std::string_view stored, uint32_t stated, int blocks) {
+    ByteWriter w;
+    w.bytes("ZXTape!").u8(0x1A).u8(1).u8(20);
+    for (int k = 0; k < blocks; ++k) {
+        w.u8(0x18).u32le(static_cast<uint32_t>(stored.size() + 10)).u16le(0).u24le(44100).u8(2);
+        w.u32le(stated).bytes(stored);
+    }
+    return w.take();
+}
+
+// How far the resident memory of a child process doing the work rises above where it starts, in
+// megabytes; -1 when the child fails. The child exits with the work's result.
+double PeakRiseOf(const std::function<int()>& work) {
+    const auto peak = [](const std::function<int()>& f) -> double {
+        const pid_t pid = fork();
+        if (pid == 0) _exit(f());
+        int status = 0;
+        rusage usage{};
+        if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status) == 0 ? static_cast<double>(usage.ru_maxrss) / 1024 : -1;
+    };
+    const double start = peak([] { return 0; });
+    const double high = peak(work);
+    return start < 0 || high < 0 ? -1 : high - start;
+}
+
+// Inflated data go straight into the recording block, and what one file may inflate to is capped in
+// all, not per block: a few hundred kilobytes never ask for hundreds of megabytes.
+TEST(CswMemory, WhatAFileInflatesToIsCappedInAllAndHeldOnce) {
+    const size_t huge = size_t{250} << 20;  // 254 KB of zlib
+    const RawBytes hugeRuns = DeflatedRuns(huge);
+    ASSERT_LT(hugeRuns.size(), 300000u);
+    const RawBytes hugeCsw = CswV2Stored(hugeRuns, static_cast<uint32_t>(huge));
+    const RawBytes hugeTzx = TzxOfCswBlocks(hugeRuns, static_cast<uint32_t>(huge), 3);
+
+    // Refused with the units' messages, and the blocks before the recording stay.
+    TSpectrumFile csw;
+    EXPECT_EQ(LoadCSWFile(csw, hugeCsw, "", false, static_cast<int64_t>(hugeCsw.size())), 4);
+    EXPECT_EQ(ContentTypes(csw), (std::vector<blocktypes>{commondescription, cswsetsignallevel}));
+    TSpectrumFile tzx;
+    EXPECT_EQ(LoadTZXFile(tzx, hugeTzx, "", 0, false, false, false, nullptr, nullptr), 13);
+
+    // Blocks that each fit but together pass the cap: the one that passes it is refused.
+    const size_t third = CswMaxPulseBytes / 3 + 1;
+    const RawBytes thirdRuns = DeflatedRuns(third);
+    TSpectrumFile three, two;
+    const RawBytes threeTzx = TzxOfCswBlocks(thirdRuns, static_cast<uint32_t>(third), 3);
+    EXPECT_EQ(LoadTZXFile(three, threeTzx, "", 0, false, false, false, nullptr, nullptr), 13);
+    EXPECT_EQ(ContentTypes(three), (std::vector<blocktypes>{cswrecordingblock, cswrecordingblock}));
+    const RawBytes twoTzx = TzxOfCswBlocks(thirdRuns, static_cast<uint32_t>(third), 2);
+    ASSERT_EQ(LoadTZXFile(two, twoTzx, "", 0, false, false, false, nullptr, nullptr), 0);
+    EXPECT_EQ(two.GetLength(ContentIndexes(two)[1]), static_cast<int>(third));
+
+    // The memory the loads take: nothing much for the refused files, the recording once for one
+    // that is read.
+    const double hugeRise = PeakRiseOf([&] {
+        TSpectrumFile doc;
+        LoadCSWFile(doc, hugeCsw, "", false, static_cast<int64_t>(hugeCsw.size()));
+        return 0;
+    });
+    const double hugeTzxRise = PeakRiseOf([&] {
+        TSpectrumFile doc;
+        LoadTZXFile(doc, hugeTzx, "", 0, false, false, false, nullptr, nullptr);
+        return 0;
+    });
+    const size_t fits = CswMaxPulseBytes - 4096;
+    const RawBytes fitsCsw = CswV2Stored(DeflatedRuns(fits), static_cast<uint32_t>(fits));
+    const double fitsRise = PeakRiseOf([&] {
+        TSpectrumFile doc;
+        if (LoadCSWFile(doc, fitsCsw, "", false, static_cast<int64_t>(fitsCsw.size())) != 0) return 1;
+        return doc.GetLength(doc.BlockCount() - 1) == static_cast<int>(fits) ? 0 : 2;
+    });
+    ASSERT_GE(hugeRise, 0);
+    ASSERT_GE(hugeTzxRise, 0);
+    ASSERT_GE(fitsRise, 0);
+    EXPECT_LT(hugeRise, 16) << "MB";
+    EXPECT_LT(hugeTzxRise, 16) << "MB";
+    const double fitsMegabytes = static_cast<double>(fits) / (1 << 20);
+    EXPECT_LT(fitsRise, fitsMegabytes * 1.25) << "MB: the recording is held more than once";
 }
 
 // --- peers and fixtures --------------------------------------------------------------------------
