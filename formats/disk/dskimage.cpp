@@ -222,6 +222,7 @@ uint8_t TDSKImage::ReadTracks(ByteReader& in, std::string_view info) {
     for (auto& side : Disk->Sides) side->SetTrackCount(tracks);
 
     std::string buffer(TrackBufferSize, '\0');
+    size_t dirty = 0;  // the buffer's bytes from here on are zero
     for (int t = 0; t < tracks; ++t) {
         for (int s = 0; s < sides; ++s) {
             TDSKTrack& track = *Disk->Sides[static_cast<size_t>(s)]->Tracks[static_cast<size_t>(t)];
@@ -244,10 +245,14 @@ uint8_t TDSKImage::ReadTracks(ByteReader& in, std::string_view info) {
             if (block > static_cast<size_t>(TrackBufferSize)) damage();
             // Bytes the block does not hold read as zero, never as an earlier track's; the filler
             // before the data makes a block shorter than its signature fail the test.
-            std::fill(buffer.begin(), buffer.end(), '\0');
-            std::memcpy(buffer.data(), "Berto", 5);
             const std::string_view bytes = in.view(block);
-            std::memcpy(buffer.data(), bytes.data(), std::min(block, buffer.size()));
+            const size_t used = std::min(block, buffer.size());
+            std::memcpy(buffer.data(), "Berto\0\0\0\0\0\0\0\0", 13);
+            std::memcpy(buffer.data(), bytes.data(), used);
+            const size_t clean = std::max<size_t>(used, 13);
+            if (dirty > clean) std::fill(buffer.begin() + static_cast<ptrdiff_t>(clean),
+                                         buffer.begin() + static_cast<ptrdiff_t>(dirty), '\0');
+            dirty = clean;
 
             ByteReader ti(buffer);
             std::string_view signature = ti.view(13);
