@@ -48,7 +48,8 @@ int ReadTapePart(TTzxReader& r, int width, int pause) {
     bool fragment = false;
     int length = -1;
     TBlockData data = ReadTapeBlock(r.in, flag, parity, fragment, width, length);
-    if (length < 0) return tzxNoData;
+    // ReadTapeBlock finds no block only where the file ends inside its length field or body.
+    if (length < 0) return tzxUnexpectedEnd;
     AddReadTapeBlock(r.doc, std::move(data), length, flag, parity, fragment, pause);
     return tzxOk;
 }
@@ -148,11 +149,136 @@ int WriteTzxPulseSequence(TTzxWriter& w, int first, int last) {
     return tzxOk;
 }
 
+// The runs of a pulse text: each item a length and a repeat count of at least 1, with the codes of
+// PulsesFromText but no limit of 255; 20 for no pulses.
+int PulseRunsFromText(std::string_view text, std::vector<std::pair<uint16_t, int64_t>>& runs) {
+    runs.clear();
+    for (std::string_view item : SplitAt(text, ',')) {
+        const size_t star = item.find('*');
+        if (star != std::string_view::npos && item.find('*', star + 1) != std::string_view::npos)
+            return tzxIllegalPulseString;
+        int64_t value = 0, repeats = 1;
+        if (!ParseNumber(item.substr(0, star), value)) return tzxIllegalPulseString;
+        if (value < 0 || value > 65535) return tzxPulseDurationMismatch;
+        if (star != std::string_view::npos) {
+            if (!ParseNumber(item.substr(star + 1), repeats)) return tzxIllegalPulseString;
+            if (repeats < 1 || repeats > INT32_MAX) return tzxPulseRepeatsMismatch;
+        }
+        runs.push_back({static_cast<uint16_t>(value), repeats});
+    }
+    if (runs.empty()) return 20;  // "Pulse string has no pulses!"
+    return tzxOk;
+}
+
+// Pulses that one sequence holds are one 0x13 block as they stand. More (a PZX pulse block holds
+// a pilot tone of thousands) go out as pure tones (0x12) for runs a sequence cannot hold and
+// sequences of at most 255 pulses for the rest: the same pulses, which continue the level alike.
 int WriteTzxGenericPulses(TTzxWriter& w, int first, int) {
-    std::vector<uint16_t> pulses;
-    const int code = PulsesFromText(ValuesOf(w.doc, first).text, pulses);
+    std::vector<std::pair<uint16_t, int64_t>> runs;
+    const int code = PulseRunsFromText(ValuesOf(w.doc, first).text, runs);
     if (code != tzxOk) return code;
-    WritePulseSequence(w, pulses);
+    int64_t total = 0;
+    for (const auto& run : runs) total += run.second;
+    std::vector<uint16_t> pulses;
+    for (const auto& [length, repeats] : runs) {
+        if (total > 255 && repeats >= 255) {
+            if (!pulses.empty()) WritePulseSequence(w, pulses);
+            pulses.clear();
+            for (int64_t left = repeats; left > 0; left -= 65535)
+                w.out.u8(0x12).u16le(length).u16le(static_cast<uint32_t>(std::min<int64_t>(left, 65535)));
+            continue;
+        }
+        for (int64_t k = 0; k < repeats; ++k) {
+            if (pulses.size() == 255) {
+                WritePulseSequence(w, pulses);
+                pulses.clear();
+            }
+            pulses.push_back(length);
+        }
+    }
+    if (!pulses.empty()) WritePulseSequence(w, pulses);
+    return tzxOk;
+}
+
+// ---- PZX data blocks ------------------------------------------------------------------------------
+
+// Bit pulses as a PZX data block lists them, each 0..65535, 1 to 255 of them.
+int BitPulsesFromText(std::string_view text, std::vector<uint16_t>& pulses) {
+    pulses.clear();
+    for (std::string_view item : SplitAt(text, ',')) {
+        int64_t p;
+        if (!ParseNumber(item, p) || p < 0 || p > 65535) return tzxIllegalPulseValue;
+        pulses.push_back(static_cast<uint16_t>(p));
+    }
+    if (pulses.empty()) return 20;  // "Pulse string has no pulses!"
+    return pulses.size() > 255 ? tzxTooManyPulses : tzxOk;
+}
+
+// A generalized data symbol of PZX bit pulses: a leading pulse of no time is an edge that the next
+// pulse takes back, so the symbol starts without an edge. False when a pulse of no time remains:
+// a TZX symbol ends at one.
+bool PzxBitSymbol(std::vector<uint16_t> pulses, uint8_t& polarity, std::vector<uint16_t>& symbol) {
+    polarity = 0;
+    if (pulses.size() > 1 && pulses.front() == 0) {
+        polarity = 1;  // "Same as current"
+        pulses.erase(pulses.begin());
+    }
+    symbol = std::move(pulses);
+    return std::find(symbol.begin(), symbol.end(), uint16_t{0}) == symbol.end();
+}
+
+// A PZX data block (the reader's form of a DATA block without compatibility): two equal pulses a
+// bit as pure data (0x14), sample bits ({n, 0} and {0, n}) as a direct recording (0x15), others as
+// generalized data (0x19), then the tail pulse as a pulse sequence. The pulses continue the level as
+// TZX pulses do; only the direct recording, whose samples are levels, takes the block's level.
+int WriteTzxPzxData(TTzxWriter& w, int first, int) {
+    const TTzxValues v = ValuesOf(w.doc, first);
+    std::vector<uint16_t> zero, one;
+    int code = BitPulsesFromText(v.Text(3), zero);
+    if (code == tzxOk) code = BitPulsesFromText(v.Text(4), one);
+    if (code != tzxOk) return code;
+    const int level = FindSignalLevel(Trimmed(v.Text(5)));
+    if (level < 0) return 18;  // "Invalid signal level!"
+    const int64_t tail = v.Number(2, 0);
+    if (tail < 0 || tail > 65535) return tzxPulseDurationMismatch;
+    int64_t lastBits = v.Number(1, 8);
+    if (lastBits < 1 || lastBits > 8) lastBits = 8;
+    const std::string_view data = BlockDataView(w.doc, first);
+    if (data.size() > 0xFFFFFF) return tzxInvalidBlockLength;
+    const uint64_t bits = data.empty() ? 0 : 8 * static_cast<uint64_t>(data.size()) - (8 - lastBits);
+    uint8_t polarity[2];
+    std::vector<uint16_t> symbols[2];
+    if (bits == 0) {
+        // No bits: only the tail.
+    } else if (zero.size() == 2 && zero[0] == zero[1] && one.size() == 2 && one[0] == one[1]) {
+        w.out.u8(0x14).u16le(zero[0]).u16le(one[0]).u8(static_cast<uint32_t>(lastBits)).u16le(0);
+        w.out.u24le(static_cast<uint32_t>(data.size())).bytes(data);
+    } else if (zero.size() == 2 && one.size() == 2 && zero[0] > 0 && zero[1] == 0 && one[0] == 0 &&
+               one[1] == zero[0]) {
+        // A 0 bit holds the block's level for n T-states, a 1 bit the other.
+        w.out.u8(0x15).u16le(zero[0]).u16le(0).u8(static_cast<uint32_t>(lastBits));
+        w.out.u24le(static_cast<uint32_t>(data.size()));
+        if (level == 0) {
+            w.out.bytes(data);
+        } else {
+            for (char c : data) w.out.u8(static_cast<uint8_t>(~static_cast<uint8_t>(c)));
+        }
+    } else if (PzxBitSymbol(zero, polarity[0], symbols[0]) && PzxBitSymbol(one, polarity[1], symbols[1])) {
+        w.state.NeedVersion(1);
+        const size_t npd = std::max(symbols[0].size(), symbols[1].size());
+        w.out.u8(0x19).u32le(static_cast<uint32_t>(14 + 2 * (2 * npd + 1) + data.size())).u16le(0);
+        w.out.u32le(0).u8(0).u8(0).u32le(static_cast<uint32_t>(bits)).u8(static_cast<uint32_t>(npd)).u8(2);
+        for (int s = 0; s < 2; ++s) {
+            w.out.u8(polarity[s]);
+            for (size_t k = 0; k < npd; ++k) w.out.u16le(k < symbols[s].size() ? symbols[s][k] : 0);
+        }
+        w.out.bytes(data);
+    } else {
+        // Bits with pulses of no time inside have no TZX form.
+        w.state.blocksLeftOut = true;
+        return tzxOk;
+    }
+    if (tail > 0) WritePulseSequence(w, {static_cast<uint16_t>(tail)});
     return tzxOk;
 }
 
@@ -790,6 +916,7 @@ void RegisterTzxDataBlocks() {
     RegisterTzxBlockWriter(tzxpuretone, WriteTzxPureTone);
     RegisterTzxBlockWriter(tzxpulsesequence, WriteTzxPulseSequence);
     RegisterTzxBlockWriter(tzxgenericpulses, WriteTzxGenericPulses);
+    RegisterTzxBlockWriter(pzxdatablock, WriteTzxPzxData);
     RegisterTzxBlockWriter(tzxdirectrecording, WriteTzxDirectRecording);
     RegisterTzxBlockWriter(tzxc64block, WriteTzxC64RomBlock);
     RegisterTzxBlockWriter(tzxc64turboblock, WriteTzxC64TurboBlock);

@@ -602,7 +602,7 @@ TEST(TzxLengths, BlocksShorterThanTheirFixedPartAreRefused) {
         {"CSW compression 3", test::Hex("18 0A 00 00 00 00 00 44 AC 00 03 00 00 00 00"), 14},
         {"CSW pulse count wrong", test::Hex("18 0B 00 00 00 00 00 44 AC 00 01 02 00 00 00 05"), 13},
         {"turbo header cut", test::Hex("11 00 01"), 2},
-        {"turbo data cut", test::Hex("11 78 08 9B 02 DF 02 57 03 AE 06 00 00 08 E8 03 05 00 00 FF"), 3},
+        {"turbo data cut", test::Hex("11 78 08 9B 02 DF 02 57 03 AE 06 00 00 08 E8 03 05 00 00 FF"), 2},
         {"direct recording data cut", test::Hex("15 4F 00 00 00 08 05 00 00 01"), 1},
         {"generalized header cut", test::Hex("19 00 00 00"), 2},
     };
