@@ -23,11 +23,19 @@ void ShowColumnChooser(QMenu* menu, QTableView* view, const std::function<void(Q
 // A checked item hides its column (width 0), an unchecked one shows it with width 100.
 void ToggleColumnOfItem(QAction* item, QTableView* view);
 
+// Widths in display order; once the user has moved a column, every field names its column as well
+// ("2:90|0:60|1:0"). Both forms are read: a plain field sets the column shown at its place, a
+// "column:width" field first brings that column to its place.
 std::string GetColumnWidthsText(QTableView* view);
 void SetColumnWidthsText(QTableView* view, const std::string& text);
 
-// prefix + "State" (0 normal, 1 minimised, 2 maximised), "LeftPos", "TopPos", "Width", "Height".
+// prefix + "State" (0 normal, 1 minimised, 2 maximised), "LeftPos", "TopPos", "Width", "Height",
+// and prefix + "Geometry", the placement as the window system gives it. Loading prefers the
+// geometry and reads the five numbers of settings written without it; the window is kept on a
+// screen. False when nothing was stored, so the caller places the window itself.
 void SaveWindowPosition(TSafeRegistry& registry, QWidget* form, const std::string& prefix);
-void LoadWindowPosition(TSafeRegistry& registry, QWidget* form, const std::string& prefix);
+bool LoadWindowPosition(TSafeRegistry& registry, QWidget* form, const std::string& prefix);
+// A first start: the window in the middle of the free area of its screen.
+void CentreWindowOnScreen(QWidget* form);
 
 }  // namespace vc

@@ -633,6 +633,7 @@ void Tmainform::ApplicationActivate() {
 
 void Tmainform::ReadSettings() {
     TSafeRegistry reg;
+    bool placed = false;
     if (reg.OpenKeyReadOnly("\\" + TarnwickModuleKey(startVariant_, 1))) {
         TTarnwickSettings& s = settings_;
         s.AutoExplodeFiles = reg.ReadBoolDefault("AutoExplodeFiles", s.AutoExplodeFiles);
@@ -660,11 +661,13 @@ void Tmainform::ReadSettings() {
         if (range > 1 || range == 0) s.UndoRange = range;
         blockColumnWidths_ = reg.ReadStringDefault("BlockColumnWidths", GetColumnWidthsText(blocksListView_));
         SetColumnWidthsText(blocksListView_, blockColumnWidths_);
-        LoadWindowPosition(reg, this, "MainWindow");
+        placed = LoadWindowPosition(reg, this, "MainWindow");
         LoadMRUList(reg, lastUsedFiles_);
         s.DatablockComposerNumberFormat = reg.ReadStringDefault("DatablockComposerNumberFormat", "Dec");
         reg.CloseKey();
     }
+    // A first start puts the window in the middle of the screen.
+    if (!placed) CentreWindowOnScreen(this);
     TSafeRegistry bars;
     if (bars.OpenKeyReadOnly("\\" + TarnwickModuleKey(startVariant_, 2))) {
         try {

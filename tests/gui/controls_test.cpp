@@ -265,7 +265,7 @@ TEST(ListColumns, ChooserWidthsTextAndWindowPosition) {
     SetColumnWidthsText(&view, "");
     EXPECT_EQ(GetColumnWidthsText(&view), "80|100|70");
     view.horizontalHeader()->moveSection(2, 0);
-    EXPECT_EQ(GetColumnWidthsText(&view), "70|80|100") << "display order";
+    EXPECT_EQ(GetColumnWidthsText(&view), "2:70|0:80|1:100") << "display order, with the columns";
 
     test::TempDir dir;
     SetSettingsDirectory(dir.path());
