@@ -50,6 +50,7 @@ private:
     void Scan(uint8_t c, int next);
     size_t ListByte(std::string_view bytes, size_t i);
     size_t ListControl(std::string_view bytes, size_t i);
+    bool KeywordNeedsBlank(std::string_view text) const;
 
     enum { ScanNone, ScanNumber, ScanName };
 
@@ -68,6 +69,7 @@ private:
     int number_ = 0;
     std::string text_, attr_;
     int lastChar_ = -1;  // -1: nothing listed yet on this text line
+    bool lastKeyword_ = false;  // the last piece listed was a keyword
     bool inString_ = false, inRem_ = false, statementStart_ = true;
     int ifDepth_ = 0;
     int scan_ = ScanNone;
@@ -77,6 +79,7 @@ void TProgramLister::Emit(std::string_view text, uint8_t pieceFlags) {
     if (text.empty()) return;
     text_ += text;
     lastChar_ = static_cast<uint8_t>(text.back());
+    lastKeyword_ = (pieceFlags & syntaxflag::Keyword) != 0;
     if (!attrLines_) return;
     uint8_t value = 0;
     if (colourMode_ == lcmAttributes) {
@@ -195,6 +198,16 @@ size_t TProgramLister::ListControl(std::string_view bytes, size_t i) {
     return i + 1 + present;
 }
 
+// Whether a keyword listed right after what is listed so far would read back as something else:
+// the tokeniser finds no keyword inside a run of letters ("xOR(" is XOR(, "aSIN" a name), and "<"
+// before ">=" reads as "<>".
+bool TProgramLister::KeywordNeedsBlank(std::string_view text) const {
+    if (text.empty() || lastChar_ < 0 || inString_ || inRem_) return false;
+    const uint8_t first = static_cast<uint8_t>(text.front());
+    return (IsAsciiLetter(first) && IsAsciiLetter(static_cast<uint8_t>(lastChar_))) ||
+           (first == '>' && lastChar_ == '<');
+}
+
 size_t TProgramLister::ListByte(std::string_view bytes, size_t i) {
     const uint8_t c = static_cast<uint8_t>(bytes[i]);
     Raise(c);
@@ -204,17 +217,27 @@ size_t TProgramLister::ListByte(std::string_view bytes, size_t i) {
         IsAsciiLetter(static_cast<uint8_t>(bytes[i + 1])) && (bytes[i + 2] == '(' || bytes[i + 2] == '$')) {
         if (scanning) ResetScanner();
         statementStart_ = false;
-        Emit(BetaBasicFunctionText(bytes[i + 1], bytes[i + 2], dialect_), syntaxflag::Keyword | stringFlag);
+        std::string function = BetaBasicFunctionText(bytes[i + 1], bytes[i + 2], dialect_);
+        if (KeywordNeedsBlank(function)) function.insert(0, " ");
+        Emit(function, syntaxflag::Keyword | stringFlag);
         return i + 3;
     }
     std::string text = TokenToText(c, dialect_, statementStart_);
     if (text.empty()) return i + 1;
     if (text.size() > 1) {
         if (scanning) ResetScanner();
-        if (KeywordHasLeadingSpace(c, dialect_) && lastChar_ != ' ') text.insert(0, " ");
+        if ((KeywordHasLeadingSpace(c, dialect_) && lastChar_ != ' ') || KeywordNeedsBlank(text))
+            text.insert(0, " ");
         Emit(text, syntaxflag::Keyword | stringFlag);
         return i + 1;
     }
+    // Any character but a blank begins the statement ("a=1" in Beta BASIC): a 164 after it is
+    // USING, not PLAY.
+    if (c != ' ') statementStart_ = false;
+    // A letter right after a keyword that ends in one (PI, RND) would join it into a name.
+    if (lastKeyword_ && IsAsciiLetter(c) && !inString_ && !inRem_ && lastChar_ >= 0 &&
+        IsAsciiLetter(static_cast<uint8_t>(lastChar_)))
+        Emit(" ", 0);
     if (scanning) Scan(c, i + 1 < bytes.size() ? static_cast<uint8_t>(bytes[i + 1]) : -1);
     uint8_t flags = stringFlag;
     switch (style_) {

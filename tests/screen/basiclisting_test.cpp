@@ -56,11 +56,44 @@ TEST(ProgramToText, EscapesCharactersByStyle) {
               TStringList{"  10 PLAY \"a\": PRINT PLAY "});
     EXPECT_EQ(List(Line(10, "\xA4\"a\":\xF5\xA4"s), lsBrackets, kDialectBetaBasic3),
               TStringList{"  10 PLAY \"a\": PRINT USING "});
+    EXPECT_EQ(List(Line(10, "a=\xA4:  \xA4"s), lsBrackets, kDialectBetaBasic3), TStringList{"  10a= USING :  PLAY "})
+        << "a statement that begins with a name";
     EXPECT_EQ(List(Line(10, "\xF5\xA8" "a(1,2);\xA8" "B$(3);\xA8q("s), lsPlain, kDialectBetaBasic4),
               TStringList{"  10 PRINT AND(1,2);BIN$(3);FN q("});
     // BASin text has no Beta BASIC: its codes are listed as the Spectrum's.
     EXPECT_EQ(List(Line(10, "\xA8" "a("s), lsBackslash, kDialectBetaBasic3), TStringList{"  10FN a("});
     EXPECT_EQ(List(Line(10, "a\xC8" "b"s), lsPlain, kDialectNoKeywords), TStringList{"  10a CHR$ 200b"});
+}
+
+TEST(ProgramToText, KeepsABlankWhereTheTextWouldReadBackAsAnotherKeyword) {
+    struct Case {
+        BasicDialect dialect;
+        RawBytes body;
+        std::string text;
+        bool sameBytesBack;  // a blank typed after PI stays in the program; strings hold no tokens
+    };
+    const Case cases[] = {
+        // Without the blanks: XOR(, the name aSIN, "<>" and "=", the name PIAND.
+        {kDialectBetaBasic3, "\xF1" "a=x\xA8o(b)"s, "   1 LET a=x OR(b)", true},
+        {kDialectBetaBasic4, "\xF1" "a=x\xA8o(b)"s, "   1 LET a=x OR(b)", true},
+        {kDialect48K, "\xF1" "a=x\xB2" "b"s, "   1 LET a=x SIN b", true},
+        {kDialect128K, "\xFA" "a<\xC8" "b"s, "   1 IF a< >=b", true},
+        {kDialectBetaBasic4, "\xF5\xA7\xA8" "a(b,c)"s, "   1 PRINT PI AND(b,c)", true},
+        {kDialect48K, "\xF5\xA7" "x"s, "   1 PRINT PI x", false},
+        // Nothing to keep apart: no blank is added.
+        {kDialectBetaBasic3, "\xF1" "a=1\x0E\x00\x00\x01\x00\x00\xA8o(b)+b$\xA8o(c)"s, "   1 LET a=1OR(b)+b$OR(c)", true},
+        {kDialect48K, "\xF5" "a<\xC7" "b"s, "   1 PRINT a<<=b", true},
+        {kDialect48K, "\xF5\"x\xB2\""s, "   1 PRINT \"xSIN \"", false},
+    };
+    for (const Case& c : cases) {
+        const RawBytes program = Line(1, c.body);
+        const TStringList listed = List(program, lsPlain, c.dialect);
+        EXPECT_EQ(listed, TStringList{c.text}) << c.text;
+        RawBytes back;
+        ASSERT_TRUE(BasicTextToProgram(listed, back, c.dialect)) << c.text;
+        if (c.sameBytesBack) EXPECT_TRUE(test::SameBytes(program, back)) << c.text;
+        EXPECT_EQ(List(back, lsPlain, c.dialect), listed) << c.text;
+    }
 }
 
 TEST(ProgramToText, ListsEmbeddedControlCodesCompactlyOrOneEscapeEach) {
