@@ -25,6 +25,19 @@ std::string WithoutBlanks(const vc::TStringList& lines) {
     return out;
 }
 
+// Whether a tokenised text line ends inside a string. The tokeniser starts every text line outside
+// strings, the listing a program line only once: a string left open before a continuation line
+// cannot be typed on the Spectrum and lists as one that swallows the statements after it.
+bool EndsInString(const std::string& line) {
+    bool inString = false, inRem = false;
+    for (char ch : line) {
+        const uint8_t c = static_cast<uint8_t>(ch);
+        if (c == vc::zxcode::Quote && !inRem) inString = !inString;
+        else if (c == vc::zxcode::Rem && !inString) inRem = true;
+    }
+    return inString;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -79,6 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (char c : line)
             if (static_cast<uint8_t>(c) < 32 || static_cast<uint8_t>(c) > 126 || c == '%') return 0;
     if (program.empty() || dialect == kDialectNoKeywords) return 0;
+    for (size_t i = 0; i + 1 < tokenised.size(); ++i) {
+        int number = 0, length = 0;
+        if (EndsInString(tokenised[i]) && !ParseLineNumber(tokenised[i + 1], number, length)) return 0;
+    }
     TStringList listed;
     ProgramToText(dialect, program, listed, nullptr, lcmNone, true, false, false, true, 0, lsPlain);
     RawBytes again;
