@@ -51,13 +51,10 @@ std::string BarListItem(std::string_view list, int position) {
 
 int BarListCount(std::string_view list) { return list.empty() ? 0 : FieldCount(list, '|'); }
 
-// The offset a target group is written as, relative to the block's own group; false when it does
+// The offset a target group is written as, in TZX blocks from the block's own; false when it does
 // not fit the 16-bit field.
-bool TargetOffset(const TSpectrumFile& doc, int index, const TTzxValues& v, int16_t& offset) {
-    const int64_t relative = v.Number(1, 0) - doc.GetGroup(index);
-    if (relative < INT16_MIN || relative > INT16_MAX) return false;
-    offset = static_cast<int16_t>(relative);
-    return true;
+bool TargetOffset(TTzxWriter& w, int index, const TTzxValues& v, int16_t& offset) {
+    return TzxTargetOffset(w, index, v.Number(1, 0), offset);
 }
 
 bool HasType(const TSpectrumFile& doc, int index, blocktypes type) {
@@ -111,7 +108,7 @@ int ReadTzxJump(TTzxReader& r, uint8_t) {
 
 int WriteTzxJump(TTzxWriter& w, int first, int) {
     int16_t offset;
-    if (!TargetOffset(w.doc, first, ValuesOf(w.doc, first), offset)) return tzxInvalidAdditionalInfo;
+    if (!TargetOffset(w, first, ValuesOf(w.doc, first), offset)) return tzxInvalidAdditionalInfo;
     w.out.u8(0x23).u16le(static_cast<uint16_t>(offset));
     return tzxOk;
 }
@@ -152,7 +149,7 @@ int WriteTzxCallSequence(TTzxWriter& w, int first, int last) {
     for (int i = first; i <= last; ++i) {
         if (!HasType(w.doc, i, tzxcallblock)) return tzxInternalError;
         int16_t offset;
-        if (!TargetOffset(w.doc, i, ValuesOf(w.doc, i), offset)) return tzxInvalidAdditionalInfo;
+        if (!TargetOffset(w, i, ValuesOf(w.doc, i), offset)) return tzxInvalidAdditionalInfo;
         body.u16le(static_cast<uint16_t>(offset));
     }
     w.out.u8(0x26).u16le(static_cast<uint32_t>(n)).bytes(body.bytes());
@@ -206,7 +203,7 @@ int WriteTzxSelect(TTzxWriter& w, int first, int last) {
         if (!HasType(w.doc, i, tzxselectionblock)) return tzxInternalError;
         const TTzxValues v = ValuesOf(w.doc, i);
         int16_t offset;
-        if (!TargetOffset(w.doc, i, v, offset)) return tzxInvalidAdditionalInfo;
+        if (!TargetOffset(w, i, v, offset)) return tzxInvalidAdditionalInfo;
         body.u16le(static_cast<uint16_t>(offset));
         const int code = WriteTzxString(body, v.Text(2));
         if (code != tzxOk) return code;
@@ -565,6 +562,19 @@ void AddArchiveInfoOption(TStringList* options, int row, std::string_view value)
 }
 
 int TzxTargetGroup(const TSpectrumFile& doc, int offset) { return doc.MaxGroupNumber() + 1 + offset; }
+
+void SetTzxTarget(TSpectrumFile& doc, int index, int64_t target) {
+    blocktypes type;
+    if (!doc.TryGetBlockType(index, type) ||
+        (type != tzxjumpblock && type != tzxcallblock && type != tzxselectionblock))
+        return;
+    TBlockArgs args{target};
+    if (type == tzxselectionblock) args.push_back(ValuesOf(doc, index).Text(2));
+    std::string name, info;
+    if (!FormatBlockDescription(type, args, name, info)) return;
+    doc.SetNameText(index, name);
+    doc.SetInfoText(index, info);
+}
 
 void ShiftTzxTargets(TSpectrumFile& doc, int fromGroup, int delta) {
     if (delta == 0) return;

@@ -91,8 +91,11 @@ bool FindHardwareIds(const hardwarearrayelement* table, int highestType, std::st
 void AddArchiveInfoOption(TStringList* options, int row, std::string_view value);
 
 // The group number a relative jump, call or selection read into the document names: the group its
-// own block receives plus the offset.
+// own block receives plus the offset. The TZX reader puts it right once the whole tape is read,
+// where TZX blocks and groups do not pair one to one.
 int TzxTargetGroup(const TSpectrumFile& doc, int offset);
+// Makes the jump, call or selection block at index name the target group (its text kept).
+void SetTzxTarget(TSpectrumFile& doc, int index, int64_t target);
 
 // Keeps jump, call and selection targets on their blocks when the groups from fromGroup on move by
 // delta (a group inserted or deleted before them, or joined to the one before): every target at or

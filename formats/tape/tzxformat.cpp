@@ -1,9 +1,12 @@
 #include "formats/tape/tzxformat.h"
 
 #include <algorithm>
+#include <map>
+#include <vector>
 
 #include "formats/tape/cswformat.h"
 #include "formats/tape/tapeblocks.h"
+#include "formats/tape/tzxcontrol.h"
 #include "formats/tape/tzxdatablocks.h"
 #include "formats/tape/tzxvalues.h"
 #include "model/blockgroups.h"
@@ -71,6 +74,25 @@ const char* const TzxVersionNote =
     "TZX version mismatch has been detected. That caused blocks to appear as \"Extension rule "
     "blocks\". Please save the file back to disk to correct the version number and to get full "
     "access to those blocks";
+
+// Per group number: how many TZX blocks the file holds before the group's first one, and how many
+// the group writes.
+struct TTzxLayout {
+    struct TPlace {
+        int position = 0;
+        int count = 0;
+    };
+    std::map<int64_t, TPlace> groups;
+    int total = 0;
+    int64_t firstWritten = 0;  // the first group that writes a block (0 when none does)
+
+    void Add(int64_t group, int count) {
+        TPlace& place = groups.try_emplace(group, TPlace{total, 0}).first->second;
+        if (count > 0 && total == 0) firstWritten = group;
+        place.count += count;
+        total += count;
+    }
+};
 
 std::string TzxMessage(int code) {
     if (code < 1 || code > 51) return {};
@@ -184,6 +206,94 @@ uint64_t FixedBodySize(uint8_t id, ByteReader probe) {
     }
 }
 
+// The number of TZX blocks in written bytes: an id and a body whose size its fixed fields or its
+// 4-byte length give.
+int CountTzxBlocks(std::string_view bytes) {
+    ByteReader in(bytes);
+    int count = 0;
+    try {
+        while (!in.atEnd()) {
+            const uint8_t id = in.u8();
+            const uint64_t size =
+                TzxIdHasFixedLayout(id) ? FixedBodySize(id, in) : 4 + ByteReader(in).u32le();
+            if (size > in.remaining()) return count + 1;
+            in.skip(static_cast<size_t>(size));
+            ++count;
+        }
+    } catch (const ReadPastEnd&) {
+        ++count;
+    }
+    return count;
+}
+
+bool IsTargetType(blocktypes type) {
+    return type == tzxjumpblock || type == tzxcallblock || type == tzxselectionblock;
+}
+
+// Jumps, calls and selections show the group number that their target gets, while the file counts
+// TZX blocks. The two part where a TZX block gives no block (a call, selection, archive or
+// hardware list without entries) or more than one group (emulation information), so the targets
+// are put right once the blocks after them are known. One scope per document read into: the
+// tape's document, and a group gathered for folding.
+class TTzxTargets {
+public:
+    // Before a TZX block is read into doc.
+    void BeginBlock(const TSpectrumFile& doc) {
+        starts_.push_back(int64_t{doc.MaxGroupNumber()} + 1);
+    }
+    // Before a TZX block is read into a gathered group; outer has just begun the same block.
+    void BeginGroupBlock(const TSpectrumFile& group, const TTzxTargets& outer) {
+        if (starts_.empty()) outerFirst_ = static_cast<int>(outer.starts_.size()) - 1;
+        BeginBlock(group);
+    }
+    // After the block: the blocks of doc from index first on came from it.
+    void NoteTargets(const TSpectrumFile& doc, int first) {
+        const int block = static_cast<int>(starts_.size()) - 1;
+        for (int i = first; i < doc.BlockCount(); ++i) {
+            if (!IsTargetType(doc.GetBlockType(i))) continue;
+            const int64_t target = ValuesOf(doc, i).Number(1, INT64_MIN);
+            if (target != INT64_MIN) targets_.push_back({i, block, target - starts_[block]});
+        }
+    }
+    // A gathered group that goes to the document unfolded, its blocks appended from index first
+    // on and its group numbers raised by base.
+    void TakeUnfolded(const TTzxTargets& inner, int64_t base, int first) {
+        for (size_t j = 0; j < inner.starts_.size(); ++j)
+            starts_[static_cast<size_t>(inner.outerFirst_) + j] = base + inner.starts_[j];
+        for (const TEntry& e : inner.targets_)
+            targets_.push_back({first + e.index, inner.outerFirst_ + e.block, e.offset});
+    }
+    // Every target becomes the group of the TZX block its offset names; one beyond either end of
+    // the scope keeps its distance from that end.
+    void Resolve(TSpectrumFile& doc) const {
+        const int64_t end = int64_t{doc.MaxGroupNumber()} + 1;
+        const int64_t count = static_cast<int64_t>(starts_.size());
+        for (const TEntry& e : targets_) {
+            const int64_t t = e.block + e.offset;
+            const int64_t group = t < 0        ? starts_.front() + t
+                                  : t >= count ? end + (t - count)
+                                               : starts_[static_cast<size_t>(t)];
+            if (ValuesOf(doc, e.index).Number(1, INT64_MIN) != group)
+                SetTzxTarget(doc, e.index, group);
+        }
+    }
+    void Clear() {
+        starts_.clear();
+        targets_.clear();
+        outerFirst_ = 0;
+    }
+
+private:
+    struct TEntry {
+        int index;       // the block in the document
+        int block;       // the TZX block it came from, counted in this scope
+        int64_t offset;  // the offset the file gave
+    };
+    std::vector<int64_t> starts_;  // per TZX block: the group number its first block gets
+    std::vector<TEntry> targets_;
+    int outerFirst_ = 0;  // for a gathered group: its first TZX block in the outer scope
+};
+
 int WriteRuleBlockEntry(TTzxWriter& writer, int first, int) { return WriteTzxRuleBlock(writer, first); }
 
 // A pause block of 0 ms would stop the tape and one above 65535 ms would wrap: the first is left
@@ -269,10 +379,19 @@ int WriteTzxGroup(TTzxWriter& writer, int first, int last) {
     return tzxOk;
 }
 
-void CloseGroup(TSpectrumFile& doc, TSpectrumFile& group) {
-    ImplodeTzxGroup(group, 0);
+// A gathered group goes to the document: folded into one meta block, its targets put right among
+// its own blocks first; or, when it cannot be folded or was never closed, as it is, its targets
+// then counted among the document's.
+void CloseGroup(TSpectrumFile& doc, TSpectrumFile& group, TTzxTargets& targets, TTzxTargets& inner,
+                bool fold) {
+    if (fold) {
+        inner.Resolve(group);
+        fold = ImplodeTzxGroup(group, 0);
+    }
+    if (!fold) targets.TakeUnfolded(inner, doc.MaxGroupNumber(), doc.BlockCount());
     doc.AppendBlocksFrom(group, 0, -1);
     group.Clear();
+    inner.Clear();
 }
 
 bool ReadTzx(TLoadRequest& request) {
@@ -474,6 +593,7 @@ int LoadTZXFile(TSpectrumFile& doc, std::string_view data, const std::string& cr
         doc.AddFileTypeAndVersion(tzxfile, crcText, fileSize, version.Text());
         if (progress) progress->SetMax(static_cast<int64_t>(data.size()));
         TSpectrumFile group;
+        TTzxTargets targets, inner;
         int depth = 0;
         size_t cswBudget = CswMaxPulseBytes;
         while (result == tzxOk && !in.atEnd()) {
@@ -481,17 +601,23 @@ int LoadTZXFile(TSpectrumFile& doc, std::string_view data, const std::string& cr
             if (implodeGroups && id == 0x21) ++depth;
             TTzxReader reader{implodeGroups && depth > 0 ? group : doc, in, version, options,
                               &cswBudget};
+            TSpectrumFile& into = reader.doc;
+            targets.BeginBlock(doc);
+            if (&into == &group) inner.BeginGroupBlock(group, targets);
+            const int firstNew = into.BlockCount();
             bool asRule = false;
             result = ReadTzxBlock(id, reader, asRule);
+            (&into == &group ? inner : targets).NoteTargets(into, firstNew);
             anyRuleBlock = anyRuleBlock || asRule;
             // A group end that closes no open group leaves the depth at 0.
             if (result == tzxOk && implodeGroups && id == 0x22 && depth > 0 && --depth == 0 &&
                 group.BlockCount() > 0)
-                CloseGroup(doc, group);
+                CloseGroup(doc, group, targets, inner, true);
             if (progress) progress->SetPosition(static_cast<int64_t>(in.position()));
         }
         // An unclosed group, or one a failed read cut short, keeps its blocks unfolded.
-        if (group.BlockCount() > 0) doc.AppendBlocksFrom(group, 0, -1);
+        if (group.BlockCount() > 0) CloseGroup(doc, group, targets, inner, false);
+        targets.Resolve(doc);
     }
     if (showErrors && result != tzxOk) {
         ShowTzxMessage(showErrors, result);
@@ -502,12 +628,17 @@ int LoadTZXFile(TSpectrumFile& doc, std::string_view data, const std::string& cr
     return result;
 }
 
-int WriteTzxBlocks(TTzxWriter& writer, TProgress* progress) {
+namespace {
+
+// The blocks of the document, a group at a time; with measure, how many TZX blocks each group gave.
+int WriteTzxGroups(TTzxWriter& writer, TProgress* progress, TTzxLayout* measure) {
     const int count = writer.doc.BlockCount();
     if (progress) progress->SetMax(std::max(0, count - 1));
     int result = tzxOk;
     int index = 0;
     while (result == tzxOk && index < count) {
+        const int group = writer.doc.GetGroup(index);
+        const size_t start = writer.out.size();
         int first = index, last = index;
         if (writer.doc.GetGroupRange(index, first, last) && last > index) {
             result = WriteTzxGroup(writer, index, last);
@@ -516,9 +647,69 @@ int WriteTzxBlocks(TTzxWriter& writer, TProgress* progress) {
             result = WriteTzxSingle(writer, index);
             ++index;
         }
+        if (measure)
+            measure->Add(group, CountTzxBlocks(std::string_view(writer.out.bytes()).substr(start)));
         if (progress) progress->SetPosition(index);
     }
     return result;
+}
+
+bool HasTargets(const TSpectrumFile& doc) {
+    blocktypes type;
+    for (int i = 0; i < doc.BlockCount(); ++i)
+        if (doc.TryGetBlockType(i, type) && IsTargetType(type)) return true;
+    return false;
+}
+
+}  // namespace
+
+int WriteTzxBlocks(TTzxWriter& writer, TProgress* progress) {
+    if (writer.state.measuring || !HasTargets(writer.doc))
+        return WriteTzxGroups(writer, progress, nullptr);
+    // Targets are counted over the blocks the file will hold: a first pass writes into scratch
+    // (offsets 0, the sizes are the same) and counts the TZX blocks of each group.
+    TTzxLayout layout;
+    {
+        TTzxWriteState scratchState = writer.state;
+        scratchState.measuring = true;
+        ByteWriter scratch;
+        TTzxWriter measure{writer.doc, scratch, scratchState, nullptr};
+        WriteTzxGroups(measure, nullptr, &layout);
+    }
+    TTzxWriter counted{writer.doc, writer.out, writer.state, &layout};
+    return WriteTzxGroups(counted, progress, nullptr);
+}
+
+bool TzxTargetOffset(TTzxWriter& writer, int index, int64_t target, int16_t& offset) {
+    offset = 0;
+    // While measuring only the sizes count.
+    if (writer.state.measuring) return true;
+    const TTzxLayout* layout = writer.layout;
+    std::map<int64_t, TTzxLayout::TPlace>::const_iterator own;
+    if (layout) own = layout->groups.find(writer.doc.GetGroup(index));
+    if (!layout || own == layout->groups.end()) {
+        // A writer called on its own, without the file's layout: one TZX block per group.
+        const int64_t relative = target - writer.doc.GetGroup(index);
+        if (relative < INT16_MIN || relative > INT16_MAX) return false;
+        offset = static_cast<int16_t>(relative);
+        return true;
+    }
+    int64_t position;
+    const int64_t lastGroup = layout->groups.rbegin()->first;
+    if (target < layout->firstWritten) {
+        position = target - layout->firstWritten;
+    } else if (target > lastGroup) {
+        position = layout->total + (target - lastGroup - 1);
+    } else {
+        const auto at = layout->groups.lower_bound(target);
+        position = at->second.position;
+        // The target itself is not in the file: the jump goes on to the block after it.
+        if (at->first != target || at->second.count == 0) writer.state.blocksLeftOut = true;
+    }
+    const int64_t relative = position - own->second.position;
+    if (relative < INT16_MIN || relative > INT16_MAX) return false;
+    offset = static_cast<int16_t>(relative);
+    return true;
 }
 
 int SaveTZXFile(TSpectrumFile& doc, ByteWriter& out, bool& blocksLeftOut, bool showErrors,

@@ -106,15 +106,20 @@ struct TTzxWriteState {
     bool hasOldOnlyBlocks = false;
     int versionNeed = 0;  // 0: 1.13, 1: 1.20, 2: 1.21
     int metaDepth = 0;    // meta blocks being written inside each other
+    bool measuring = false;  // a pass that only counts the TZX blocks each group gives
     void NeedVersion(int need) {
         if (need > versionNeed) versionNeed = need;
     }
 };
 
+// Where each group of a document lands in the file (tzxformat.cpp).
+struct TTzxLayout;
+
 struct TTzxWriter {
     TSpectrumFile& doc;
     ByteWriter& out;
     TTzxWriteState& state;
+    const TTzxLayout* layout = nullptr;  // none while measuring
 };
 // Writes blocks first..last of the writer's document (one block, or one group) as one TZX block.
 using TTzxBlockWriter = int (*)(TTzxWriter& writer, int first, int last);
@@ -143,6 +148,14 @@ int WriteTzxBlocks(TTzxWriter& writer, TProgress* progress);
 int ReadTzxRuleBlock(TTzxReader& reader, uint8_t id);
 int WriteTzxRuleBlock(TTzxWriter& writer, int index);
 int WriteTzxMetaBlock(TTzxWriter& writer, int index);
+
+// Jumps, calls and selections show the group number of their target; the file holds an offset in
+// TZX blocks from their own block. The offset is counted over the blocks the file actually holds,
+// so a block that writes nothing (a glue block, register information) between them moves no
+// target. A target group that writes nothing itself is reported as left out and the offset names
+// the block after it; targets beyond either end of the tape keep their distance from it. False
+// when the offset does not fit 16 bits.
+bool TzxTargetOffset(TTzxWriter& writer, int index, int64_t target, int16_t& offset);
 
 // A text as a length byte and that many characters.
 int ReadTzxString(ByteReader& in, std::string& text);

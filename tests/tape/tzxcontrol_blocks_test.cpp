@@ -8,6 +8,7 @@
 
 #include "formats/tape/tzxcustom.h"
 #include "formats/tape/tzxformat.h"
+#include "model/metafile.h"
 #include "tap_helpers.h"
 
 namespace vc {
@@ -234,6 +235,115 @@ TEST_F(TzxControl, InsertingAndDeletingBlocksKeepsJumpTargets) {
     ASSERT_EQ(Load(back, Save(doc, leftOut)), 0);
     at = ContentIndexes(back);
     EXPECT_EQ(Values(back, TargetIndex(back, at[2])), "1|200");
+}
+
+// A jump (0x23), a call (0x26) or a selection (0x28) with one entry, to the given offset.
+RawBytes Jumper(uint8_t id, int offset) {
+    ByteWriter w;
+    w.u8(id);
+    if (id == 0x26) w.u16le(1);
+    if (id == 0x28) w.u16le(5).u8(1);
+    w.u16le(static_cast<uint32_t>(offset & 0xFFFF));
+    if (id == 0x28) w.bytes(Str("t"));
+    return w.take();
+}
+
+RawBytes Text(std::string_view text) { return Hex("30") + Str(text); }
+
+// Blocks that the file written back does not hold as they were: a glue block (no TZX form), call,
+// selection, archive and hardware lists without entries (read as nothing), emulation information
+// (three more groups whose register rows have no TZX form). Targets across them land on the same
+// block after a load, after a save and after loading that again.
+TEST_F(TzxControl, TargetsLandOnTheSameBlockOverBlocksThatWriteNothing) {
+    const RawBytes emulation = Hex("34 10 00 01 32 00 00 00 00");  // video sync "Normal" is 2
+    struct Case {
+        const char* what;
+        RawBytes block;
+        bool written;  // the block itself is in the file written back
+        bool leftOut;
+    } cases[] = {
+        {"glue", Hex("5A") + "XTape!" + Hex("1A 01 14"), false, true},
+        {"empty call", Hex("26 00 00"), false, false},
+        {"empty selection", Hex("28 01 00 00"), false, false},
+        {"empty archive", Hex("32 01 00 00"), false, false},
+        {"empty hardware", Hex("33 00"), false, false},
+        {"emulation information", emulation, true, true},
+    };
+    for (const Case& c : cases) {
+        for (const uint8_t id : {uint8_t{0x23}, uint8_t{0x26}, uint8_t{0x28}}) {
+            for (const bool forward : {true, false}) {
+                SCOPED_TRACE(std::string(c.what) + ", id " + test::HexDump(RawBytes(1, static_cast<char>(id))) +
+                             (forward ? ", forward" : ", back"));
+                const int gone = c.written ? 0 : 1;
+                const RawBytes file =
+                    forward ? Tzx(13, {Jumper(id, 3), c.block, Text("x"), Text("target"), Text("after")})
+                            : Tzx(13, {Text("before"), Text("target"), Text("x"), c.block, Jumper(id, -3)});
+                const RawBytes expected =
+                    forward ? Tzx(13, {Jumper(id, 3 - gone), c.written ? c.block : RawBytes(), Text("x"),
+                                       Text("target"), Text("after")})
+                            : Tzx(13, {Text("before"), Text("target"), Text("x"),
+                                       c.written ? c.block : RawBytes(), Jumper(id, gone - 3)});
+                TSpectrumFile doc;
+                ASSERT_EQ(Load(doc, file), 0);
+                auto jumper = [](const TSpectrumFile& d) {
+                    for (int i : ContentIndexes(d))
+                        if (d.GetBlockType(i) == tzxjumpblock || d.GetBlockType(i) == tzxcallblock ||
+                            d.GetBlockType(i) == tzxselectionblock)
+                            return i;
+                    return -1;
+                };
+                ASSERT_GE(jumper(doc), 0);
+                EXPECT_EQ(Values(doc, TargetIndex(doc, jumper(doc))), "target");
+                bool leftOut;
+                const RawBytes saved = Save(doc, leftOut);
+                EXPECT_TRUE(test::SameBytes(Body(expected), Body(saved)));
+                EXPECT_EQ(leftOut, c.leftOut);
+                TSpectrumFile back;
+                ASSERT_EQ(Load(back, saved), 0);
+                EXPECT_EQ(Values(back, TargetIndex(back, jumper(back))), "target");
+            }
+        }
+    }
+}
+
+// Read with groups folded, a target beyond a group names the block after the meta block, one
+// inside a group names its block in the meta block; both are written back as they were.
+TEST_F(TzxControl, TargetsAcrossAndInsideFoldedGroups) {
+    const RawBytes file = Tzx(13, {Jumper(0x23, 6), Hex("21") + Str("g"), Jumper(0x28, 2),
+                                   Hex("5A") + "XTape!" + Hex("1A 01 0D"), Text("inside"), Hex("22"),
+                                   Text("target")});
+    TSpectrumFile doc;
+    ASSERT_EQ(LoadTZXFile(doc, file, "", 0, false, true, false, nullptr, nullptr), 0);
+    const std::vector<int> at = ContentIndexes(doc);
+    ASSERT_EQ(ContentTypes(doc), (std::vector<blocktypes>{tzxjumpblock, metablock, tzxtextblock}));
+    EXPECT_EQ(TargetIndex(doc, at[0]), at[2]);
+    TSpectrumFile inner;
+    ASSERT_EQ(ReadMetaFile(inner, doc.GetBlockDataString(at[1]), "", 0, false, nullptr), 0);
+    int selection = -1;
+    for (int i = 0; i < inner.BlockCount(); ++i)
+        if (inner.GetBlockType(i) == tzxselectionblock) selection = i;
+    ASSERT_GE(selection, 0);
+    EXPECT_EQ(Values(inner, TargetIndex(inner, selection)), "inside");
+    bool leftOut;
+    const RawBytes expected = Tzx(13, {Jumper(0x23, 5), Hex("21") + Str("g"), Jumper(0x28, 1),
+                                       Text("inside"), Hex("22"), Text("target")});
+    EXPECT_TRUE(test::SameBytes(Body(expected), Body(Save(doc, leftOut))));
+    EXPECT_TRUE(leftOut);
+}
+
+// A target whose own block has no place in the file is reported; the jump goes on to the block
+// after it. A pause of 0 ms writes nothing (and on its own is no loss).
+TEST_F(TzxControl, ATargetThatIsNotWrittenIsReportedWithTheBlocksLeftOut) {
+    for (const int target : {2, 3}) {
+        TSpectrumFile doc;
+        doc.AddInfoBlock(tzxjumpblock, {int64_t{target}}, false);
+        doc.AddInfoBlock(tzxpauseblock, {int64_t{0}}, false);
+        doc.AddInfoBlock(tzxtextblock, {std::string("x")}, false);
+        ASSERT_EQ(doc.GetGroup(2), 3);
+        bool leftOut;
+        EXPECT_TRUE(test::SameBytes(Hex("23 01 00") + Text("x"), Body(Save(doc, leftOut)))) << target;
+        EXPECT_EQ(leftOut, target == 2);
+    }
 }
 
 TEST_F(TzxControl, TargetsOutsideSixteenBitsAreRefused) {

@@ -1,5 +1,6 @@
 // TZX control and information blocks we write, listed by the Fuse utilities' tzxlist, and the TZX
 // files of the libspectrum test suite read with these blocks' readers in place.
+#include <cstdlib>
 #include <filesystem>
 
 #include "formats/tape/tzxcontrol.h"
@@ -73,6 +74,45 @@ TEST_F(TzxControlPeer, TzxlistListsTheBlocksAsWeWroteThem) {
         const size_t found = listing.text.find(shown, at);
         EXPECT_NE(found, std::string::npos) << shown << "\n" << listing.text;
         if (found != std::string::npos) at = found;
+    }
+}
+
+// A glue block between a jump or a selection and its target is not written back; tzxlist, which
+// counts the blocks it lists, finds the target where the original file had it.
+TEST_F(TzxControlPeer, TargetsBeyondAGlueBlockAreWhereTzxlistLooks) {
+    VC_SKIP_WITHOUT_PROGRAM("tzxlist");
+    auto text = [](std::string_view t) {
+        ByteWriter w;
+        w.u8(0x30).u8(static_cast<uint32_t>(t.size())).bytes(t);
+        return w.take();
+    };
+    const RawBytes glue = RawBytes("\x5AXTape!\x1A\x01\x14", 10);
+    const RawBytes jumpers[] = {test::Hex("23 03 00"), test::Hex("28 05 00 01 03 00 01") + "t"};
+    for (const RawBytes& jumper : jumpers) {
+        ByteWriter file;
+        file.bytes("ZXTape!").u8(0x1A).u8(1).u8(20).bytes(jumper).bytes(glue);
+        file.bytes(text("x")).bytes(text("target")).bytes(text("after"));
+        TSpectrumFile doc;
+        ASSERT_EQ(LoadTZXFile(doc, file.bytes(), "", 0, false, false, false, nullptr, nullptr), 0);
+        ByteWriter out;
+        bool leftOut = false;
+        ASSERT_EQ(SaveTZXFile(doc, out, leftOut, false, nullptr), 0);
+        test::TempDir dir;
+        const auto path = dir / "jump.tzx";
+        test::WriteFile(path, out.bytes());
+        const test::TPeerListing listing = test::PeerList(path);
+        ASSERT_EQ(listing.status, 0) << listing.text;
+        ASSERT_EQ(listing.blockTypes, (std::vector<std::string>{jumper.substr(0, 1) == "\x23" ? "0x23" : "0x28",
+                                                                 "0x30", "0x30", "0x30"}));
+        // The offset of block 0 and the comment of the block it names.
+        const size_t offsetAt = listing.text.find("Offset");
+        ASSERT_NE(offsetAt, std::string::npos) << listing.text;
+        const int offset = std::atoi(listing.text.c_str() + listing.text.find_first_of("-0123456789", offsetAt));
+        const size_t named = listing.text.find("--= Block #" + std::to_string(offset) + " =--");
+        ASSERT_NE(named, std::string::npos) << listing.text;
+        const size_t next = listing.text.find("--= Block #", named + 1);
+        EXPECT_NE(listing.text.substr(named, next - named).find("Comment: target"), std::string::npos)
+            << listing.text;
     }
 }
 
