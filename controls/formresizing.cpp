@@ -270,7 +270,10 @@ void ScaleMenu(QMenu* menu, Ticonscaling scaling) {
 void FitDialogToLayout(QWidget* dialog) {
     if (!dialog) return;
     QLayout* layout = dialog->layout();
-    if (!layout) return;
+    if (!layout) {
+        dialog->adjustSize();
+        return;
+    }
     // Widgets whose fonts have just changed give their new size hints only once the layout is
     // recomputed; measured before that, word-wrapped labels keep their old heights.
     layout->invalidate();
