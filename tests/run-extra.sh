@@ -49,6 +49,8 @@ for i in "${!targets[@]}"; do
       find "$fixtures" -type f -iname "*.$ext" -exec cp {} "$corpus/" \; 2>/dev/null || true
     done
   fi
+  # A fuzzer may bring a script that makes more seeds with the peer tools: NAME.seeds.sh CORPUS.
+  if [ -f "tests/fuzz/$name.seeds.sh" ]; then bash "tests/fuzz/$name.seeds.sh" "$corpus" || true; fi
   echo "run-extra: $name for ${per_fuzzer}s ($(ls "$corpus" | wc -l) seeds)"
   if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
        "$fuzz_dir/tests/fuzz/$name" "$corpus" -seed=1 -max_total_time="$per_fuzzer" -timeout=10 \

@@ -55,9 +55,14 @@ TChain WalkChain(const TMGTimage& image, std::string_view entry, int count, bool
         }
         const int32_t p = image.MgtSectorIndexFromTrackByte(track, sector);
         if (track < 4 || p < 0 || visited.count(p)) {
+            // The position stays here, so every step left adds the same zeros and the chain
+            // never ends: all of them at once.
             chain.broken = true;
-            if (withBody) chain.body.append(static_cast<size_t>(payload), '\0');
-            continue;
+            if (count > MaxChainSteps)
+                chain.endless = true;
+            else if (withBody)
+                chain.body.append(static_cast<size_t>(count - step) * static_cast<size_t>(payload), '\0');
+            break;
         }
         visited.insert(p);
         chain.sectors.push_back(p);

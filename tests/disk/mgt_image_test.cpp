@@ -249,6 +249,36 @@ TEST(MgtImage, NestingStopsAtTheDepthLimit) {
 INSTANTIATE_TEST_SUITE_P(Orders, MgtOrders, ::testing::Values(1, 2),
                          [](const auto& info) { return info.param == 1 ? "mgt" : "img"; });
 
+// libdsk's raw driver stores the sides alternately (MGT order), its rawoo driver side after side
+// (IMG order): converting an image of ours between the two must keep its files.
+TEST(MgtImage, SectorOrdersAgreeWithDsktrans) {
+    VC_SKIP_WITHOUT_PROGRAM("dsktrans");
+    TMgtDisk disk(1);
+    const RawBytes header = SpectrumTypeBytes(3, 3000, 30000);
+    const RawBytes code = header.substr(1, 9) + RawBytes(3000, 'q');
+    disk.Put(nullptr, 0, mgtCode, "front", 40, code, -1, header);
+    disk.Put(nullptr, 1, mgtCode, "back", 805, code, -1, header);  // on side 1
+    TempDir dir;
+    WriteFile(dir / "ours.mgt", disk.image.ImageBytes);
+    ASSERT_EQ(RunCommand("dsktrans -itype raw -format mgt800 " + ShellQuote((dir / "ours.mgt").string()) +
+                         " -otype rawoo " + ShellQuote((dir / "ours.img").string()) + " >/dev/null 2>&1"),
+              0);
+    TMGTimage img(2);
+    ASSERT_EQ(img.LoadFromStream(ReadFile(dir / "ours.img")), 0);
+    img.ReadDirectory();
+    disk.image.ReadDirectory();
+    ASSERT_EQ(img.Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        auto* ours = static_cast<TMGTFile*>(disk.image.Items(i));
+        auto* theirs = static_cast<TMGTFile*>(img.Items(i));
+        EXPECT_EQ(theirs->Status, 1);
+        EXPECT_EQ(theirs->Data, RawBytes(3000, 'q'));
+        ASSERT_EQ(theirs->BlockCount(), ours->BlockCount());
+        for (int k = 0; k < ours->BlockCount(); ++k)
+            EXPECT_EQ(img.MgtPhysicalToLogical(theirs->GetBlock(k)), disk.image.MgtPhysicalToLogical(ours->GetBlock(k)));
+    }
+}
+
 TEST(MgtImage, TypeNamesAndSave) {
     EXPECT_EQ(FindMGTFileType("subdirectory (unidos)"), 12);
     EXPECT_EQ(FindMGTFileType("EDOS HFree"), 31);
