@@ -339,8 +339,6 @@ void TSpectrumFileName::SetFileName(const std::string& name) {
 void TSpectrumFileName::SetFileType(filetypes type) {
     if (!ValidFileType(type) || type == fileType_) return;
     fileType_ = type;
-    if (!fileName_.empty() && type != invalidfile && FileTypeTable[type].ExtensionCount > 0)
-        fileName_ = WithoutExtension(fileName_) + "." + FileTypeTable[type].Extensions[0];
     Changed();
 }
 

@@ -130,7 +130,7 @@ public:
 
     // Each notifies only when the value really changes.
     void SetFileName(const std::string& name);
-    // Also gives the name the kind's default extension (not for invalidfile or an empty name).
+    // The name text stays as it is, so the name never points at a file that was not written.
     void SetFileType(filetypes type);
     void SetInArchive(bool inArchive);
     // Stores all three and notifies once; invalidfile is replaced by the kind of the extension.

@@ -63,25 +63,23 @@ uint8_t MediumOfFileType(filetypes fileType) {
     }
 }
 
+filetypes LoadedFileKind(std::string_view data, const std::string& fileName, int64_t size) {
+    filetypes kind = FileTypeFromExtension(fileName);
+    if (kind == wendletapefile) return DetectTapeFileKind(data);
+    if (kind == dskfile && size == DskAsImgSize) return imgfile;
+    return kind;
+}
+
 filetypes TSpectrumFile::LoadFromStream(std::string_view data, const std::string& fileName,
                                         int64_t size, uint32_t crc, TProgress* progress,
                                         bool showErrors, bool pzxCompatibility,
                                         bool implodeTzxGroups) {
     const int outerDepth = UpdateCount;
     BeginUpdate();
-    filetypes kind = FileTypeFromExtension(fileName);
+    filetypes kind = invalidfile;
     bool success = false;
     try {
-        switch (kind) {
-            case wendletapefile:
-                kind = DetectTapeFileKind(data);
-                break;
-            case dskfile:
-                if (size == DskAsImgSize) kind = imgfile;
-                break;
-            default:
-                break;
-        }
+        kind = LoadedFileKind(data, fileName, size);
         TFormatReader reader = FindReader(kind);
         if (kind == microdrivefile && !IsMicrodriveImageSize(size)) reader = nullptr;
         if (reader) {

@@ -15,6 +15,10 @@ namespace vc {
 // warajevotapefile for such a head, wendletapefile otherwise.
 filetypes DetectTapeFileKind(std::string_view data);
 
+// The kind LoadFromStream reads a file as: the kind of the name's extension, settled by the data
+// where two kinds share an extension.
+filetypes LoadedFileKind(std::string_view data, const std::string& fileName, int64_t size);
+
 // The medium whose headers the header changer offers for a file kind: 1 tape, 2 +3 disk, 3 TR-DOS,
 // 4 MGT, 5 Microdrive, 0 none (the numbering of THeaderMedium).
 uint8_t MediumOfFileType(filetypes fileType);

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -219,7 +221,195 @@ std::string MimeTypeOfExtension(const std::string& ext) {
     return {};
 }
 
+std::string FolderOfName(const std::string& name) {
+    size_t slash = name.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? std::string("/") : name.substr(0, slash);
+}
+
+std::string BaseOfName(const std::string& name) {
+    size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// A hidden name beside the file, not in use yet with a fair chance; the caller creates it
+// exclusively and tries again when it exists. The file's own name is cut so that the whole name
+// stays within the file system's limit.
+std::string SiblingName(const std::string& folder, const std::string& base) {
+    static unsigned counter = 0;
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".%ld-%u-%lx~", static_cast<long>(::getpid()), ++counter,
+                  static_cast<unsigned long>(::time(nullptr)) & 0xFFFFFu);
+    return (folder == "/" ? std::string() : folder) + "/." + base.substr(0, 180) + suffix;
+}
+
+int CreateSibling(const std::string& folder, const std::string& base, mode_t mode, std::string& path) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        path = SiblingName(folder, base);
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// 0, or the errno of the first failed write.
+int WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return 0;
+}
+
+// Gives the new file the old one's owner (only root may give a file away, so a failure there is
+// no error) and permission bits, then puts its content on the disk: a full disk may only show at
+// this point on some file systems.
+int FinishFile(int fd, const struct stat* old) {
+    if (old) {
+        if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
+        }
+        if (::fchmod(fd, old->st_mode & 07777) != 0) return errno;
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL) return errno;
+    return 0;
+}
+
+// A copy of the old file under a new name in the backup's folder: a second link to it where the
+// file system allows, else a full copy. 0 or the errno of the failure; nothing is left on failure.
+int KeepOldFile(const std::string& file, const struct stat& old, const std::string& backupFolder,
+                const std::string& backupBase, std::string& path) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        path = SiblingName(backupFolder, backupBase);
+        if (::link(file.c_str(), path.c_str()) == 0) return 0;
+        if (errno != EEXIST) break;
+    }
+    int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    int out = CreateSibling(backupFolder, backupBase, 0600, path);
+    if (out < 0) {
+        int error = errno;
+        ::close(in);
+        return error;
+    }
+    int error = 0;
+    char buffer[65536];
+    while (!error) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        error = WriteAll(out, std::string_view(buffer, static_cast<size_t>(n)));
+    }
+    ::close(in);
+    if (!error) error = FinishFile(out, &old);
+    if (::close(out) != 0 && !error) error = errno;
+    if (error) ::unlink(path.c_str());
+    return error;
+}
+
 }  // namespace
+
+std::string WriteErrorCause(int error, bool inFolder) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT: return "The disk is full.";
+        case EFBIG: return "The file is too large to be written here.";
+        case EROFS: return "The disk is read-only.";
+        case EACCES:
+        case EPERM: return inFolder ? "The folder is read-only." : "The file is read-only.";
+        case EISDIR: return "The name is a folder.";
+        case ENOENT:
+        case ENOTDIR: return "The folder does not exist.";
+        case ENAMETOOLONG: return "The file name is too long.";
+        case EIO: return "The disk could not be written (input/output error).";
+        default: return std::generic_category().message(error) + ".";
+    }
+}
+
+std::string FileWriteProblem(const std::string& fileName) {
+    if (fileName.empty()) return "The file name is empty.";
+    struct stat st;
+    std::string file = fileName;
+    if (::stat(fileName.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return "The name is a folder.";
+        if (S_ISFIFO(st.st_mode)) return "The name is a FIFO.";
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "The name is a device.";
+        if (!S_ISREG(st.st_mode)) return "The name is not a plain file.";
+        if (::access(fileName.c_str(), W_OK) != 0) return WriteErrorCause(errno, false);
+        // The new file is made beside the one a link points to.
+        if (char* real = ::realpath(fileName.c_str(), nullptr)) {
+            file = real;
+            std::free(real);
+        }
+    } else if (errno != ENOENT) {
+        return WriteErrorCause(errno, true);
+    }
+    const std::string folder = FolderOfName(file);
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "The folder does not exist.";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return WriteErrorCause(errno, true);
+    return {};
+}
+
+TSafeWriteResult WriteFileSafely(const std::string& fileName, std::string_view data,
+                                 const std::string& backupName) {
+    TSafeWriteResult result;
+    auto fail = [&result](TSafeWriteStep step, std::string cause) {
+        result.step = step;
+        result.cause = std::move(cause);
+        return result;
+    };
+    if (std::string problem = FileWriteProblem(fileName); !problem.empty())
+        return fail(TSafeWriteStep::Write, problem);
+    std::string target = fileName;
+    struct stat old;
+    const bool exists = ::stat(fileName.c_str(), &old) == 0;
+    if (exists) {
+        if (char* real = ::realpath(fileName.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    const bool keepBackup = exists && !backupName.empty() && backupName != fileName && backupName != target;
+    struct stat backupStat;
+    if (keepBackup && ::lstat(backupName.c_str(), &backupStat) == 0 && S_ISDIR(backupStat.st_mode))
+        return fail(TSafeWriteStep::OldBackup, "The name is a folder.");
+
+    std::string fresh;
+    int fd = CreateSibling(FolderOfName(target), BaseOfName(target), exists ? 0600 : 0666, fresh);
+    if (fd < 0) return fail(TSafeWriteStep::Write, WriteErrorCause(errno, true));
+    int error = WriteAll(fd, data);
+    if (!error) error = FinishFile(fd, exists ? &old : nullptr);
+    if (::close(fd) != 0 && !error) error = errno;
+    if (error) {
+        ::unlink(fresh.c_str());
+        return fail(TSafeWriteStep::Write, WriteErrorCause(error, false));
+    }
+    std::string kept;
+    if (keepBackup) {
+        error = KeepOldFile(target, old, FolderOfName(backupName), BaseOfName(backupName), kept);
+        if (error) {
+            ::unlink(fresh.c_str());
+            return fail(TSafeWriteStep::Backup, WriteErrorCause(error, true));
+        }
+    }
+    if (::rename(fresh.c_str(), target.c_str()) != 0) {
+        error = errno;
+        ::unlink(fresh.c_str());
+        if (keepBackup) ::unlink(kept.c_str());
+        return fail(TSafeWriteStep::Write, WriteErrorCause(error, true));
+    }
+    if (keepBackup && ::rename(kept.c_str(), backupName.c_str()) != 0) {
+        error = errno;
+        // The old file goes back under its name, so that the failed save changes nothing.
+        if (::rename(kept.c_str(), target.c_str()) != 0) ::unlink(kept.c_str());
+        return fail(TSafeWriteStep::OldBackup, WriteErrorCause(error, false));
+    }
+    return result;
+}
 
 std::string RemoveFileExtension(std::string_view fileName) {
     size_t slash = fileName.rfind('/');

@@ -1,8 +1,4 @@
 #include <QApplication>
-#include <QStringList>
-
-#include <string>
-#include <vector>
 
 #include "controls/apphelpers.h"
 #include "platform/commandline.h"
@@ -11,11 +7,9 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    // The arguments after Qt has taken its own options.
-    std::vector<std::string> arguments;
-    const QStringList all = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < all.size(); ++i) arguments.push_back(all[i].toStdString());
-    vc::SetCommandLineArguments(std::move(arguments));
+    // The arguments after Qt has taken its own options out of argv, as the bytes they are: a file
+    // name need not be valid UTF-8, and QCoreApplication::arguments() would replace such bytes.
+    vc::SetCommandLineArguments(argc, argv);
     vc::RegisterProgramFileVersion(QCoreApplication::applicationFilePath(), VC_VERSION);
     vc::TTarnwickForms forms;
     forms.Mainform()->show();

@@ -11,6 +11,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -22,7 +23,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -45,6 +45,7 @@
 #include "model/blocksearch.h"
 #include "model/crc32.h"
 #include "model/formatregistry.h"
+#include "model/loaddispatch.h"
 #include "model/saferegistry.h"
 #include "model/selection.h"
 #include "model/textfields.h"
@@ -61,6 +62,9 @@ Tmainform* mainformInstance = nullptr;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string S(const QString& text) { return text.toStdString(); }
+// File names are bytes: the document keeps them as they are and only the views decode them.
+QString FromFileName(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
+std::string ToFileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
 // The progress bar handed to readers and writers; it repaints now and then during long work.
 class TBarProgress : public TProgress {
@@ -736,7 +740,7 @@ void Tmainform::FileNameChanged() {
                                     ? QStringLiteral("*.") + QString::fromLatin1(FileTypeTable[type].Extensions[0]) +
                                           QStringLiteral("-file")
                                     : QString());
-    QString fileName = QString::fromLocal8Bit(name.FileName().c_str());
+    QString fileName = FromFileName(name.FileName());
     pathLabel_->SetCaption(fileName);
     QString caption = QString::fromLatin1(TarnwickWindowTitle);
     if (name.HasFileName())
@@ -844,8 +848,12 @@ bool Tmainform::ConfirmSaveChanges(int reason) {
                                         true);
         if (a == TAnswer::Cancel) return false;
         if (a == TAnswer::No) return true;
-        documentName_->SetFileName(GetTempDirectory() + name.FileName());
-        return SaveUnderCurrentName();
+        // The document takes the new name only once the file is there.
+        const std::string temporary = GetTempDirectory() + name.FileName();
+        if (!SaveToFile(temporary)) return false;
+        documentName_->SetFileName(temporary);
+        spectrumFile_.SetModified(false);
+        return true;
     }
     if (!spectrumFile_.Modified) return true;
     std::string question = name.HasFileName()
@@ -875,13 +883,15 @@ void Tmainform::OpenFile(bool restartUndo, const std::string& givenName, bool al
     // Compressed archives arrive with the archive member dialog; until then an archive is read as
     // a plain file, as from the command line.
     (void)allowArchiveDialog;
+    // A kind without reader is told before the save question: the document stays.
+    if (!HasReaderFor(std::string_view(), fileName, static_cast<int64_t>(size))) return;
     if (!ConfirmSaveChanges(1)) return;
     uint32_t crc = 0;
     if (LoadFromFile(false, false, true, crc, static_cast<uint32_t>(size), fileName)) {
         documentName_->Assign(fileName, false, FileTypeFromExtension(fileName));
         if (restartUndo) RecordUndo(0);
-        lastUsedFiles_.Add(QString::fromStdString(fileName));
-        lastOpenFolder_ = QString::fromStdString(FolderOf(fileName));
+        lastUsedFiles_.Add(FromFileName(fileName));
+        lastOpenFolder_ = FromFileName(FolderOf(fileName));
     }
 }
 
@@ -905,6 +915,7 @@ bool Tmainform::LoadFromFile(bool restartUndo, bool inArchive, bool showErrors, 
 
 bool Tmainform::loadspectrumfiledata(bool restartUndo, bool inArchive, bool showErrors, uint32_t crc,
                                      uint32_t size, const std::string& fileName, std::string_view data) {
+    if (!HasReaderFor(data, fileName, size, showErrors)) return false;
     TProgressScope progressShown(progressBar_);
     spectrumFile_.BeginUpdate();
     clear();
@@ -933,6 +944,17 @@ bool Tmainform::loadspectrumfiledata(bool restartUndo, bool inArchive, bool show
     return ok;
 }
 
+bool Tmainform::HasReaderFor(std::string_view data, const std::string& fileName, int64_t size,
+                             bool showErrors) {
+    if (FindReader(LoadedFileKind(data, fileName, size))) return true;
+    if (showErrors)
+        UserInterface().ShowMessage(FileNameExtension(fileName).empty()
+                                        ? "The file name has no extension, so its file type is unknown!"
+                                        : "*" + DottedExtension(fileName) +
+                                              "-files cannot be opened! There is no reader for this file type.");
+    return false;
+}
+
 void Tmainform::autoselectscreen() {
     if (!settings_.AutoSelectFirstScreen) return;
     int index = FindFirstScreenBlock(spectrumFile_, settings_.See6912BytesBlocksAsScreen);
@@ -951,10 +973,10 @@ std::string Tmainform::RunFileDialog(const TFileDialogSetup& setup, bool save) {
         dialog.selectNameFilter(entries[setup.FilterIndex - 1]);
     if (!setup.DefaultExtension.empty()) dialog.setDefaultSuffix(Q(setup.DefaultExtension));
     if (!lastOpenFolder_.isEmpty()) dialog.setDirectory(lastOpenFolder_);
-    if (!setup.FileName.empty()) dialog.selectFile(QString::fromStdString(setup.FileName));
+    if (!setup.FileName.empty()) dialog.selectFile(FromFileName(setup.FileName));
     if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);  // the save routine asks itself
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return S(dialog.selectedFiles().first());
+    return ToFileName(dialog.selectedFiles().first());
 }
 
 void Tmainform::OpenViaDialog() {
@@ -972,7 +994,7 @@ void Tmainform::FillLastUsedFilesMenu() {
 
 void Tmainform::LastUsedFileClick(QAction* item) {
     QString name;
-    if (GetMRUFileOfItem(item, lastUsedFiles_, name)) OpenFile(true, S(name), true);
+    if (GetMRUFileOfItem(item, lastUsedFiles_, name)) OpenFile(true, ToFileName(name), true);
 }
 
 filetypes Tmainform::SaveToStream(const std::string& fileName, RawBytes& stream) {
@@ -985,6 +1007,11 @@ filetypes Tmainform::SaveToStream(const std::string& fileName, RawBytes& stream)
             id = mltfile;
     }
     TFormatWriter writer = FindWriter(id);
+    if (FileNameExtension(fileName).empty()) {
+        UserInterface().ShowMessage("The file name has no extension! Add the extension of the file format "
+                                    "to save in, for example .tzx.");
+        return invalidfile;
+    }
     if (!writer) {
         UserInterface().ShowMessage("*" + DottedExtension(fileName) +
                                     "-files cannot be saved directly! Try saving to another file format.");
@@ -1012,6 +1039,12 @@ filetypes Tmainform::SaveToStream(const std::string& fileName, RawBytes& stream)
 bool Tmainform::SaveToFile(const std::string& fileName) {
     RawBytes stream;
     if (SaveToStream(fileName, stream) == invalidfile) return false;
+    const char* const writingError = "Disk writing error! File not saved.";
+    // A name that cannot be written is told before any question is asked.
+    if (std::string problem = FileWriteProblem(fileName); !problem.empty()) {
+        UserInterface().ShowMessage(std::string(writingError) + "\r\n" + problem);
+        return false;
+    }
     std::error_code ec;
     const bool exists = std::filesystem::exists(fileName, ec);
     TConfirmationForm* confirm = ConfirmationForm();
@@ -1022,44 +1055,33 @@ bool Tmainform::SaveToFile(const std::string& fileName) {
             TAnswer a = UserInterface().Ask(text, true);
             return a == TAnswer::Yes ? cfYes : a == TAnswer::No ? cfNo : cfAsk;
         }
-        return confirm->Execute(QString::fromLocal8Bit(text.c_str()), remembered,
+        return confirm->Execute(QFile::decodeName(QByteArray::fromStdString(text)), remembered,
                                 QStringLiteral("Confirmation..."), 0, -1);
     };
+    std::string backup;
     if (exists && settings_.CreateBackupFiles) {
-        std::string backup = WithExtension(fileName, ".bak");
-        if (std::filesystem::exists(backup, ec)) {
+        backup = WithExtension(fileName, ".bak");
+        // A ".bak" file is its own backup name: it is replaced without one.
+        if (backup == fileName) backup.clear();
+        if (!backup.empty() && std::filesystem::exists(backup, ec)) {
             uint8_t answer = ask("There is already a backup file [" + backup + "]. Do you want to overwrite it?",
                                  settings_.ConfirmOverwritingBackupFiles);
             if (answer != cfYes) return false;
-            if (!std::filesystem::remove(backup, ec) || ec) {
-                UserInterface().ShowMessage("Old BAK file could not be deleted! File not saved.");
-                return false;
-            }
-        }
-        // The old file is copied, not renamed, to the backup: it keeps its name until the new
-        // content has been written in full.
-        if (!std::filesystem::copy_file(fileName, backup, ec) || ec) {
-            UserInterface().ShowMessage("Could not rename file to BAK! File not saved.");
-            return false;
         }
     } else if (exists) {
         uint8_t answer = ask("The file [" + fileName + "] already exists. Do you want to overwrite it?",
                              settings_.ConfirmOverwritingFiles);
         if (answer != cfYes) return false;
     }
-    // A temporary file in the target's folder is renamed over the target once it is complete, so a
-    // failed or short write leaves the old file as it was.
-    QSaveFile file(QString::fromLocal8Bit(fileName.c_str()));
-    bool written = file.open(QIODevice::WriteOnly) &&
-                   file.write(stream.data(), static_cast<qint64>(stream.size())) ==
-                       static_cast<qint64>(stream.size()) &&
-                   file.commit();
-    if (!written) {
-        file.cancelWriting();
-        UserInterface().ShowMessage("Disk writing error! File not saved.");
-        return false;
-    }
-    return true;
+    // The new content is written in full beside the file before the old file becomes the backup
+    // and is replaced, so a failure leaves the file and its old backup as they were.
+    const TSafeWriteResult result = WriteFileSafely(fileName, stream, backup);
+    if (result.ok()) return true;
+    const char* text = writingError;
+    if (result.step == TSafeWriteStep::Backup) text = "Could not rename file to BAK! File not saved.";
+    else if (result.step == TSafeWriteStep::OldBackup) text = "Old BAK file could not be deleted! File not saved.";
+    UserInterface().ShowMessage(std::string(text) + "\r\n" + result.cause);
+    return false;
 }
 
 bool Tmainform::SaveUnderCurrentName() {
@@ -1074,7 +1096,7 @@ bool Tmainform::SaveAs() {
     if (!SaveViaDialog()) return false;
     spectrumFile_.SetModified(false);
     documentName_->Assign(lastSaveName_, false, FileTypeFromExtension(lastSaveName_));
-    lastUsedFiles_.Add(QString::fromStdString(lastSaveName_));
+    lastUsedFiles_.Add(FromFileName(lastSaveName_));
     RecordUndo(0);
     return true;
 }
@@ -1082,12 +1104,16 @@ bool Tmainform::SaveAs() {
 bool Tmainform::SaveViaDialog() { return ExecuteSaveDialog() && SaveToFile(lastSaveName_); }
 
 bool Tmainform::ExecuteSaveDialog() {
-    filetypes type = documentName_->FileType();
+    // A kind that cannot be written is replaced for the dialog only: the document keeps its name,
+    // kind and caption until a save succeeds.
+    TSpectrumFileName offered;
+    offered.Assign(documentName_->FileName(), documentName_->InArchive(), documentName_->FileType());
+    filetypes type = offered.FileType();
     if (type > 63 || !WritableFileTypes().Contains(type)) {
         int disk = DiskDocumentFileType(spectrumFile_);
-        documentName_->SetFileType(disk != invalidfile ? static_cast<filetypes>(disk) : tzxfile);
+        offered.SetFileType(disk != invalidfile ? static_cast<filetypes>(disk) : tzxfile);
     }
-    TFileDialogSetup setup = SetupFileDialog(*documentName_, WritableFileTypes(), 0);
+    TFileDialogSetup setup = SetupFileDialog(offered, WritableFileTypes(), 0);
     lastSaveName_ = RunFileDialog(setup, true);
     return !lastSaveName_.empty();
 }
@@ -1101,13 +1127,8 @@ void Tmainform::exportcurrentblock(filetypes fileType) {
     const RawBytes* data = spectrumFile_.GetBlockData(row);
     if (!data) return;
     RawBytes bytes = spectrumFile_.GetBlockDataString(row);
-    QSaveFile file(QString::fromLocal8Bit(name.c_str()));
-    if (!(file.open(QIODevice::WriteOnly) &&
-          file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
-          file.commit())) {
-        file.cancelWriting();
-        UserInterface().ShowMessage("Disk writing error! File not saved.");
-    }
+    const TSafeWriteResult result = WriteFileSafely(name, bytes, std::string());
+    if (!result.ok()) UserInterface().ShowMessage("Disk writing error! File not saved.\r\n" + result.cause);
 }
 
 void Tmainform::UpdateExportActions(int row) {
@@ -1168,7 +1189,11 @@ void Tmainform::dropEvent(QDropEvent* event) {
 void Tmainform::OpenDroppedFiles(const QList<QUrl>& urls) {
     if (urls.isEmpty()) return;
     // Of a drop only the first file counts.
-    std::string name = S(urls.first().toLocalFile());
+    // The path's percent-encoding holds the name's bytes; toLocalFile() would decode them as UTF-8.
+    const QUrl& url = urls.first();
+    std::string name;
+    if (url.isLocalFile())
+        name = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
     if (!name.empty() && std::filesystem::exists(name)) OpenFile(true, name, true);
     else UserInterface().ShowMessage("Cannot load dropped file!");
 }

@@ -87,6 +87,9 @@ public:
                               uint32_t size, const std::string& fileName, std::string_view data);
     bool ConfirmSaveChanges(int reason);
     void autoselectscreen();
+    // False, and with showErrors a message, when the load dispatch has no reader for the file.
+    bool HasReaderFor(std::string_view data, const std::string& fileName, int64_t size,
+                      bool showErrors = true);
 
     // Saving (the save road).
     filetypes SaveToStream(const std::string& fileName, RawBytes& stream);

@@ -14,7 +14,10 @@
 
 #include <csignal>
 #include <filesystem>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "controls/blocklistview.h"
 #include "controls/pathtext.h"
@@ -314,7 +317,7 @@ TEST_F(TarnwickWindow, AFailedWriteLeavesTheOldFileIntact) {
     std::signal(SIGXFSZ, previous);
     EXPECT_FALSE(saved_ok);
     ASSERT_FALSE(ui.messages.empty());
-    EXPECT_EQ(ui.messages.back(), "Disk writing error! File not saved.");
+    EXPECT_EQ(ui.messages.back(), "Disk writing error! File not saved.\r\nThe file is too large to be written here.");
     EXPECT_TRUE(test::SameBytes(old, test::ReadFile(target)));
     int entries = 0;
     for (const auto& e : fs::directory_iterator(files / "target")) (void)e, ++entries;
@@ -533,6 +536,200 @@ TEST_F(TarnwickWindow, ABrokenFileLeavesAnEmptyUnnamedDocument) {
     EXPECT_EQ(W().DocumentName().FileName(), "");
     EXPECT_FALSE(W().ProgressBar()->isVisible());
     EXPECT_EQ(W().windowTitle(), QStringLiteral("Tarnwick    "));
+}
+
+}  // namespace
+}  // namespace vc
+
+namespace vc {
+namespace {
+
+std::vector<std::string> Entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// An uncompressed version 1 Z80 snapshot: the 30-byte header and 48K of memory.
+RawBytes Z80Snapshot() {
+    RawBytes z80(30, '\0');
+    z80[6] = 0x00;
+    z80[7] = static_cast<char>(0x80);  // PC 8000h: a version 1 file
+    z80 += RawBytes(49152, '\x11');
+    return z80;
+}
+
+TEST_F(TarnwickWindow, ACancelledSaveAsLeavesNameKindAndCaption) {
+    if (!FindReader(z80file)) GTEST_SKIP() << "the Z80 format is not built yet";
+    std::string path = (files / "snap.z80").string();
+    test::WriteFile(path, Z80Snapshot());
+    Start({path});
+    ASSERT_GT(Rows(), 0) << (ui.messages.empty() ? "" : ui.messages[0]);
+    const QString caption = W().windowTitle(), kind = W().FileTypeInfoLabel()->text();
+    EXPECT_EQ(kind, QStringLiteral("*.z80-file"));
+    int dialogs = 0;
+    W().FileDialogHook = [&](const TFileDialogSetup& setup, bool) {
+        ++dialogs;
+        EXPECT_EQ(setup.DefaultExtension, "tzx") << "a kind without writer offers TZX";
+        return std::string();
+    };
+    for (const char* action : {"FileSaveAsAction", "FileExportAsAction"}) {
+        SCOPED_TRACE(action);
+        W().Action(QString::fromLatin1(action))->trigger();
+        EXPECT_EQ(W().DocumentName().FileName(), path);
+        EXPECT_EQ(W().DocumentName().FileType(), z80file);
+        EXPECT_EQ(W().windowTitle(), caption);
+        EXPECT_EQ(W().FileTypeInfoLabel()->text(), kind);
+    }
+    EXPECT_EQ(dialogs, 2);
+    // Ctrl+S still names the snapshot's own kind and writes nothing.
+    W().SpectrumFile().SetModified(true);
+    W().setbuttonstates();
+    W().Action(QStringLiteral("FileSaveAction"))->trigger();
+    EXPECT_EQ(dialogs, 2) << "the name needs no dialog";
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "*.z80-files cannot be saved directly! Try saving to another file format.");
+    EXPECT_EQ(Entries(files.path()), std::vector<std::string>{"snap.z80"});
+}
+
+TEST_F(TarnwickWindow, SavesThatCannotBeWrittenSayWhyAndLeaveNothing) {
+    if (!HaveTapeFormats()) GTEST_SKIP() << "the TAP format is not built yet";
+    Start({});
+    W().SpectrumFile().AddDataBlock(standardblock, RawBytes(5, 's'), 5, -1, false);
+    fs::create_directory(files / "folder.tap");
+    ASSERT_EQ(::mkfifo((files / "pipe.tap").c_str(), 0644), 0);
+    const std::string error = "Disk writing error! File not saved.\r\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"folder.tap", error + "The name is a folder."},
+        {"pipe.tap", error + "The name is a FIFO."},
+        {"missing/x.tap", error + "The folder does not exist."},
+        {"noextension", "The file name has no extension! Add the extension of the file format to save in, for example .tzx."},
+    };
+    for (const auto& [name, message] : cases) {
+        SCOPED_TRACE(name);
+        ui.messages.clear();
+        EXPECT_FALSE(W().SaveToFile((files / name).string()));
+        EXPECT_EQ(ui.messages, std::vector<std::string>{message});
+    }
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_EQ(Entries(files.path()), (std::vector<std::string>{"folder.tap", "pipe.tap"}));
+    EXPECT_TRUE(fs::is_empty(files / "folder.tap"));
+}
+
+TEST_F(TarnwickWindow, AReadOnlyFileSavedByRootStaysReadOnly) {
+    if (!HaveTapeFormats()) GTEST_SKIP() << "the TAP format is not built yet";
+    std::string path = WriteTap("ro.tap", "ro", 20);
+    RawBytes old = test::ReadFile(path);
+    ::chmod(path.c_str(), 0444);
+    Start({path});
+    W().SpectrumFile().AddDataBlock(standardblock, RawBytes(5, 's'), 5, -1, false);
+    bool saved = W().SaveToFile(path);
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{"Disk writing error! File not saved.\r\nThe file is read-only."});
+        EXPECT_TRUE(test::SameBytes(old, test::ReadFile(path)));
+        return;
+    }
+    ASSERT_TRUE(saved) << (ui.messages.empty() ? "" : ui.messages[0]);
+    EXPECT_NE(test::ReadFile(path), old);
+    EXPECT_TRUE(test::SameBytes(old, test::ReadFile(files / "ro.bak")));
+}
+
+TEST_F(TarnwickWindow, ASaveOntoAFullDiskLeavesTheFileAndItsBackup) {
+    if (!HaveTapeFormats()) GTEST_SKIP() << "the TAP format is not built yet";
+    fs::create_directory(files / "small");
+    const std::string mountPoint = (files / "small").string();
+    if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=32k") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{mountPoint};
+    const std::string path = (files / "small" / "x.tap").string();
+    test::WriteFile(path, TapWithCode("first", 100));
+    test::WriteFile(files / "small" / "x.bak", TapWithCode("older", 100));
+    const RawBytes old = test::ReadFile(path), oldBackup = test::ReadFile(files / "small" / "x.bak");
+    Start({path});
+    W().Settings().ConfirmOverwritingBackupFiles = cfYes;
+    W().SpectrumFile().AddDataBlock(standardblock, RawBytes(50000, 'b'), 50000, -1, false);
+    EXPECT_FALSE(W().SaveToFile(path));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Disk writing error! File not saved.\r\nThe disk is full."});
+    EXPECT_TRUE(test::SameBytes(old, test::ReadFile(path)));
+    EXPECT_TRUE(test::SameBytes(oldBackup, test::ReadFile(files / "small" / "x.bak")));
+    EXPECT_EQ(Entries(files / "small"), (std::vector<std::string>{"x.bak", "x.tap"}));
+}
+
+TEST_F(TarnwickWindow, AKindWithoutReaderIsToldAndTheDocumentStays) {
+    if (!HaveTapeFormats()) GTEST_SKIP() << "the TAP format is not built yet";
+    if (FindReader(asmfile)) GTEST_SKIP() << "assembler sources have a reader now";
+    std::string good = WriteTap("good.tap", "good", 10);
+    Start({good});
+    const int rows = Rows();
+    ASSERT_GT(rows, 0);
+    W().SpectrumFile().AddDataBlock(standardblock, RawBytes(5, 's'), 5, -1, false);
+    const std::pair<const char*, const char*> cases[] = {
+        {"source.asm", "*.asm-files cannot be opened! There is no reader for this file type."},
+        {"README", "The file name has no extension, so its file type is unknown!"},
+    };
+    for (const auto& [name, message] : cases) {
+        SCOPED_TRACE(name);
+        ui.messages.clear();
+        test::WriteFile(files / name, "  org 32768\n");
+        W().OpenFile(true, (files / name).string(), true);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{message});
+        EXPECT_EQ(W().SpectrumFile().BlockCount(), rows + 1);
+        EXPECT_EQ(W().DocumentName().FileName(), good);
+    }
+    EXPECT_TRUE(ui.questions.empty()) << "nothing to open, so no save question";
+}
+
+TEST_F(TarnwickWindow, ATapeCutInsideABlockEndsUnexpectedly) {
+    if (!FindReader(tzxfile)) GTEST_SKIP() << "the TZX format is not built yet";
+    const RawBytes head("ZXTape!\x1A\x01\x14", 10);
+    const RawBytes turbo("\x11\x78\x08\x9B\x02\xDF\x02\x57\x03\xAE\x06\x7F\x1F\x08\xE8\x03", 16);
+    const RawBytes pure("\x14\x57\x03\xAE\x06\x08\xE8\x03", 8);
+    const std::pair<const char*, RawBytes> cases[] = {
+        {"standard, inside the length", RawBytes("\x10\xE8\x03\x13", 4)},
+        {"standard, inside the data", RawBytes("\x10\xE8\x03\x13\x00\x00\x03hello", 11)},
+        {"turbo, inside the data", turbo + RawBytes("\x20\x00\x00\xFF\x01\x02", 6)},
+        {"pure data, inside the length", pure + RawBytes("\x20\x00", 2)},
+    };
+    Start({});
+    for (const auto& [name, body] : cases) {
+        SCOPED_TRACE(name);
+        ui.messages.clear();
+        const std::string path = (files / "cut.tzx").string();
+        test::WriteFile(path, head + body);
+        W().OpenFile(true, path, true);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{"Unexpected end of file!"});
+        EXPECT_EQ(W().SpectrumFile().BlockCount(), 0);
+    }
+}
+
+TEST_F(TarnwickWindow, ANameThatIsNotUtf8OpensAndSavesUnderItsBytes) {
+    if (!HaveTapeFormats()) GTEST_SKIP() << "the TAP format is not built yet";
+    const std::string path = WriteTap("t\xe9\xff.tap", "bytes", 30);
+    const RawBytes old = test::ReadFile(path);
+    const char* argv[] = {"tarnwick", path.c_str(), nullptr};
+    SetCommandLineArguments(2, argv);
+    W().ApplicationActivate();
+    ASSERT_GE(RowNamed(QStringLiteral("bytes")), 0) << (ui.messages.empty() ? "" : ui.messages[0]);
+    EXPECT_EQ(W().DocumentName().FileName(), path);
+    W().SpectrumFile().AddDataBlock(standardblock, RawBytes(5, 's'), 5, -1, false);
+    ASSERT_TRUE(W().Save()) << (ui.messages.empty() ? "" : ui.messages[0]);
+    EXPECT_TRUE(test::SameBytes(old, test::ReadFile(files / "t\xe9\xff.bak")));
+    EXPECT_NE(test::ReadFile(path), old);
+    EXPECT_EQ(Entries(files.path()), (std::vector<std::string>{"t\xe9\xff.bak", "t\xe9\xff.tap"}));
+
+    // A drop carries the bytes percent-encoded.
+    const std::string dropped = WriteTap("d\xfe.tap", "dropped", 10);
+    W().OpenDroppedFiles({QUrl::fromEncoded("file://" + QByteArray::fromStdString(dropped).toPercentEncoding("/"))});
+    EXPECT_GE(RowNamed(QStringLiteral("dropped")), 0) << (ui.messages.empty() ? "" : ui.messages.back());
+    EXPECT_EQ(W().DocumentName().FileName(), dropped);
 }
 
 }  // namespace

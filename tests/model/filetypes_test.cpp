@@ -197,26 +197,27 @@ TEST(TSpectrumFileName, ChangesNotifyOnce) {
     name.SetFileName("/d/disk.dsk");
     EXPECT_EQ(changes, 1);
 
+    // A kind of its own (an 819200-byte .dsk read as an IMG image) leaves the name text alone.
     name.SetFileType(imgfile);
-    EXPECT_EQ(name.FileName(), "/d/disk.img");
+    EXPECT_EQ(name.FileName(), "/d/disk.dsk");
     EXPECT_EQ(changes, 2);
     name.SetFileType(imgfile);
     EXPECT_EQ(changes, 2);
     name.SetFileType(invalidfile);
-    EXPECT_EQ(name.FileName(), "/d/disk.img");
+    EXPECT_EQ(name.FileName(), "/d/disk.dsk");
     EXPECT_EQ(name.FileType(), invalidfile);
     EXPECT_EQ(changes, 3);
     EXPECT_TRUE(name.NeedsSaveAs());
     name.SetFileType(static_cast<filetypes>(FileTypeCount));
     EXPECT_EQ(changes, 3);
 
-    // A folder with a dot keeps its name; a name without extension gains one.
+    // A name without extension gains none.
     name.SetFileName("/d.v2/disk");
     name.SetFileType(tzxfile);
-    EXPECT_EQ(name.FileName(), "/d.v2/disk.tzx");
+    EXPECT_EQ(name.FileName(), "/d.v2/disk");
     EXPECT_TRUE(name.HasFileName());
     EXPECT_FALSE(name.NeedsSaveAs());
-    EXPECT_EQ(name.GetDisplayName(), "[/d.v2/disk.tzx]");
+    EXPECT_EQ(name.GetDisplayName(), "[/d.v2/disk]");
 
     changes = 0;
     name.SetInArchive(true);
@@ -224,7 +225,7 @@ TEST(TSpectrumFileName, ChangesNotifyOnce) {
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(name.NeedsSaveAs());
     EXPECT_TRUE(name.HasFileName());
-    EXPECT_EQ(name.GetDisplayName(), "[{ZIP}disk.tzx]");
+    EXPECT_EQ(name.GetDisplayName(), "[{ZIP}disk]");
 
     changes = 0;
     name.Assign("x/game.TAP", false, invalidfile);

@@ -63,6 +63,21 @@ TEST(CommandLineArgv, ProgramIsLeftOut) {
     SetCommandLineArguments(std::vector<std::string>{});
 }
 
+// File names are bytes: one that is not UTF-8 comes through unchanged.
+TEST(CommandLineArgv, NamesThatAreNotUtf8KeepTheirBytes) {
+    test::TempDir dir;
+    const std::string name = (dir / "sp\xe9\xff cial.tap").string();
+    test::WriteFile(name, "x");
+    const char* argv[] = {"tarnwick", name.c_str(), "/WRITEPROTECTION=\xff", nullptr};
+    SetCommandLineArguments(3, argv);
+    std::string value;
+    EXPECT_TRUE(GetCommandLineParameter("", value));
+    EXPECT_EQ(value, name);
+    EXPECT_TRUE(GetCommandLineParameter("writeprotection", value));
+    EXPECT_EQ(value, "\xff");
+    SetCommandLineArguments(std::vector<std::string>{});
+}
+
 // A file whose name really begins or ends with a blank is taken as it is.
 TEST(CommandLineArgv, ExistingNameIsNotTrimmed) {
     test::TempDir dir;
