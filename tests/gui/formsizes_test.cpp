@@ -81,6 +81,8 @@ TEST(FormSizes, AboutBoxFitsItsTextAtEverySize) {
             EXPECT_EQ(form.Image()->height(), 128);
             if (scaling == ics_small) EXPECT_EQ(form.size(), QSize(512, 235));
             else EXPECT_GT(form.height(), 235);
+            form.DialogResizer()->SetIconScaling(ics_small);
+            EXPECT_EQ(form.size(), QSize(512, 235)) << "back at Small the box has its first size";
             form.hide();
         }
     }

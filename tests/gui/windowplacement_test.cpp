@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/blocklistview.h"
 #include "controls/listcolumns.h"
 #include "model/saferegistry.h"
 #include "model/userinterface.h"
@@ -153,6 +154,26 @@ TEST_F(MainWindowPlacement, AMaximisedWindowComesBackMaximisedOverItsNormalPlace
         }
         Stop();
     }
+}
+
+TEST_F(MainWindowPlacement, BlockListColumnsComeBackInTheirOrder) {
+    Tmainform& first = Start();
+    QHeaderView* header = first.BlocksListView()->horizontalHeader();
+    header->moveSection(header->visualIndex(7), 0);  // "CRC:" first
+    header->hideSection(1);
+    header->resizeSection(2, 222);
+    std::vector<int> order;
+    for (int visual = 0; visual < header->count(); ++visual) order.push_back(header->logicalIndex(visual));
+    Stop();
+    Tmainform& w = Start();
+    header = w.BlocksListView()->horizontalHeader();
+    std::vector<int> restored;
+    for (int visual = 0; visual < header->count(); ++visual) restored.push_back(header->logicalIndex(visual));
+    EXPECT_EQ(restored, order);
+    EXPECT_TRUE(header->isSectionHidden(1));
+    EXPECT_EQ(header->sectionSize(2), 222);
+    EXPECT_FALSE(header->isSectionHidden(7));
+    Stop();
 }
 
 TEST_F(MainWindowPlacement, OldSettingsOffTheScreenAreBroughtBack) {
