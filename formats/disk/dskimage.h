@@ -43,6 +43,11 @@ inline constexpr std::array<uint16_t, 7> SectorSizeTable{128, 256, 512, 1024, 20
 uint8_t SectorSizeToCode(int size);
 
 inline constexpr std::array<std::string_view, 3> DskKindNames{"Standard DSK", "Extended DSK", "Invalid"};
+// The disk type names of the format information blocks, by the specification's format type.
+inline constexpr std::array<std::string_view, 6> DskFormatTypeNames{
+    "Amstrad PCW/Spectrum +3 (single-sided)", "Amstrad CPC (system-formatted)",
+    "Amstrad CPC (data-formatted)",           "Amstrad PCW/Spectrum +3 (double-sided)",
+    "Amstrad PCW/Spectrum +3 (assumed)",      "Unknown"};
 
 inline constexpr int DskTrackDataLimit = 32768;
 inline constexpr int DskTrackInfoSize = 256;
