@@ -1,7 +1,7 @@
 #include "model/blockgroups.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <vector>
 
 #include "model/metafile.h"
 #include "model/selection.h"
@@ -206,23 +206,6 @@ bool GetTzxGroupRange(const TSpectrumFile& doc, int index, int& startIndex, int&
     return startIndex >= 0 && endIndex >= 0 && startIndex < endIndex;
 }
 
-namespace {
-
-// The group is the whole document, as when the TZX reader folds the group it gathered: the meta
-// block replaces everything at once. Deleting block by block from the front would move every later
-// group number (and re-point every jump) once per block. The meta block gets the number that the
-// deletions would have left it: one above the largest, less one for each group that goes.
-void ReplaceAllByBlock(TSpectrumFile& doc, const std::string& title, RawBytes meta, int length) {
-    std::unordered_set<int> groups;
-    for (int i = 0; i < doc.BlockCount(); ++i) groups.insert(doc.GetGroup(i));
-    const int64_t group = int64_t{doc.MaxGroupNumber()} + 1 - static_cast<int64_t>(groups.size());
-    doc.Clear();
-    doc.InsertBlockWithArgs(-1, metablock, {title}, std::move(meta), length, -1);
-    if (group != doc.GetGroup(0)) doc.SetGroup(0, static_cast<int>(group));
-}
-
-}  // namespace
-
 bool ImplodeTzxGroup(TSpectrumFile& doc, int index) {
     int startIndex = 0;
     int endIndex = 0;
@@ -242,13 +225,13 @@ bool ImplodeTzxGroup(TSpectrumFile& doc, int index) {
             for (int i = 0; same && i < group.BlockCount(); ++i) same = SameBlock(group, i, check, i);
             if (same) {
                 const int length = static_cast<int>(meta.size());
-                if (startIndex == 0 && endIndex == doc.BlockCount() - 1 && !doc.DiskImage()) {
-                    ReplaceAllByBlock(doc, groupName, std::move(meta), length);
-                } else {
-                    doc.InsertBlockWithArgs(endIndex + 1, metablock, {groupName}, std::move(meta),
-                                            length, -1);
-                    for (int i = startIndex; i <= endIndex; ++i) doc.DeleteBlock(startIndex);
-                }
+                doc.InsertBlockWithArgs(endIndex + 1, metablock, {groupName}, std::move(meta),
+                                        length, -1);
+                // In one pass: deleting block by block would move every later group number (and
+                // re-point every jump) once per block, quadratic in a large group.
+                std::vector<bool> range(static_cast<size_t>(endIndex) + 1, false);
+                std::fill(range.begin() + startIndex, range.end(), true);
+                doc.DeleteBlocks(range);
                 imploded = true;
             }
         }

@@ -253,7 +253,8 @@ TEST(BlockGroups, ImplodeTzxGroup) {
 }
 
 // A document that is one group and nothing else (as the TZX reader gathers it) becomes its meta
-// block alone, numbered as deleting the blocks one by one would leave it; a large one in one pass.
+// block alone, numbered as deleting the blocks one by one would leave it; a large group, alone or
+// between other blocks, in one pass.
 TEST(BlockGroups, ImplodeTheWholeDocument) {
     TSpectrumFile doc;
     BuildNested(doc);
@@ -269,13 +270,18 @@ TEST(BlockGroups, ImplodeTheWholeDocument) {
     ASSERT_EQ(ReadMetaFile(inner, doc.GetBlockDataString(0), "", 0, false, nullptr), 0);
     EXPECT_EQ(Records(inner), Records(original));
 
-    TSpectrumFile large;
-    large.AddInfoBlock(tzxgroupstartblock, {std::string("L")}, false);
-    for (int i = 0; i < 20000; ++i) large.AddInfoBlock(tzxpauseblock, {int64_t{1 + i % 500}}, i % 2 == 1);
-    large.AddPlainBlock(tzxgroupendblock, false);
-    ASSERT_TRUE(ImplodeTzxGroup(large, 5));
-    ASSERT_EQ(large.BlockCount(), 1);
-    EXPECT_EQ(GroupsOf(large), (Groups{1}));
+    for (const bool between : {false, true}) {
+        TSpectrumFile large;
+        if (between) large.AddDataBlock(standardblock, RawBytes("a"), 1, -1, false);
+        large.AddInfoBlock(tzxgroupstartblock, {std::string("L")}, false);
+        for (int i = 0; i < 20000; ++i)
+            large.AddInfoBlock(tzxpauseblock, {int64_t{1 + i % 500}}, i % 2 == 1);
+        large.AddPlainBlock(tzxgroupendblock, false);
+        if (between) large.AddDataBlock(standardblock, RawBytes("b"), 1, -1, false);
+        ASSERT_TRUE(ImplodeTzxGroup(large, 5));
+        EXPECT_EQ(GroupsOf(large), between ? (Groups{1, 2, 3}) : (Groups{1}));
+        EXPECT_EQ(large.GetBlockType(between ? 1 : 0), metablock);
+    }
 }
 
 TEST(BlockGroups, ImplodeLeavesTheDocumentWhenTheGroupCannotBeKept) {
