@@ -90,6 +90,13 @@ std::vector<TCustomDialogResizing*>& AllResizers() {
     return list;
 }
 
+// The window a widget belongs to; for a menu the window of the widget it pops up from, for a
+// submenu its menu's.
+const QWidget* MenuOwnerWindow(const QWidget* widget) {
+    while (widget && qobject_cast<const QMenu*>(widget)) widget = widget->parentWidget();
+    return widget ? widget->window() : nullptr;
+}
+
 // The application's style with the menu icon size of one scaling.
 class TMenuStyle : public QProxyStyle {
 public:
@@ -260,11 +267,11 @@ void ScaleMenu(QMenu* menu, Ticonscaling scaling) {
     if (!menu) return;
     QStyle* style = MenuStyle(scaling);
     if (menu->style() != style) menu->setStyle(style);
-    QFont font = menu->font();
-    if (font.pixelSize() != ScaledFontHeight(scaling)) {
-        font.setPixelSize(ScaledFontHeight(scaling));
-        menu->setFont(font);
-    }
+    // The font of the window it pops up from, which the resizer has already set.
+    const QWidget* owner = MenuOwnerWindow(menu);
+    QFont font = owner ? owner->font() : menu->font();
+    if (!owner) font.setPixelSize(ScaledFontHeight(scaling));
+    if (menu->font() != font) menu->setFont(font);
 }
 
 void FitDialogToLayout(QWidget* dialog) {
@@ -314,10 +321,8 @@ TCustomDialogResizing::~TCustomDialogResizing() {
 }
 
 TCustomDialogResizing* TCustomDialogResizing::OfWindow(const QWidget* widget) {
-    // A menu belongs to the window of the widget it pops up from; submenus to their menu's.
-    while (widget && qobject_cast<const QMenu*>(widget)) widget = widget->parentWidget();
-    if (!widget) return nullptr;
-    const QWidget* window = widget->window();
+    const QWidget* window = MenuOwnerWindow(widget);
+    if (!window) return nullptr;
     for (TCustomDialogResizing* resizer : AllResizers())
         if (resizer->form_ == window) return resizer;
     return nullptr;

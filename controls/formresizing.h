@@ -45,8 +45,8 @@ using TAfterScalingEvent = std::function<void(Ticonscaling scaling)>;
 
 // Rescales one widget by its class: fonts of widgets with a font of their own, icon sizes, column
 // widths and row heights of grids and lists, status bar and track bar measures. Popup menus are
-// windows of their own and inherit no font from their form: they get the form's font height and
-// icons of the new size.
+// windows of their own and inherit no font from their form: they get the form's font and icons of
+// the new size.
 void ScaleComponent(QWidget* widget, Ticonscaling oldScaling, Ticonscaling newScaling);
 // The image lists first (so the widgets that show them see the new size), then every widget of the
 // form, each unless canScale refuses it.
@@ -81,7 +81,8 @@ protected:
     bool toolbarsRefresh_ = false;
 };
 
-// A popup menu at a scaling: the form font height and icons of the scaling's size.
+// A popup menu at a scaling: the font of the window it pops up from and icons of the scaling's
+// size.
 void ScaleMenu(QMenu* menu, Ticonscaling scaling);
 
 // Sizes a dialog to what its layout needs at its present fonts (word-wrapped labels included). A

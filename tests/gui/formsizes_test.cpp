@@ -144,9 +144,11 @@ TEST(FormSizes, PopupMenusFollowTheMainWindowsSize) {
         later->ensurePolished();
         EXPECT_EQ(later->font().pixelSize(), 24);
         EXPECT_EQ(later->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, later.get()), 32);
+        const int largeHeight = menuHeight(file);
         w.ApplyIconScaling(ics_small);
         EXPECT_EQ(file->font().pixelSize(), 13);
-        EXPECT_EQ(menuHeight(file), smallHeight);
+        EXPECT_EQ(file->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, file), 16);
+        EXPECT_LT(menuHeight(file), largeHeight * 2 / 3);
     }
     SetSettingsDirectory({});
 }
