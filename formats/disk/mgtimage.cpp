@@ -16,7 +16,8 @@ constexpr int MaxChainSteps = 1607;
 
 int64_t RoundUpToMultiple(int64_t value, int64_t step) { return (value + step - 1) / step * step; }
 
-uint8_t At(std::string_view bytes, size_t index) { return static_cast<uint8_t>(bytes[index]); }
+// Bounds-checked: a position outside the bytes throws instead of reading past them.
+uint8_t At(std::string_view bytes, size_t index) { return ByteReader(bytes).peekU8(index); }
 
 uint16_t WordLe(std::string_view bytes, size_t index) {
     ByteReader in(bytes.substr(index, 2));
@@ -135,12 +136,14 @@ void TMGTFile::GetFullName(std::string& text) const {
 }
 
 void TMGTFile::BuildEntry(const TMGTimage& image, RawBytes& entry) const {
+    RawBytes record = Record;
+    record.resize(59, '\0');
     entry.assign(EntryBytes, '\0');
-    uint8_t first = At(Record, 10);
-    if (Record[11] != 0) first = static_cast<uint8_t>(first + 64);
-    if (Record[12] != 0) first = static_cast<uint8_t>(first + 128);
+    uint8_t first = At(record, 10);
+    if (record[11] != 0) first = static_cast<uint8_t>(first + 64);
+    if (record[12] != 0) first = static_cast<uint8_t>(first + 128);
     entry[0] = static_cast<char>(first);
-    entry.replace(1, 10, Record, 0, 10);
+    entry.replace(1, 10, record, 0, 10);
     const int total = MgtTotalSectorCount(*this);
     entry[11] = static_cast<char>((total >> 8) & 0xFF);
     entry[12] = static_cast<char>(total & 0xFF);
@@ -153,7 +156,7 @@ void TMGTFile::BuildEntry(const TMGTimage& image, RawBytes& entry) const {
         MarkMgtFileSectors(image, bits, *this);
         entry.replace(15, 195, bits.Bits);
     }
-    entry.replace(210, 46, Record, 13, 46);
+    entry.replace(210, 46, record, 13, 46);
 }
 
 int MgtTotalSectorCount(const TMGTFile& file) {

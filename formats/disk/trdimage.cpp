@@ -19,7 +19,8 @@ std::string_view TrimBlanks(std::string_view s) {
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-uint8_t At(std::string_view bytes, size_t index) { return static_cast<uint8_t>(bytes[index]); }
+// Bounds-checked: a position outside the bytes throws instead of reading past them.
+uint8_t At(std::string_view bytes, size_t index) { return ByteReader(bytes).peekU8(index); }
 
 bool IsConnectedPrintFile(const TTRDFile& file) {
     const std::string_view r = file.Record;
@@ -29,7 +30,9 @@ bool IsConnectedPrintFile(const TTRDFile& file) {
 }
 
 uint32_t RecordLength32(const TTRDFile& file) {
-    ByteReader in(std::string_view(file.Record).substr(11, 4));
+    RawBytes record = file.Record;
+    record.resize(15, '\0');
+    ByteReader in(std::string_view(record).substr(11, 4));
     return in.u32le();
 }
 
@@ -43,6 +46,7 @@ TTRDFile::TTRDFile(RawBytes record, RawBytes data, uint8_t status, Tblocknumbers
 }
 
 bool TTRDFile::AppendPart(const TTRDFile& other) {
+    Record.resize(std::max<size_t>(Record.size(), 15), '\0');
     Data += other.Data;
     const uint32_t length = static_cast<uint32_t>(Data.size());
     Record[9] = 0;
@@ -248,7 +252,7 @@ void JoinConnectedPrintFiles(TTRDimage& image) {
     std::map<RawBytes, std::vector<TMember>> groups;
     for (int i = 0; i < image.Count(); ++i) {
         auto* file = dynamic_cast<TTRDFile*>(image.Items(i));
-        if (!file || file->Record[8] != '#') continue;
+        if (!file || file->Record.size() < 15 || file->Record[8] != '#') continue;
         RawBytes name = file->Record.substr(0, 8);
         auto [it, added] = groups.try_emplace(name);
         if (added) names.push_back(name);
@@ -275,17 +279,19 @@ void JoinConnectedPrintFiles(TTRDimage& image) {
     for (TTRDFile* member : members) member->Record[0] = 0;
     for (int i = image.Count() - 1; i >= 0; --i) {
         auto* file = dynamic_cast<TTRDFile*>(image.Items(i));
-        if (file && file->Record[0] == 0) image.Delete(i, false);
+        if (file && !file->Record.empty() && file->Record[0] == 0) image.Delete(i, false);
     }
 }
 
 void BuildTrdFileBody(const TTRDFile& file, bool pad, bool broken, RawBytes& body) {
+    RawBytes record = file.Record;
+    record.resize(15, '\0');
     body = file.Data;
-    const char type = file.Record[8];
+    const char type = record[8];
     if (!broken && (type == 'B' || type == 'D')) {
         body.push_back('\x80');
         body.push_back('\xAA');
-        body.append(file.Record, 13, 2);
+        body.append(record, 13, 2);
     }
     if (body.empty()) body.push_back('\0');
     if (pad && body.size() % SectorBytes != 0) body.resize((body.size() / SectorBytes + 1) * SectorBytes, '\0');
