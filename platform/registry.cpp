@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 namespace vc {
 
@@ -24,12 +25,56 @@ struct Value {
     std::string data;  // text, binary bytes, or the decimal integer (Boolean: "0" / "1")
 };
 
-struct Key {
-    std::string path;  // as created, components joined by "\"
-    std::vector<Value> values;
+// The values of a key in the order they were created, found by lower-cased name, so that a key
+// of many thousand values costs no walk over them for each one.
+class ValueList {
+public:
+    const Value* Find(std::string_view name) const {
+        auto it = index_.find(LowerName(name));
+        return it == index_.end() ? nullptr : &values_.at(it->second);
+    }
+    void Set(const Value& value) {
+        auto [it, added] = index_.try_emplace(LowerName(value.name), next_);
+        if (added) {
+            values_.emplace(next_++, value);
+            return;
+        }
+        Value& old = values_.at(it->second);
+        old.type = value.type;
+        old.data = value.data;
+    }
+    void Erase(std::string_view name) {
+        auto it = index_.find(LowerName(name));
+        if (it == index_.end()) return;
+        values_.erase(it->second);
+        index_.erase(it);
+    }
+    bool empty() const { return values_.empty(); }
+    template <typename F>
+    void ForEach(F f) const {
+        for (const auto& [order, value] : values_) f(value);
+    }
+
+private:
+    static std::string LowerName(std::string_view name) {
+        std::string lower(name);
+        for (char& c : lower)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return lower;
+    }
+    std::map<uint64_t, Value> values_;  // by creation
+    std::unordered_map<std::string, uint64_t> index_;
+    uint64_t next_ = 0;
 };
 
-// Keys by lower-cased path. Every key above a key exists too; the root is the empty path.
+struct Key {
+    std::string path;  // as created, components joined by "\"
+    ValueList values;
+};
+
+// Keys by lower-cased path. Only keys created themselves are held; a key above a held key exists
+// as well without an entry of its own (holding every one of them would cost a damaged file's
+// nesting depth squared), and the root, the empty path, always exists.
 struct Store {
     std::map<std::string, Key> keys;
 };
@@ -57,13 +102,6 @@ std::string Lower(std::string_view s) {
     return r;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
-}
-
 // "\A\\B\" -> "A\B".
 std::string NormalizePath(std::string_view path) {
     std::string out;
@@ -86,12 +124,36 @@ std::string ParentPath(const std::string& path) {
 }
 
 Key& EnsureKey(Store& store, const std::string& path) {
-    auto it = store.keys.find(Lower(path));
-    if (it != store.keys.end()) return it->second;
-    if (!path.empty()) EnsureKey(store, ParentPath(path));
-    Key& k = store.keys[Lower(path)];
-    k.path = path;
-    return k;
+    auto [it, added] = store.keys.try_emplace(Lower(path));
+    if (added) it->second.path = path;
+    return it->second;
+}
+
+// The first held key at or below the lower-cased path, or end.
+std::map<std::string, Key>::const_iterator FirstBelow(const Store& store, const std::string& lower) {
+    if (lower.empty()) return store.keys.begin();
+    auto it = store.keys.lower_bound(lower + "\\");
+    if (it != store.keys.end() && it->first.compare(0, lower.size() + 1, lower + "\\") == 0)
+        return it;
+    return store.keys.end();
+}
+
+// Whether the key exists, held or above a held key; casedPath gets its path as created.
+bool FindKeyPath(const Store& store, const std::string& path, std::string* casedPath = nullptr) {
+    const std::string lower = Lower(path);
+    auto it = store.keys.find(lower);
+    if (it != store.keys.end()) {
+        if (casedPath) *casedPath = it->second.path;
+        return true;
+    }
+    if (lower.empty()) {
+        if (casedPath) casedPath->clear();
+        return true;
+    }
+    auto below = FirstBelow(store, lower);
+    if (below == store.keys.end()) return false;
+    if (casedPath) *casedPath = below->second.path.substr(0, path.size());
+    return true;
 }
 
 const Key* FindKey(const Store& store, const std::string& path) {
@@ -101,10 +163,7 @@ const Key* FindKey(const Store& store, const std::string& path) {
 
 const Value* FindValue(const Store& store, const std::string& key, std::string_view name) {
     const Key* k = FindKey(store, key);
-    if (!k) return nullptr;
-    for (const auto& v : k->values)
-        if (SameName(v.name, name)) return &v;
-    return nullptr;
+    return k ? k->values.Find(name) : nullptr;
 }
 
 void Apply(Store& store, const Change& c) {
@@ -118,35 +177,23 @@ void Apply(Store& store, const Change& c) {
                 store.keys.clear();
                 break;
             }
+            // The key above stays, also when it was there only through this one.
+            std::string parent;
+            const bool parentExists = FindKeyPath(store, ParentPath(c.key), &parent);
             store.keys.erase(lk);
             std::string prefix = lk + "\\";
             auto it = store.keys.lower_bound(prefix);
             while (it != store.keys.end() && it->first.compare(0, prefix.size(), prefix) == 0)
                 it = store.keys.erase(it);
+            if (parentExists && !parent.empty()) EnsureKey(store, parent);
             break;
         }
-        case Change::SetValue: {
-            Key& k = EnsureKey(store, c.key);
-            for (auto& v : k.values) {
-                if (SameName(v.name, c.value.name)) {
-                    v.type = c.value.type;
-                    v.data = c.value.data;
-                    return;
-                }
-            }
-            k.values.push_back(c.value);
+        case Change::SetValue:
+            EnsureKey(store, c.key).values.Set(c.value);
             break;
-        }
         case Change::DeleteValue: {
             auto it = store.keys.find(Lower(c.key));
-            if (it == store.keys.end()) break;
-            auto& vals = it->second.values;
-            for (auto v = vals.begin(); v != vals.end(); ++v) {
-                if (SameName(v->name, c.value.name)) {
-                    vals.erase(v);
-                    break;
-                }
-            }
+            if (it != store.keys.end()) it->second.values.Erase(c.value.name);
             break;
         }
     }
@@ -208,16 +255,12 @@ std::string Serialize(const Store& store) {
     for (auto it = store.keys.begin(); it != store.keys.end(); ++it) {
         const auto& [lower, key] = *it;
         // A key without values that has sub-keys comes back with them; the root only with values.
-        if (key.values.empty()) {
-            auto next = std::next(it);
-            if (lower.empty() || (next != store.keys.end() &&
-                                  next->first.compare(0, lower.size() + 1, lower + "\\") == 0))
-                continue;
-        }
+        if (key.values.empty() && (lower.empty() || FirstBelow(store, lower) != store.keys.end()))
+            continue;
         out += '[';
         out += Encode(key.path, "]");
         out += "]\n";
-        for (const auto& v : key.values) {
+        key.values.ForEach([&out](const Value& v) {
             out += Encode(v.name, "=[;");
             out += '=';
             out += TypeTag(v.type);
@@ -233,7 +276,7 @@ std::string Serialize(const Store& store) {
                 out += Encode(v.data, "");
             }
             out += '\n';
-        }
+        });
     }
     return out;
 }
@@ -467,6 +510,32 @@ void SetSettingsDirectory(const std::filesystem::path& folder) {
 
 std::filesystem::path SettingsFilePath() { return SettingsDirectory() / kFileName; }
 
+namespace {
+
+std::mutex gFailureMutex;
+std::function<void(const std::filesystem::path&)> gFailureHandler;
+bool gFailureTold = false;
+
+// Tells the handler of the first failure; it runs outside the lock, as it may ask the user.
+void ReportWriteFailure() {
+    std::function<void(const std::filesystem::path&)> handler;
+    {
+        std::lock_guard<std::mutex> g(gFailureMutex);
+        if (gFailureTold || !gFailureHandler) return;
+        gFailureTold = true;
+        handler = gFailureHandler;
+    }
+    handler(SettingsDirectory());
+}
+
+}  // namespace
+
+void SetSettingsWriteFailureHandler(std::function<void(const std::filesystem::path& folder)> handler) {
+    std::lock_guard<std::mutex> g(gFailureMutex);
+    gFailureHandler = std::move(handler);
+    gFailureTold = false;
+}
+
 // ---- TRegistry ----
 
 TRegistry::TRegistry() = default;
@@ -488,10 +557,20 @@ std::shared_ptr<const Store> TRegistry::View() const {
         base = LoadLocked();
     }
     if (!base) base = std::make_shared<const Store>(Parse(""));
-    if (pending_.empty()) return base;
-    auto copy = std::make_shared<Store>(*base);
-    for (const auto& c : pending_) Apply(*copy, c);
-    return copy;
+    if (pending_.empty()) {
+        merged_.reset();
+        mergedBase_.reset();
+        return base;
+    }
+    // Changes recorded since the last view are applied to the kept copy; a copy is taken again
+    // only when the file changed or a caller still holds the old one.
+    if (!merged_ || mergedBase_ != base || mergedCount_ > pending_.size() || merged_.use_count() > 1) {
+        merged_ = std::make_shared<Store>(*base);
+        mergedBase_ = base;
+        mergedCount_ = 0;
+    }
+    for (; mergedCount_ < pending_.size(); ++mergedCount_) Apply(*merged_, pending_[mergedCount_]);
+    return merged_;
 }
 
 void TRegistry::Record(settings_detail::Change change) {
@@ -506,29 +585,37 @@ bool TRegistry::Flush() {
         std::lock_guard<std::mutex> g(gMutex);
         ok = CommitLocked(pending_);
     }
-    if (ok) pending_.clear();
+    if (ok) {
+        pending_.clear();
+        merged_.reset();
+        mergedBase_.reset();
+    } else {
+        ReportWriteFailure();
+    }
     return ok;
 }
 
 bool TRegistry::OpenKey(std::string_view key, bool canCreate) {
     std::string path = Resolve(key);
-    if (!FindKey(*View(), path)) {
+    std::string cased;
+    if (!FindKeyPath(*View(), path, &cased)) {
         if (!canCreate) return false;
         Record({settings_detail::Change::CreateKey, path, {}});
+        cased = path;
     }
     open_ = true;
     readOnly_ = false;
-    currentPath_ = FindKey(*View(), path)->path;
+    currentPath_ = cased;
     return true;
 }
 
 bool TRegistry::OpenKeyReadOnly(std::string_view key) {
     std::string path = Resolve(key);
-    const Key* k = FindKey(*View(), path);
-    if (!k) return false;
+    std::string cased;
+    if (!FindKeyPath(*View(), path, &cased)) return false;
     open_ = true;
     readOnly_ = true;
-    currentPath_ = k->path;
+    currentPath_ = cased;
     return true;
 }
 
@@ -539,17 +626,17 @@ void TRegistry::CloseKey() {
     currentPath_.clear();
 }
 
-bool TRegistry::KeyExists(std::string_view key) const { return FindKey(*View(), Resolve(key)); }
+bool TRegistry::KeyExists(std::string_view key) const { return FindKeyPath(*View(), Resolve(key)); }
 
 bool TRegistry::CreateKey(std::string_view key) {
     std::string path = Resolve(key);
-    if (!FindKey(*View(), path)) Record({settings_detail::Change::CreateKey, path, {}});
+    if (!FindKeyPath(*View(), path)) Record({settings_detail::Change::CreateKey, path, {}});
     return true;
 }
 
 bool TRegistry::DeleteKey(std::string_view key) {
     std::string path = Resolve(key);
-    if (!FindKey(*View(), path)) return false;
+    if (!FindKeyPath(*View(), path)) return false;
     Record({settings_detail::Change::DeleteKey, path, {}});
     return true;
 }
@@ -561,12 +648,16 @@ std::vector<std::string> TRegistry::GetKeyNames() const {
     if (!open_) return names;
     auto store = View();
     std::string prefix = currentPath_.empty() ? std::string() : Lower(currentPath_) + "\\";
+    // A sub-key is held itself or stands above held keys: the first part of every path below.
+    std::map<std::string, std::string> found;
     for (auto it = store->keys.lower_bound(prefix); it != store->keys.end(); ++it) {
         if (it->first.compare(0, prefix.size(), prefix) != 0) break;
         if (it->first.size() == prefix.size()) continue;  // the root itself
-        if (it->first.find('\\', prefix.size()) != std::string::npos) continue;
-        names.push_back(it->second.path.substr(prefix.size()));
+        const size_t end = std::min(it->first.find('\\', prefix.size()), it->first.size());
+        found.try_emplace(it->first.substr(prefix.size(), end - prefix.size()),
+                          it->second.path.substr(prefix.size(), end - prefix.size()));
     }
+    for (auto& [lower, name] : found) names.push_back(std::move(name));
     return names;
 }
 
@@ -575,7 +666,7 @@ std::vector<std::string> TRegistry::GetValueNames() const {
     if (!open_) return names;
     auto store = View();
     if (const Key* k = FindKey(*store, currentPath_))
-        for (const auto& v : k->values) names.push_back(v.name);
+        k->values.ForEach([&names](const Value& v) { names.push_back(v.name); });
     return names;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,12 @@ std::filesystem::path SettingsDirectory();
 // environment.
 void SetSettingsDirectory(const std::filesystem::path& folder);
 std::filesystem::path SettingsFilePath();
+
+// Told the first time settings cannot be written (the folder cannot be created or written, the
+// disk is full, the file cannot be read), with the settings folder, so that a program can say so
+// once when it saves its settings; later failures are not told again. Installing a handler (or
+// none) starts over.
+void SetSettingsWriteFailureHandler(std::function<void(const std::filesystem::path& folder)> handler);
 
 namespace settings_detail {
 struct Store;
@@ -103,6 +110,11 @@ private:
     bool readOnly_ = false;
     std::string currentPath_;
     std::vector<settings_detail::Change> pending_;
+    // The file's keys with the pending changes applied, kept while the file stays the same, so
+    // that reading between many writes does not copy the whole store each time.
+    mutable std::shared_ptr<settings_detail::Store> merged_;
+    mutable std::shared_ptr<const settings_detail::Store> mergedBase_;
+    mutable size_t mergedCount_ = 0;
 };
 
 }  // namespace vc

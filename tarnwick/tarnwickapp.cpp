@@ -2,8 +2,11 @@
 
 #include <QApplication>
 
+#include <filesystem>
+
 #include "dialogs/confirmationform.h"
 #include "formats/formats.h"
+#include "platform/registry.h"
 #include "platform/qt/qtuserinterface.h"
 #include "tarnwick/aboutform.h"
 #include "tarnwick/mainform.h"
@@ -16,6 +19,10 @@ TTarnwickForms::TTarnwickForms() {
     mainform_ = std::make_unique<Tmainform>();
     ui_ = std::make_unique<TQtUserInterface>(mainform_.get());
     SetUserInterface(ui_.get());
+    // Settings that cannot be saved when the window closes are told once, in a message box.
+    SetSettingsWriteFailureHandler([](const std::filesystem::path& folder) {
+        UserInterface().ShowMessage("The settings cannot be saved in " + folder.string() + "!");
+    });
     aboutform_ = std::make_unique<Taboutform>(mainform_.get());
     SetAboutform(aboutform_.get());
     // The dialogs of the later commands join here in their order.
@@ -30,6 +37,7 @@ TTarnwickForms::~TTarnwickForms() {
     confirmationForm_.reset();
     aboutform_.reset();
     mainform_.reset();
+    SetSettingsWriteFailureHandler(nullptr);
 }
 
 }  // namespace vc

@@ -4,10 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "support/testsupport.h"
 
@@ -224,6 +228,122 @@ TEST_F(Registry, AnUnreadableFileIsNeverOverwritten) {
     EXPECT_FALSE(reg.Flush());
     ::chmod(File().c_str(), 0600);
     EXPECT_EQ(test::ReadFile(File()), "[K]\nV=int:1\n");
+}
+
+// What the heap holds now, in bytes (large blocks are mapped apart).
+size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+TEST_F(Registry, ADeepDamagedKeyPathCostsMemoryInProportionToItsLength) {
+    // 5,000 levels: 10 KB of file. Every key above it held with its whole path took 50 MB.
+    std::string path = "a";
+    for (int level = 1; level < 5000; ++level) path += "\\a";
+    fs::create_directories(File().parent_path());
+    test::WriteFile(File(), "[" + path + "]\nDeep=int:1\n[Software\\Other]\nX=str:x\n");
+    const size_t before = HeapInUse();
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(path));
+    const size_t grown = HeapInUse() - std::min(before, HeapInUse());
+    EXPECT_LT(grown, size_t{1} << 20) << "bytes held for a file of " << path.size() << " bytes";
+    EXPECT_EQ(reg.ReadInteger("Deep"), 1);
+    // The keys above it are there all the same.
+    EXPECT_TRUE(reg.KeyExists("\\" + path.substr(0, 2001)));
+    EXPECT_FALSE(reg.KeyExists("\\" + path.substr(0, 2001) + "b"));
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\"));
+    EXPECT_EQ(reg.GetKeyNames(), (std::vector<std::string>{"a", "Software"}));
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\a\\a"));
+    EXPECT_EQ(reg.GetKeyNames(), std::vector<std::string>{"a"});
+    EXPECT_TRUE(reg.GetValueNames().empty());
+}
+
+TEST_F(Registry, AKeyAboveOthersStaysWhenItsLastSubKeyGoes) {
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.CreateKey("Software\\Vellumcrag\\Tarnwick\\Settings\\Bars"));
+        ASSERT_TRUE(reg.OpenKey("Software\\Vellumcrag\\Tarnwick", false));
+        EXPECT_EQ(reg.CurrentPath(), "Software\\Vellumcrag\\Tarnwick");
+        EXPECT_TRUE(reg.DeleteKey("Settings"));
+        EXPECT_FALSE(reg.HasSubKeys());
+        reg.CloseKey();
+    }
+    TRegistry reg;
+    EXPECT_TRUE(reg.KeyExists("Software\\Vellumcrag\\Tarnwick"));
+    EXPECT_FALSE(reg.KeyExists("Software\\Vellumcrag\\Tarnwick\\Settings"));
+    ASSERT_TRUE(reg.OpenKeyReadOnly("software\\vellumcrag"));
+    EXPECT_EQ(reg.CurrentPath(), "Software\\Vellumcrag");
+    EXPECT_EQ(reg.GetKeyNames(), std::vector<std::string>{"Tarnwick"});
+}
+
+TEST_F(Registry, ManyValuesInOneKeyTakeLinearTime) {
+    using Clock = std::chrono::steady_clock;
+    const int count = 40000;
+    auto start = Clock::now();
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        for (int i = 0; i < count; ++i) reg.WriteInteger("Value" + std::to_string(i), i);
+        ASSERT_TRUE(reg.Flush());
+    }
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(kKey));
+    long long sum = 0;
+    for (int i = 0; i < count; ++i) sum += reg.ReadInteger("VALUE" + std::to_string(i));
+    EXPECT_EQ(sum, static_cast<long long>(count) * (count - 1) / 2);
+    EXPECT_EQ(reg.GetValueNames().size(), static_cast<size_t>(count));
+    EXPECT_EQ(reg.GetValueNames()[7], "Value7");  // in the order they were made
+    const double readAndWrite = std::chrono::duration<double>(Clock::now() - start).count();
+
+    // Reading between writes, before the changes reach the file.
+    start = Clock::now();
+    TRegistry again;
+    ASSERT_TRUE(again.OpenKey("Software\\Vellumcrag\\Other", true));
+    for (int i = 0; i < 20000; ++i) {
+        again.WriteString("Name" + std::to_string(i), "x");
+        ASSERT_TRUE(again.ValueExists("name" + std::to_string(i)));
+    }
+    EXPECT_TRUE(again.DeleteValue("Name5"));
+    EXPECT_FALSE(again.ValueExists("Name5"));
+    EXPECT_EQ(again.GetValueNames().size(), 19999u);
+    const double interleaved = std::chrono::duration<double>(Clock::now() - start).count();
+    // A walk over the values for each value took seconds here.
+    EXPECT_LT(readAndWrite, 2.0);
+    EXPECT_LT(interleaved, 2.0);
+}
+
+TEST_F(Registry, AFolderThatCannotBeWrittenIsToldOnce) {
+    // A file where the folder should be: it can be neither made nor written.
+    test::WriteFile(dir_.path() / "blocked", "");
+    const fs::path folder = dir_.path() / "blocked" / "config";
+    SetSettingsDirectory(folder);
+    std::vector<fs::path> told;
+    SetSettingsWriteFailureHandler([&told](const fs::path& f) { told.push_back(f); });
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        reg.WriteInteger("UndoRange", 5);
+        EXPECT_FALSE(reg.Flush());
+        reg.CloseKey();
+        ASSERT_TRUE(reg.OpenKey(kKey, true));
+        reg.WriteBool("AutoExpand", true);
+        reg.CloseKey();
+    }
+    TRegistry other;
+    ASSERT_TRUE(other.OpenKey(kKey, true));
+    other.LazyWrite = false;
+    EXPECT_THROW(other.WriteInteger("UndoRange", 6), ERegistryException);
+    EXPECT_EQ(told, std::vector<fs::path>{folder});
+
+    // Installing the handler again starts over; writes that succeed tell nothing.
+    SetSettingsWriteFailureHandler([&told](const fs::path& f) { told.push_back(f); });
+    SetSettingsDirectory(dir_.path() / "config");
+    TRegistry good;
+    ASSERT_TRUE(good.OpenKey(kKey, true));
+    good.WriteInteger("UndoRange", 7);
+    EXPECT_TRUE(good.Flush());
+    EXPECT_EQ(told.size(), 1u);
+    SetSettingsWriteFailureHandler(nullptr);
 }
 
 class SettingsFolder : public ::testing::Test {
