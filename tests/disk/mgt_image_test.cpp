@@ -159,6 +159,22 @@ TEST_P(MgtOrders, FilesByTypeAndChain) {
     EXPECT_FALSE(valid);
 }
 
+// The largest Spectrum file, 65535 bytes after its 9-byte header, fills 129 sectors (65790 bytes
+// as read): it is a file. A chain of 130 sectors is more than any Spectrum file needs.
+TEST_P(MgtOrders, LargestSpectrumFileIsKept) {
+    TMgtDisk disk(GetParam());
+    const RawBytes header = SpectrumTypeBytes(3, 65535, 0);
+    disk.Put(nullptr, 0, mgtCode, "largest", 40, header.substr(1, 9) + RawBytes(65535, 'L'), -1, header);
+    disk.Put(nullptr, 1, mgtCode, "toolong", 300, header.substr(1, 9) + RawBytes(65535 + 510, 'T'), -1, header);
+    disk.image.ReadDirectory();
+    ASSERT_EQ(disk.image.Count(), 1);
+    auto* file = static_cast<TMGTFile*>(disk.image.Items(0));
+    EXPECT_EQ(file->BlockCount(), 129);
+    EXPECT_EQ(file->Status, 1);
+    EXPECT_EQ(file->Data.size(), 65535u);
+    EXPECT_EQ(disk.image.GetStatus(1), de_reserved);
+}
+
 TEST_P(MgtOrders, EntriesBuiltFromFilesMatchTheDirectory) {
     TMgtDisk disk(GetParam());
     const RawBytes header = SpectrumTypeBytes(3, 2000, 40000);
