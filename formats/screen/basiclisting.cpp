@@ -50,7 +50,7 @@ private:
     void Scan(uint8_t c, int next);
     size_t ListByte(std::string_view bytes, size_t i);
     size_t ListControl(std::string_view bytes, size_t i);
-    bool KeywordNeedsBlank(std::string_view text) const;
+    std::string WithBlanksBefore(std::string keyword, bool leadingSpace) const;
 
     enum { ScanNone, ScanNumber, ScanName };
 
@@ -198,14 +198,35 @@ size_t TProgramLister::ListControl(std::string_view bytes, size_t i) {
     return i + 1 + present;
 }
 
-// Whether a keyword listed right after what is listed so far would read back as something else:
-// the tokeniser finds no keyword inside a run of letters ("xOR(" is XOR(, "aSIN" a name), and "<"
-// before ">=" reads as "<>".
-bool TProgramLister::KeywordNeedsBlank(std::string_view text) const {
-    if (text.empty() || lastChar_ < 0 || inString_ || inRem_) return false;
-    const uint8_t first = static_cast<uint8_t>(text.front());
-    return (IsAsciiLetter(first) && IsAsciiLetter(static_cast<uint8_t>(lastChar_))) ||
-           (first == '>' && lastChar_ == '<');
+// A keyword text with the blanks it needs in front: its leading space, and wherever the listing
+// would otherwise read back as something else. The tokeniser finds no keyword inside a run of
+// letters ("xOR(" is XOR(, "aSIN" a name), reads "<" before ">=" as "<>", and takes a word, one
+// blank and a keyword as one keyword of two words ("go TO" is GO TO, "end PROC" END PROC).
+std::string TProgramLister::WithBlanksBefore(std::string keyword, bool leadingSpace) const {
+    if (leadingSpace && lastChar_ != ' ') keyword.insert(0, " ");
+    if (keyword.empty() || lastChar_ < 0 || inString_ || inRem_) return keyword;
+    const uint8_t first = static_cast<uint8_t>(keyword.front());
+    const uint8_t last = static_cast<uint8_t>(lastChar_);
+    if ((IsAsciiLetter(first) && IsAsciiLetter(last)) || (first == '>' && last == '<')) keyword.insert(0, " ");
+    // The word before the blanks listed last, where the tokeniser tries a keyword.
+    size_t end = text_.size();
+    while (end > 0 && text_[end - 1] == ' ') --end;
+    size_t start = end;
+    while (start > 0 && IsAsciiLetter(static_cast<uint8_t>(text_[start - 1]))) --start;
+    if (start == end) return keyword;
+    const std::string before = text_.substr(start);
+    // No keyword has two blanks between its words, so one more blank is always enough.
+    for (int more = 0; more < 2; ++more) {
+        const size_t blanks = keyword.find_first_not_of(' ');
+        std::string probe = before + keyword, token;
+        const size_t probeSize = probe.size();
+        int tokenLength = 0;
+        if (!MatchKeyword(probe, 0, dialect_, token, true, tokenLength)) break;
+        const size_t matched = probeSize - probe.size() + token.size();
+        if (matched <= before.size() + (blanks == std::string::npos ? keyword.size() : blanks)) break;
+        keyword.insert(0, " ");
+    }
+    return keyword;
 }
 
 size_t TProgramLister::ListByte(std::string_view bytes, size_t i) {
@@ -217,18 +238,16 @@ size_t TProgramLister::ListByte(std::string_view bytes, size_t i) {
         IsAsciiLetter(static_cast<uint8_t>(bytes[i + 1])) && (bytes[i + 2] == '(' || bytes[i + 2] == '$')) {
         if (scanning) ResetScanner();
         statementStart_ = false;
-        std::string function = BetaBasicFunctionText(bytes[i + 1], bytes[i + 2], dialect_);
-        if (KeywordNeedsBlank(function)) function.insert(0, " ");
-        Emit(function, syntaxflag::Keyword | stringFlag);
+        Emit(WithBlanksBefore(BetaBasicFunctionText(bytes[i + 1], bytes[i + 2], dialect_), false),
+             syntaxflag::Keyword | stringFlag);
         return i + 3;
     }
     std::string text = TokenToText(c, dialect_, statementStart_);
     if (text.empty()) return i + 1;
     if (text.size() > 1) {
         if (scanning) ResetScanner();
-        if ((KeywordHasLeadingSpace(c, dialect_) && lastChar_ != ' ') || KeywordNeedsBlank(text))
-            text.insert(0, " ");
-        Emit(text, syntaxflag::Keyword | stringFlag);
+        Emit(WithBlanksBefore(std::move(text), KeywordHasLeadingSpace(c, dialect_)),
+             syntaxflag::Keyword | stringFlag);
         return i + 1;
     }
     // Any character but a blank begins the statement ("a=1" in Beta BASIC): a 164 after it is

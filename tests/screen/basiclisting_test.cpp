@@ -80,6 +80,10 @@ TEST(ProgramToText, KeepsABlankWhereTheTextWouldReadBackAsAnotherKeyword) {
         {kDialect128K, "\xFA" "a<\xC8" "b"s, "   1 IF a< >=b", true},
         {kDialectBetaBasic4, "\xF5\xA7\xA8" "a(b,c)"s, "   1 PRINT PI AND(b,c)", true},
         {kDialect48K, "\xF5\xA7" "x"s, "   1 PRINT PI x", false},
+        // A word and one blank before a keyword would make one keyword of two words: GO TO, END PROC.
+        {kDialect48K, "go \xCC" "x"s, "   1go  TO x", true},
+        {kDialectBetaBasic3, "end \x82"s, "   1end  PROC ", true},
+        {kDialectBetaBasic4, "\xF5" "exit\xFA"s, "   1 PRINT exit  IF ", false},
         // Nothing to keep apart: no blank is added.
         {kDialectBetaBasic3, "\xF1" "a=1\x0E\x00\x00\x01\x00\x00\xA8o(b)+b$\xA8o(c)"s, "   1 LET a=1OR(b)+b$OR(c)", true},
         {kDialect48K, "\xF5" "a<\xC7" "b"s, "   1 PRINT a<<=b", true},
