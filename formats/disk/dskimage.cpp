@@ -428,6 +428,24 @@ void TDSKImage::GetImageBytes(RawBytes& bytes) const {
     });
 }
 
+RawBytes TDSKImage::ImageBytesAt(int64_t offset, int64_t length) const {
+    RawBytes bytes;
+    if (ImageSize() <= 0 || offset < 0 || length <= 0) return bytes;
+    int64_t position = 0;
+    const int64_t end = offset + length;
+    WalkLinearTracks(*Disk, [&](const TDSKTrack& track) {
+        if (position >= end) return;
+        for (const TDSKSector* sector : track.LinearOrder()) {
+            const int64_t from = std::max(offset, position);
+            const int64_t to = std::min(end, position + sector->Size());
+            if (from < to)
+                bytes.append(sector->SectorData, static_cast<size_t>(from - position), static_cast<size_t>(to - from));
+            position += sector->Size();
+        }
+    });
+    return bytes;
+}
+
 void TDSKImage::SetImageBytes(std::string_view bytes) {
     const int64_t size = ImageSize();
     if (size <= 0 || static_cast<int64_t>(bytes.size()) != size) return;

@@ -166,6 +166,9 @@ public:
     int SectorsPerTrack() const override;
     int64_t ImageSize() const override;
     void GetImageBytes(RawBytes& bytes) const override;
+    // length bytes of the image bytes from offset on (fewer where they end), without building the
+    // whole image.
+    RawBytes ImageBytesAt(int64_t offset, int64_t length) const;
     void SetImageBytes(std::string_view bytes) override;
     int32_t KindFlag() const override { return 1; }
 

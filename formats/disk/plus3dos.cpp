@@ -349,13 +349,10 @@ bool TDSKImage::ReadBlock(int32_t block, RawBytes& bytes) const {
     if (block < 1) return true;
     const int size = BlockSize();
     if (size <= 0) return false;
-    RawBytes image;
-    GetImageBytes(image);
-    const int64_t offset = AreaOffset(1);
-    const std::string_view area = offset < static_cast<int64_t>(image.size())
-                                      ? std::string_view(image).substr(static_cast<size_t>(offset))
-                                      : std::string_view();
-    return ReadAreaBlock(area, block, size, bytes);
+    bytes = ImageBytesAt(AreaOffset(1) + static_cast<int64_t>(block) * size, size);
+    const bool whole = bytes.size() == static_cast<size_t>(size);
+    bytes.resize(static_cast<size_t>(size), '\0');
+    return whole;
 }
 
 int64_t TDSKImage::BlockOffset(int32_t block) const {

@@ -247,6 +247,20 @@ TEST(Plus3Dos, ReadBlockInsideAndOutside) {
     EXPECT_TRUE(bytes == RawBytes(512, '\xE5') + RawBytes(512, '\0'));
     EXPECT_FALSE(image->ReadBlock(176, bytes));
     EXPECT_TRUE(bytes == RawBytes(1024, '\0'));
+
+    // Every block of a double-sided disk is the slice of the image bytes it names.
+    auto large = FormattedDsk(3);
+    RawBytes linear;
+    large->GetImageBytes(linear);
+    linear = Pattern(linear.size(), 9);
+    large->SetImageBytes(linear);
+    const std::string_view area = std::string_view(linear).substr(static_cast<size_t>(large->AreaOffset(1)));
+    for (int32_t b = 1; b < 360; ++b) {
+        const bool inside = large->ReadBlock(b, bytes);
+        const std::string_view expected = area.substr(std::min(area.size(), static_cast<size_t>(b) * 2048), 2048);
+        ASSERT_EQ(inside, expected.size() == 2048) << b;
+        ASSERT_TRUE(std::string_view(bytes).substr(0, expected.size()) == expected) << b;
+    }
 }
 
 }  // namespace
