@@ -81,7 +81,8 @@ int FirstSelectedRow(const TSpectrumFile& doc, const TBlockSelection& sel) {
 // Extends and measures the selection: the first and last selected rows and whether every row
 // between them is selected. The list is asked and told once, whatever the number of rows.
 bool ScanSelection(const TSpectrumFile& doc, TBlockSelection& sel, bool extendToAdditions,
-                   int& first, int& last, bool& contiguous, std::vector<bool>* selected = nullptr) {
+                   int& first, int& last, bool& contiguous, std::vector<bool>* selected = nullptr,
+                   bool tellList = true) {
     const int count = doc.BlockCount();
     std::vector<bool> flags = sel.SelectedFlags(count);
     flags.resize(static_cast<size_t>(count), false);
@@ -99,7 +100,7 @@ bool ScanSelection(const TSpectrumFile& doc, TBlockSelection& sel, bool extendTo
             }
             a = b + 1;
         }
-        if (changed) sel.SetSelectedFlags(flags, count);
+        if (changed && tellList) sel.SetSelectedFlags(flags, count);
     }
     first = last = -1;
     int selectedCount = 0;
@@ -173,7 +174,7 @@ int DeleteSelectedBlocks(TSpectrumFile& doc, bool selectFollowing, bool extendTo
     int firstDeleted = -1;
     int last = -1;
     bool contiguous = false;
-    ScanSelection(doc, *sel, extendToAdditions, firstDeleted, last, contiguous, &flags);
+    ScanSelection(doc, *sel, extendToAdditions, firstDeleted, last, contiguous, &flags, false);
     // Every selected row goes with its block, so no row stays selected.
     sel->SetSelectedFlags({}, doc.BlockCount());
     const int deleted = doc.DeleteBlocks(flags);

@@ -396,7 +396,7 @@ void Tmainform::CreateActions() {
     connect(AddAction("EditCopyAction", "&Copy to clipboard", K(Qt::CTRL | Qt::Key_C), imgCopy, true), &QAction::triggered, this, [this] { CopyToClipboard(); });
     AddAction("EditCutAction", "Cu&t to clipboard", K(Qt::CTRL | Qt::Key_X), imgCut, false);
     connect(AddAction("EditPasteAction", "&Paste from clipboard", K(Qt::CTRL | Qt::Key_V), imgPaste, true), &QAction::triggered, this, [this] { PasteFromClipboard(); });
-    AddAction("EditDeleteAction", "&Delete block", K(Qt::CTRL | Qt::Key_Y), imgDelete, false);
+    connect(AddAction("EditDeleteAction", "&Delete block", K(Qt::CTRL | Qt::Key_Y), imgDelete, true), &QAction::triggered, this, [this] { DeleteSelected(); });
     AddAction("EditComposeAction", "C&ompose datablock ...", K(), imgCompose, false);
     AddAction("EditAddTurboAction", "&Add turbo data ...", K(), imgAddTurbo, false);
     AddAction("EditModifyAction", "&Modify datablock ...", K(), imgModify, false);
@@ -777,6 +777,7 @@ void Tmainform::setbuttonstates() {
     // Only the actions whose commands exist follow their rules; the others stay disabled until
     // their commands are built.
     set("EditCopyAction", st.canCopy);
+    set("EditDeleteAction", st.canDelete);
     set("ExportAsBinAction", st.canExport);
     set("FileExportAsAction", hasBlocks);
     set("FileSaveAsAction", hasBlocks);
@@ -1156,6 +1157,13 @@ void Tmainform::CopyToClipboard() {
     CopySelectedBlocksTo(spectrumFile_, scratch, true, true);
     if (scratch.BlockCount() > 0) CopyBlocksToClipboard(scratch);
     UpdatePasteAction();
+}
+
+void Tmainform::DeleteSelected() {
+    if (blocksListView_->FirstSelectedRow() < 0) return;
+    RecordUndo(3);
+    DeleteSelectedBlocks(spectrumFile_, true, true);
+    MarkActionStatesDirty();
 }
 
 void Tmainform::PasteFromClipboard() {

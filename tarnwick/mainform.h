@@ -166,6 +166,7 @@ private:
     void LastUsedFileClick(QAction* item);
     void CopyToClipboard();
     void PasteFromClipboard();
+    void DeleteSelected();
     void UpdatePasteAction();
     void ShowHelp();
     void About();

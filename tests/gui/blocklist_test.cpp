@@ -72,8 +72,10 @@ TEST_F(TarnwickLargeEdits, TwentyThousandBlocksPastedIntoAHundredThousandAndDele
     EXPECT_EQ(doc.GetBlockType(80000), standardblock);
     EXPECT_EQ(doc.MaxGroupNumber(), groups + 20000);
 
+    QAction* remove = W().Action(QStringLiteral("EditDeleteAction"));
+    ASSERT_TRUE(remove->isEnabled());
     timer.restart();
-    EXPECT_EQ(DeleteSelectedBlocks(doc, true, true), 20000);
+    remove->trigger();
     QApplication::processEvents();
     const qint64 deleteMs = timer.elapsed();
     EXPECT_EQ(doc.BlockCount(), 100000);
@@ -106,6 +108,8 @@ TEST_F(TarnwickLargeEdits, TheListTakesAScatteredSelectionInOneStep) {
     EXPECT_EQ(view->SelectedRowList(), std::vector<int>{0});
     view->SetSelectedFlags({}, 4);
     EXPECT_EQ(view->SelectedCount(), 0);
+    W().setbuttonstates();
+    EXPECT_FALSE(W().Action(QStringLiteral("EditDeleteAction"))->isEnabled());
 }
 
 TEST_F(TarnwickLargeEdits, ClipboardBlockDataWithoutBlocksPastesNothing) {

@@ -224,7 +224,8 @@ TEST_F(TarnwickWindow, SelectedRowsShowInTheLinesLabel) {
     EXPECT_EQ(W().ModifiedInfoLabel()->text(), QStringLiteral("modified"));
     EXPECT_TRUE(W().Action(QStringLiteral("FileSaveAction"))->isEnabled());
     EXPECT_TRUE(W().Action(QStringLiteral("ExportAsBinAction"))->isEnabled());
-    EXPECT_FALSE(W().Action(QStringLiteral("EditDeleteAction"))->isEnabled())
+    EXPECT_TRUE(W().Action(QStringLiteral("EditDeleteAction"))->isEnabled());
+    EXPECT_FALSE(W().Action(QStringLiteral("EditCutAction"))->isEnabled())
         << "actions of later commands stay disabled";
     EXPECT_EQ(W().Actions().size(), 54u);
 }
