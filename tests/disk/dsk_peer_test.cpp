@@ -147,6 +147,28 @@ TEST_P(DskPeerWritten, PeersListAndCopyOurFiles) {
     EXPECT_TRUE(SameBytes(linear, ReadFile(raw)));
 }
 
+// A double-sided image: libdsk's raw output takes the sides of each track in turn, as our image
+// bytes do.
+TEST_P(DskPeerWritten, DoubleSidedLinearBytesMatchDsktrans) {
+    VC_SKIP_WITHOUT_PROGRAM("dsktrans");
+    const uint8_t kind = GetParam();
+    auto image = FormattedDsk(3, kind);
+    RawBytes linear;
+    image->GetImageBytes(linear);
+    // libdsk reads the geometry from the specification in the first sector: it stays.
+    const size_t reserved = static_cast<size_t>(image->AreaOffset(1));
+    linear.replace(reserved, linear.size() - reserved, Pattern(linear.size() - reserved, 11));
+    image->SetImageBytes(linear);
+    RawBytes written;
+    ASSERT_EQ(image->SaveToStream(written, false, 2), 0);
+    TempDir dir;
+    WriteFile(dir / "ours.dsk", written);
+    ASSERT_EQ(RunCommand("dsktrans -otype raw " + ShellQuote((dir / "ours.dsk").string()) + " " +
+                         ShellQuote((dir / "ours.raw").string()) + " >/dev/null 2>&1"),
+              0);
+    EXPECT_TRUE(SameBytes(linear, ReadFile(dir / "ours.raw")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, DskPeerWritten, ::testing::Values(0, 1),
                          [](const auto& info) { return info.param == 0 ? "standard" : "extended"; });
 
