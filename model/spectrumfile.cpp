@@ -794,15 +794,13 @@ int TSpectrumFile::DeleteBlocks(const std::vector<bool>& which) {
 }
 
 void TSpectrumFile::DeleteBlocksOfTypes(const std::vector<blocktypes>& types) {
+    // Deleting the first listed block again and again comes to deleting them all in list order.
+    std::vector<bool> which(static_cast<size_t>(BlockCount()), false);
+    for (int i = 0; i < BlockCount(); ++i)
+        which[static_cast<size_t>(i)] =
+            std::find(types.begin(), types.end(), GetBlockType(i)) != types.end();
     BeginUpdate();
-    // The blocks before a deleted one were not listed, so the search goes on from there.
-    int i = 0;
-    while (i < BlockCount()) {
-        if (std::find(types.begin(), types.end(), GetBlockType(i)) != types.end())
-            DeleteBlock(i);
-        else
-            ++i;
-    }
+    DeleteBlocks(which);
     EndUpdate();
     SetModified(true);
 }

@@ -116,6 +116,24 @@ TEST(SelectionDeletion, OnePassGivesWhatDeletingBlockByBlockGives) {
     }
 }
 
+TEST(SelectionDeletion, BlocksOfTypesGoAsTheyWouldOneByOne) {
+    HookScope scope(true, true);
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        TSpectrumFile doc;
+        TSpectrumFile reference;
+        BuildRandom(doc, seed, 40);
+        BuildRandom(reference, seed, 40);
+        for (int i = 0; i < reference.BlockCount();) {
+            if (reference.GetBlockType(i) == tzxturbodata)
+                reference.DeleteBlock(i);
+            else
+                ++i;
+        }
+        doc.DeleteBlocksOfTypes({tzxturbodata});
+        EXPECT_EQ(Records(doc), Records(reference)) << "seed " << seed;
+    }
+}
+
 TEST(SelectionPaste, AtTheStartOfAGroupOnePassGivesWhatInsertingBlockByBlockGives) {
     HookScope scope(true, true);
     for (uint32_t seed = 1; seed <= 60; ++seed) {
