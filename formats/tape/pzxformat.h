@@ -11,7 +11,8 @@
 //   "STOP"  flags(2): 0 stop always, otherwise only on 48K machines
 //
 // The reader works in two modes. Without compatibility every block becomes a PZX-shaped block of its
-// own, so the file can be written back as it was; with it, what the pulses mean becomes the block
+// own, so the file can be written back as it was (every PULS starts low: one that would continue at
+// a high level gets a level block, low, before it); with it, what the pulses mean becomes the block
 // kinds TZX files use (ROM blocks, turbo and pure-data timing, tones, pulse sequences, pauses). The
 // writer turns every tape-like block of either set into pulses.
 #pragma once
