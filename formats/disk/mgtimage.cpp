@@ -455,9 +455,27 @@ void CheckMgtFileBody(std::string_view record, RawBytes& body, std::string_view 
     }
 }
 
+namespace {
+
+// The sectors of the intact subdirectories a directory holds now, and of everything inside them,
+// are free again: the directory is read anew. A broken one never held its sectors.
+void ReleaseSubdirectorySectors(TMGTimage& image, const Tcommondiskdirectory& directory) {
+    for (const auto& file : directory.Files)
+        if (const auto* sub = dynamic_cast<const TMGTsubdirectory*>(file.get()); sub && sub->Status == 1) {
+            ReleaseSubdirectorySectors(image, *sub->Directory);
+            for (int32_t p : sub->Blocks) image.SubdirectorySectors.erase(p);
+        }
+}
+
+}  // namespace
+
 void ReadMgtDirectory(const std::string& path, TMGTimage& image, Tcommondiskdirectory& directory) {
     auto* nested = dynamic_cast<TMGTdirectory*>(&directory);
     const int depth = nested ? nested->Depth : 0;
+    if (nested)
+        ReleaseSubdirectorySectors(image, directory);
+    else
+        image.SubdirectorySectors.clear();
     directory.Files.clear();
     directory.SetStatusCount(0, de_reserved);
     int sectionCount = 0, sectionSize = 0;
@@ -488,14 +506,16 @@ void ReadMgtDirectory(const std::string& path, TMGTimage& image, Tcommondiskdire
         bool reserved = false;
         CheckMgtFileBody(record, chain.body, e, reserved, state);
 
-        // A subdirectory that leads back into itself or a directory around it, or lies deeper
-        // than any DOS nests them, is broken: reading it would never end.
+        // A subdirectory on sectors another one holds (its own parent, when the chain loops), or
+        // deeper than any DOS nests them, is broken: following it could go on for ever.
         if (subdirectory && state != 0) {
-            bool loops = depth + 1 > MgtMaxDirectoryDepth;
-            if (nested)
-                for (int32_t p : chain.sectors)
-                    if (nested->EnclosingSectors.count(p)) loops = true;
-            if (loops) state = 2;
+            bool taken = depth + 1 > MgtMaxDirectoryDepth;
+            for (int32_t p : chain.sectors)
+                if (image.SubdirectorySectors.count(p)) taken = true;
+            if (taken)
+                state = 2;
+            else if (state == 1)
+                image.SubdirectorySectors.insert(chain.sectors.begin(), chain.sectors.end());
         }
 
         directory.SetStatus(i, reserved ? de_reserved : state == 1 ? de_fileok : de_filebroken);
@@ -504,8 +524,6 @@ void ReadMgtDirectory(const std::string& path, TMGTimage& image, Tcommondiskdire
             auto sub = std::make_unique<TMGTsubdirectory>(path, chain.sectors, state, std::move(chain.body),
                                                           std::move(record), &image);
             sub->Directory->Depth = depth + 1;
-            if (nested) sub->Directory->EnclosingSectors = nested->EnclosingSectors;
-            sub->Directory->EnclosingSectors.insert(sub->Blocks.begin(), sub->Blocks.end());
             directory.Add(std::move(sub));
         } else {
             directory.Add(std::make_unique<TMGTFile>(path, std::move(chain.sectors), state, std::move(chain.body),

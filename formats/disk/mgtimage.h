@@ -81,10 +81,8 @@ public:
 
     TMGTsubdirectory* Subdirectory;
     TMGTimage* Image;
-    // How deep it lies and the sectors of it and every directory around it: a subdirectory entry
-    // inside that leads back to one of them reads as broken, so a looping chain ends.
+    // How deep it lies (the image's own directory is depth 0).
     int Depth = 1;
-    std::set<int32_t> EnclosingSectors;
 
     void ReadDirectory() override;
     int EntryCount() const override;
@@ -102,6 +100,10 @@ public:
 
     RawBytes ImageBytes;
     uint8_t Modified = 0;
+    // The sectors of the intact subdirectories read so far. A subdirectory entry that names one of
+    // them (its own parent, a directory around it, or one met elsewhere in the tree) reads as
+    // broken: following intact subdirectories then reads every sector at most once and always ends.
+    std::set<int32_t> SubdirectorySectors;
 
     uint8_t GetImageKind() const { return Kind; }
 

@@ -2,6 +2,8 @@
 // file types, subdirectories (with chains that loop back), and entries built back from files.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "disk_helpers.h"
 #include "formats/disk/mgtimage.h"
 #include "model/headerrecords.h"
@@ -207,6 +209,7 @@ TEST_P(MgtOrders, SubdirectoryFilesAndLoops) {
     // An entry inside G that names G's own sectors as a subdirectory.
     disk.Put(g->Directory.get(), 1, mgtSubdirectory, "AGAIN", 60, g->Data, -1, capacity);
     g->Directory->ReadDirectory();
+    g->Directory->ReadDirectory();
     ASSERT_EQ(g->Directory->Count(), 2);
     auto* p = static_cast<TMGTFile*>(g->Directory->Items(0));
     EXPECT_EQ(p->FullName(), "G/P");
@@ -260,6 +263,55 @@ TEST(MgtImage, NestingStopsAtTheDepthLimit) {
     }
     EXPECT_EQ(depth, MgtMaxDirectoryDepth + 1);
     EXPECT_EQ(level->GetStatus(0), de_filebroken);
+}
+
+// Two entries of each level name the same subdirectory below: only the first is followed, so
+// walking 24 levels reads 24 subdirectories, not 2 to the power of 24.
+TEST(MgtImage, SharedSubdirectoriesAreFollowedOnce) {
+    TMgtDisk disk(2);
+    TMGTimage& image = disk.image;
+    auto entryOf = [&](int level) {
+        RawBytes entry(256, '\0');
+        entry[0] = mgtSubdirectory;
+        entry.replace(1, 10, PadName("S" + std::to_string(level), 10));
+        entry[12] = 1;
+        uint8_t track = 0, sector = 0;
+        image.MgtBlockToTrackSector(image.MgtLogicalToPhysical(200 + level), track, sector);
+        entry[13] = static_cast<char>(track);
+        entry[14] = static_cast<char>(sector);
+        entry[213] = 2;
+        return entry;
+    };
+    const int levels = 24;
+    for (int k = 0; k < levels; ++k) {
+        RawBytes sector(512, '\0');
+        if (k + 1 < levels) {
+            RawBytes next = entryOf(k + 1);
+            next[510 - 256] = next[511 - 256] = '\xFF';
+            sector = entryOf(k + 1) + next;
+        }
+        sector[510] = sector[511] = '\xFF';
+        WriteMgtBlock(image, image.MgtLogicalToPhysical(200 + k), sector);
+    }
+    disk.PutEntry(nullptr, 0, entryOf(0));
+    disk.PutEntry(nullptr, 1, entryOf(0));
+    int read = 0;
+    std::function<void(Tcommondiskdirectory&)> walk = [&](Tcommondiskdirectory& d) {
+        for (int i = 0; i < d.Count(); ++i)
+            if (auto* sub = dynamic_cast<TMGTsubdirectory*>(d.Items(i)); sub && sub->Status == 1) {
+                ++read;
+                sub->Directory->ReadDirectory();
+                walk(*sub->Directory);
+            }
+    };
+    image.ReadDirectory();
+    EXPECT_EQ(image.GetStatus(1), de_filebroken);
+    walk(image);
+    EXPECT_EQ(read, levels);
+    image.ReadDirectory();
+    read = 0;
+    walk(image);
+    EXPECT_EQ(read, levels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, MgtOrders, ::testing::Values(1, 2),
