@@ -106,7 +106,7 @@ public:
     void SectorOrder(int& first, int& last, RawBytes& ids) const;
     // The sectors in the order of the image bytes.
     std::vector<TDSKSector*> LinearOrder() const;
-    void Format(const TDSKFormatSpecification& spec);
+    void Format(const TDSKFormatSpecification& format);
 };
 
 class TDSKSide {
@@ -137,7 +137,7 @@ public:
     bool IsFormatted() const;
     // Lays out every side and track by the specification. False, and nothing changed, when the
     // specification cannot describe a disk (no sectors, a negative skew).
-    bool Format(const TDSKFormatSpecification& spec);
+    bool Format(const TDSKFormatSpecification& format);
 };
 
 class TDSKImage : public Tcommondiskimage {

@@ -474,45 +474,45 @@ uint8_t TDSKFormatSpecification::SectorId(int side, int logicalTrack, int index)
     return SectorIds[static_cast<size_t>(PositiveModulo(index + shift, n))];
 }
 
-bool TDSKDisk::Format(const TDSKFormatSpecification& spec) {
-    if (!spec.IsValid()) return false;
+bool TDSKDisk::Format(const TDSKFormatSpecification& format) {
+    if (!format.IsValid()) return false;
     Image->SetModified(true);
-    SetSideCount(spec.SideCount());
+    SetSideCount(format.SideCount());
     for (auto& side : Sides) {
-        side->SetTrackCount(spec.TracksPerSide);
+        side->SetTrackCount(format.TracksPerSide);
         for (int t = 0; t < side->TrackCount(); ++t) {
             TDSKTrack& track = *side->Tracks[static_cast<size_t>(t)];
             track.TrackNumber = static_cast<uint8_t>(t);
             track.SideNumber = side->SideNumber;
-            track.Format(spec);
+            track.Format(format);
         }
     }
     return true;
 }
 
-void TDSKTrack::Format(const TDSKFormatSpecification& spec) {
-    Filler = spec.Filler;
-    SectorSize = spec.SectorSize;
-    SetSectorCount(spec.SectorsPerTrack);
-    Gap = spec.FormatGap;
-    switch (spec.Sidedness) {
+void TDSKTrack::Format(const TDSKFormatSpecification& format) {
+    Filler = format.Filler;
+    SectorSize = format.SectorSize;
+    SetSectorCount(format.SectorsPerTrack);
+    Gap = format.FormatGap;
+    switch (format.Sidedness) {
         case 0: LogicalNumber = TrackNumber; break;
-        case 1: LogicalNumber = static_cast<uint16_t>(TrackNumber * spec.SideCount() + SideNumber); break;
-        case 2: LogicalNumber = static_cast<uint16_t>(SideNumber * spec.TracksPerSide + TrackNumber); break;
+        case 1: LogicalNumber = static_cast<uint16_t>(TrackNumber * format.SideCount() + SideNumber); break;
+        case 2: LogicalNumber = static_cast<uint16_t>(SideNumber * format.TracksPerSide + TrackNumber); break;
         default:
-            LogicalNumber = SideNumber == 0 ? TrackNumber : static_cast<uint16_t>(spec.TracksPerSide - TrackNumber);
+            LogicalNumber = SideNumber == 0 ? TrackNumber : static_cast<uint16_t>(format.TracksPerSide - TrackNumber);
             break;
     }
-    TDSKFormatSpecification ids = spec;
+    TDSKFormatSpecification ids = format;
     for (int i = 0; i < SectorCount(); ++i) {
         TDSKSector& sector = *Sectors[static_cast<size_t>(i)];
         sector.H = SideNumber;
         sector.C = TrackNumber;
         sector.Index = static_cast<uint8_t>(i);
-        sector.N = spec.SectorSizeCode;
-        sector.SetSize(spec.SectorSize);
+        sector.N = format.SectorSizeCode;
+        sector.SetSize(format.SectorSize);
         sector.R = ids.SectorId(SideNumber, LogicalNumber, i);
-        sector.Fill(spec.Filler);
+        sector.Fill(format.Filler);
     }
 }
 
