@@ -314,7 +314,10 @@ uint8_t TDSKImage::ReadTracks(ByteReader& in, std::string_view info) {
 uint8_t TDSKImage::SaveToStream(RawBytes& out, bool skipEmptyTracks, uint8_t kind) {
     if (kind != 2) Kind = kind;
     if (Damaged) return dfImageCorrupt;
-    if (Kind > 1) return dfOk;
+    if (Kind > 1) {
+        Modified = false;
+        return dfOk;
+    }
 
     const int sides = Disk->SideCount();
     const int tracks = sides > 0 ? Disk->Sides[0]->TrackCount() : 0;
