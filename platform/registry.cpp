@@ -308,48 +308,85 @@ bool ParseValueData(TRegDataType type, std::string_view text, std::string& data)
     }
 }
 
-// Lines that do not parse are skipped: a damaged file gives the defaults for what it lost.
-Store Parse(std::string_view text) {
-    Store store;
-    Key* current = nullptr;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t nl = text.find('\n', pos);
-        if (nl == std::string_view::npos) nl = text.size();
-        std::string_view line = text.substr(pos, nl - pos);
-        pos = nl + 1;
+// Lines that do not parse are skipped: a damaged file gives the defaults for what it lost. The
+// file is taken piece by piece, and a line longer than any the store writes for settings is
+// damage too: it is passed over without being held, so that a broken file costs no more memory
+// than what it still holds.
+class Parser {
+public:
+    static constexpr size_t MaxLine = size_t{1} << 20;
+
+    void Feed(std::string_view text) {
+        while (!text.empty()) {
+            const size_t nl = text.find('\n');
+            const std::string_view piece = text.substr(0, nl);
+            if (!skipping_) {
+                if (line_.size() + piece.size() > MaxLine) {
+                    skipping_ = true;
+                    line_.clear();
+                    line_.shrink_to_fit();
+                } else {
+                    line_.append(piece);
+                }
+            }
+            if (nl == std::string_view::npos) return;
+            if (!skipping_) Line(line_);
+            line_.clear();
+            skipping_ = false;
+            text.remove_prefix(nl + 1);
+        }
+    }
+
+    Store Finish() {
+        if (!skipping_ && !line_.empty()) Line(line_);
+        line_.clear();
+        EnsureKey(store_, "");
+        return std::move(store_);
+    }
+
+private:
+    void Line(std::string_view line) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty() || line[0] == ';') continue;
+        if (line.empty() || line[0] == ';') return;
         if (line[0] == '[') {
             size_t close = line.rfind(']');
             if (close == std::string_view::npos || close == 0) {
-                current = nullptr;
-                continue;
+                current_ = nullptr;
+                return;
             }
-            current = &EnsureKey(store, NormalizePath(Decode(line.substr(1, close - 1))));
-            continue;
+            current_ = &EnsureKey(store_, NormalizePath(Decode(line.substr(1, close - 1))));
+            return;
         }
-        if (!current) continue;
+        if (!current_) return;
         size_t eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
+        if (eq == std::string_view::npos) return;
         std::string_view rest = line.substr(eq + 1);
         size_t colon = rest.find(':');
-        if (colon == std::string_view::npos) continue;
+        if (colon == std::string_view::npos) return;
         std::string_view tag = rest.substr(0, colon);
         TRegDataType type;
         if (tag == "str") type = TRegDataType::rdString;
         else if (tag == "int") type = TRegDataType::rdInteger;
         else if (tag == "bool") type = TRegDataType::rdBoolean;
         else if (tag == "bin") type = TRegDataType::rdBinary;
-        else continue;
-        Change c{Change::SetValue, current->path, {}};
-        c.value.name = Decode(line.substr(0, eq));
-        c.value.type = type;
-        if (!ParseValueData(type, rest.substr(colon + 1), c.value.data)) continue;
-        Apply(store, c);
+        else return;
+        Value value;
+        value.name = Decode(line.substr(0, eq));
+        value.type = type;
+        if (!ParseValueData(type, rest.substr(colon + 1), value.data)) return;
+        current_->values.Set(value);
     }
-    EnsureKey(store, "");
-    return store;
+
+    Store store_;
+    Key* current_ = nullptr;
+    std::string line_;
+    bool skipping_ = false;
+};
+
+Store Parse(std::string_view text) {
+    Parser parser;
+    parser.Feed(text);
+    return parser.Finish();
 }
 
 // ---- Folder and file ----
@@ -393,22 +430,28 @@ bool Stamp(const std::filesystem::path& file, FileStamp& s) {
     return true;
 }
 
-bool ReadWhole(const std::filesystem::path& file, std::string& text) {
-    text.clear();
+// Reads and parses the file piece by piece; false when it exists but cannot be read.
+bool ReadStore(const std::filesystem::path& file, Store& store) {
+    Parser parser;
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT;
-    char buf[65536];
+    if (fd < 0) {
+        if (errno != ENOENT) return false;
+        store = parser.Finish();
+        return true;
+    }
+    std::vector<char> buf(65536);
     while (true) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        ssize_t n = ::read(fd, buf.data(), buf.size());
         if (n < 0) {
             if (errno == EINTR) continue;
             ::close(fd);
             return false;
         }
         if (n == 0) break;
-        text.append(buf, static_cast<size_t>(n));
+        parser.Feed(std::string_view(buf.data(), static_cast<size_t>(n)));
     }
     ::close(fd);
+    store = parser.Finish();
     return true;
 }
 
@@ -419,9 +462,9 @@ std::shared_ptr<const Store> LoadLocked() {
     FileStamp stamp;
     if (!Stamp(file, stamp)) return nullptr;
     if (gCache.store && gCache.file == file && gCache.stamp == stamp) return gCache.store;
-    std::string text;
-    if (stamp.exists && !ReadWhole(file, text)) return nullptr;
-    auto store = std::make_shared<const Store>(Parse(text));
+    Store parsed = Parse("");
+    if (stamp.exists && !ReadStore(file, parsed)) return nullptr;
+    auto store = std::make_shared<const Store>(std::move(parsed));
     gCache = {file, stamp, store};
     return store;
 }

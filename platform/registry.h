@@ -6,7 +6,8 @@
 // Everything lives in one file, settings.ini, in SettingsDirectory(): one section per key, one
 // value a line as name=type:data. Writers take a lock file, re-read the file, apply their changes
 // and rename a temporary file over it, so two programs of the suite writing at once lose nothing
-// and a crash never leaves half a file.
+// and a crash never leaves half a file. Lines that do not parse are damage and skipped; so is a
+// line of more than 1 MB (a binary value of more than 512 KB does not come back).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -256,6 +259,59 @@ TEST_F(Registry, ADeepDamagedKeyPathCostsMemoryInProportionToItsLength) {
     ASSERT_TRUE(reg.OpenKeyReadOnly("\\a\\a"));
     EXPECT_EQ(reg.GetKeyNames(), std::vector<std::string>{"a"});
     EXPECT_TRUE(reg.GetValueNames().empty());
+}
+
+// The peak memory of a child process that starts with the settings file, in KB above the start.
+long StartPeakKilobytes(const std::function<bool()>& start) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return -1;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeEnds[0]);
+        struct rusage before {};
+        ::getrusage(RUSAGE_SELF, &before);
+        bool ok = false;
+        try {
+            ok = start();
+        } catch (...) {
+        }
+        struct rusage after {};
+        ::getrusage(RUSAGE_SELF, &after);
+        long grown = ok ? after.ru_maxrss - before.ru_maxrss : -2;
+        ssize_t written = ::write(pipeEnds[1], &grown, sizeof grown);
+        ::_exit(written == sizeof grown ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    long grown = -1;
+    if (pid < 0 || ::read(pipeEnds[0], &grown, sizeof grown) != sizeof grown) grown = -1;
+    ::close(pipeEnds[0]);
+    if (pid > 0) ::waitpid(pid, nullptr, 0);
+    return grown;
+}
+
+TEST_F(Registry, AFileDamagedByAHugeLineCostsNoMoreThanWhatItStillHolds) {
+    fs::create_directories(File().parent_path());
+    {
+        std::ofstream file(File(), std::ios::binary);
+        file << "[Software\\A]\nBefore=int:1\n";
+        const std::string garbage(1 << 20, 'x');
+        for (int i = 0; i < 64; ++i) file << garbage;  // 64 MB without a line break
+        file << "\nAfter=int:2\n" << std::string(3 << 20, '[') << "\n[Software\\B]\nB=int:3\n";
+    }
+    const long grown = StartPeakKilobytes([] {
+        TRegistry reg;
+        if (!reg.OpenKeyReadOnly("Software\\A")) return false;
+        const bool values = reg.ReadInteger("Before") == 1 && reg.ReadInteger("After") == 2;
+        return values && reg.OpenKeyReadOnly("\\Software\\B") && reg.ReadInteger("B") == 3;
+    });
+    ASSERT_GE(grown, 0) << "the settings were not read";
+    fs::remove(File());
+    const long none = StartPeakKilobytes([] {
+        TRegistry reg;
+        return !reg.OpenKeyReadOnly("Software\\A");
+    });
+    ASSERT_GE(none, 0);
+    EXPECT_LT(grown - none, 4 * 1024) << "KB more at start than without a file (" << grown << " against " << none << ")";
 }
 
 TEST_F(Registry, AKeyAboveOthersStaysWhenItsLastSubKeyGoes) {
