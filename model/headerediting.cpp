@@ -390,7 +390,8 @@ bool SplitCodeBlock(TSpectrumFile& doc, int index, int address, int headerIndex,
     if (split) {
         ReplaceByParts(doc, index, parts);
         count = parts;
-    } else {
+    } else if (end > 65536) {
+        // A block running past 65535 shows where it starts instead.
         doc.SetAddress(index, address);
     }
     doc.EndUpdate();

@@ -68,8 +68,8 @@ bool InsertBlockParts(TSpectrumFile& doc, int insertAt, const std::vector<int>& 
 
 // Splitting by a program header's lengths and by the memory areas; count is the number of blocks
 // that replace the split block (1 when nothing happened). The parts take the split block's place
-// in its group. A code block whose areas do not add up (it runs past 65535) is not split; it gets
-// address as its own address instead.
+// in its group. A code block whose areas do not add up to it is not split; when it runs past 65535
+// it gets address as its own address instead.
 bool SplitProgramBlock(TSpectrumFile& doc, int index, int headerIndex, bool additionFollows,
                        int& count);
 bool SplitCodeBlock(TSpectrumFile& doc, int index, int address, int headerIndex,

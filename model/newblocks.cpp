@@ -8,7 +8,11 @@
 
 namespace vc {
 
-const char* const MgtFileTypeNames[32] = {
+namespace {
+
+// The MGT file-type names by type number, as the MGT disk unit names them (the model cannot reach
+// that unit's table).
+const char* const MgtTypeNames[32] = {
     "Erased",         "Basic",          "Numeric array",
     "String array",   "Code",           "Snapshot 48k",
     "Microdrive file", "SCREEN$",       "Special file",
@@ -21,8 +25,6 @@ const char* const MgtFileTypeNames[32] = {
     "Reserved [27]",  "EDOS HDos",      "EDOS HDir",
     "EDOS HDisk",     "EDOS HFree",
 };
-
-namespace {
 
 bool Word(int64_t v) { return v >= 0 && v <= 0xFFFF; }
 bool Byte(int64_t v) { return v >= 0 && v <= 0xFF; }
@@ -403,7 +405,7 @@ bool NewMgtCustomHeader(TSpectrumFile& doc, std::string_view directory, int mgtF
     r.param = static_cast<uint16_t>(param2);
     r.autostart = static_cast<uint16_t>(param3);
     Append(doc, mgtcustomheader,
-           {MgtName(directory, r.name), S(MgtFileTypeNames[mgtFileType]), N(dataType), N(length),
+           {MgtName(directory, r.name), S(MgtTypeNames[mgtFileType]), N(dataType), N(length),
             N(param1), N(param2), N(param3), S(attributes)},
            r.ToBytes(), -1);
     return true;

@@ -28,9 +28,6 @@ namespace vc {
 inline constexpr const char* ProgramTooLongMessage = "Program + variables length exceeds 65535 bytes!";
 inline constexpr const char* MissingPictureMessage = "Missing picture file content!";
 
-// MGT file-type names by type number (byte 10 of the MGT record), 32 entries.
-extern const char* const MgtFileTypeNames[32];
-
 // ---- Program headers (program + variables at most 65535 bytes, with the message otherwise)
 
 bool NewTapeProgramHeader(TSpectrumFile& doc, int progLength, int varsLength, std::string_view name,
@@ -99,6 +96,7 @@ bool NewDskCustomHeader(TSpectrumFile& doc, int typeByte, int length, int param1
 // Param2 outside 0..65535 is stored as 0 and described as "none".
 bool NewTrdCustomHeader(TSpectrumFile& doc, char typeChar, int length, int param1, int param2,
                         std::string_view name);
+// The file type is described by its MGT file-type name (0..31).
 bool NewMgtCustomHeader(TSpectrumFile& doc, std::string_view directory, int mgtFileType,
                         int dataType, int length, int param1, int param2, int param3,
                         std::string_view name, std::string_view attributes);

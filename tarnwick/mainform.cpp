@@ -41,10 +41,12 @@
 #include "controls/pathtext.h"
 #include "controls/staticimagelist.h"
 #include "dialogs/confirmationform.h"
+#include "formats/savedispatch.h"
 #include "model/blockimages.h"
 #include "model/blocksearch.h"
 #include "model/crc32.h"
 #include "model/formatregistry.h"
+#include "model/headerediting.h"
 #include "model/loaddispatch.h"
 #include "model/saferegistry.h"
 #include "model/selection.h"
@@ -203,12 +205,9 @@ std::string WithExtension(const std::string& name, const std::string& dottedExte
     return p.string();
 }
 
-// Block explosion after loading arrives with the header-aware editing routines; the hook calls
-// them as soon as the document offers them.
 template <class Doc>
 void ExplodeAllBlocksIfPossible(Doc& doc, bool includeMetaBlocks) {
-    if constexpr (requires { doc.ExplodeAllBlocks(includeMetaBlocks); })
-        doc.ExplodeAllBlocks(includeMetaBlocks);
+    ExplodeAllBlocks(doc, includeMetaBlocks);
 }
 
 template <class Doc>
@@ -1000,41 +999,7 @@ void Tmainform::LastUsedFileClick(QAction* item) {
 
 filetypes Tmainform::SaveToStream(const std::string& fileName, RawBytes& stream) {
     TProgressScope progressShown(progressBar_);
-    stream.clear();
-    filetypes id = FileTypeFromExtension(fileName);
-    if (id == screenfile || id == mltfile) {
-        std::string_view ext = FileNameExtension(fileName);
-        if (ext.size() == 3 && QString::fromLatin1(ext.data(), 3).compare(u"mlt", Qt::CaseInsensitive) == 0)
-            id = mltfile;
-    }
-    TFormatWriter writer = FindWriter(id);
-    if (FileNameExtension(fileName).empty()) {
-        UserInterface().ShowMessage("The file name has no extension! Add the extension of the file format "
-                                    "to save in, for example .tzx.");
-        return invalidfile;
-    }
-    if (!writer) {
-        UserInterface().ShowMessage("*" + DottedExtension(fileName) +
-                                    "-files cannot be saved directly! Try saving to another file format.");
-        return invalidfile;
-    }
-    TSaveRequest request{spectrumFile_, stream, fileName, id};
-    request.showErrors = true;
-    request.progress = progress_.get();
-    int result = -1;
-    try {
-        result = writer(request);
-    } catch (const std::exception&) {
-        result = -1;
-    }
-    if (result != 0) {
-        stream.clear();
-        return invalidfile;
-    }
-    if (request.blocksLeftOut &&
-        UserInterface().Ask("One or more blocks cannot be converted. Saving anyway?", true) != TAnswer::Yes)
-        return invalidfile;
-    return id;
+    return SaveDocumentToStream(spectrumFile_, fileName, stream, progress_.get(), true);
 }
 
 bool Tmainform::SaveToFile(const std::string& fileName) {

@@ -263,6 +263,16 @@ TEST(HeaderEditing, CodeBlocksSplitIntoTheirMemoryAreas) {
         EXPECT_EQ(doc.GetAddress(1, false), 60000);
     }
     {
+        // Code above the system variables, without them: no area covers it, and nothing changes.
+        TSpectrumFile doc;
+        NewTapeBytesHeader(doc, 32768, 6000, "code", -1);
+        AddData(doc, Pattern(6000, 1));
+        const auto before = State(doc);
+        int count = 0;
+        EXPECT_FALSE(ExplodeBlock(doc, 1, count));
+        EXPECT_EQ(State(doc), before);
+    }
+    {
         // Custom-flag data would lose its flag in the parts.
         TSpectrumFile doc;
         NewTapeScreenHeader(doc, "scr", -1);
@@ -310,6 +320,17 @@ TEST(HeaderEditing, ImplodeUndoesExplode) {
          [](TSpectrumFile& d) {
              NewTapeProgramHeader(d, 700, 90, "prog", 900);
              AddData(d, Pattern(790, 1), 1200);
+             NewTapeBytesHeader(d, 32768, 5, "after", -1);
+         },
+         1, 2},
+        {"program with its turbo addition",
+         [](TSpectrumFile& d) {
+             NewTapeProgramHeader(d, 700, 90, "prog", 900);
+             AddData(d, Pattern(790, 1), 1200);
+             d.AddInfoBlock(tzxturbodata,
+                            {int64_t{2168}, int64_t{667}, int64_t{735}, int64_t{855}, int64_t{1710},
+                             int64_t{3223}, int64_t{8}},
+                            true);
              NewTapeBytesHeader(d, 32768, 5, "after", -1);
          },
          1, 2},

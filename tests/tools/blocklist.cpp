@@ -3,7 +3,14 @@
 //   vcblocks [--pzx-compatible] [--implode-groups] FILE
 //   vcblocks --basic [-d DIALECT] [-s STYLE] FILE     the BASIC programs of FILE as text
 //   vcblocks --tokenise [-d DIALECT] FILE             a text file as raw tokenised program bytes
+//   vcblocks --save OUT FILE                          FILE saved as OUT's file type
 //
+// --save loads FILE as the block editor opens it with its default options (PZX compatibility and
+// TZX group imploding on, blocks exploded, screen-sized blocks marked for 6912 bytes) and saves the
+// document to OUT with the writer the editor's Save as picks for OUT's extension
+// (SaveDocumentToStream). Every question is answered Yes and shown on standard error as
+// "question: TEXT", every message as "message: TEXT". Exit status 1 when the load or the save
+// failed (OUT is then not written).
 // --basic loads FILE the same way and lists every BASIC program in it: each program data block (the
 // data block right after a program header, cut to the header's program length) and each block of
 // the program kind, one listing after the other with an empty line between them. DIALECT is 1 to 4
@@ -32,9 +39,12 @@
 #include <string>
 
 #include "formats/formats.h"
+#include "formats/savedispatch.h"
 #include "formats/screen/basiclisting.h"
 #include "formats/screen/basictokeniser.h"
 #include "model/blockformats.h"
+#include "model/blocksearch.h"
+#include "model/headerediting.h"
 #include "model/textfields.h"
 #include "model/crc32.h"
 #include "model/spectrumfile.h"
@@ -44,17 +54,19 @@ namespace {
 
 class StderrUserInterface : public vc::TUserInterface {
 public:
+    vc::TAnswer answer = vc::TAnswer::Cancel;
     void ShowMessage(const std::string& text) override { std::cerr << "message: " << text << "\n"; }
     vc::TAnswer Ask(const std::string& text, bool) override {
         std::cerr << "question: " << text << "\n";
-        return vc::TAnswer::Cancel;
+        return answer;
     }
 };
 
 int Usage() {
     std::cerr << "usage: vcblocks [--pzx-compatible] [--implode-groups] FILE\n"
                  "       vcblocks --basic [-d DIALECT] [-s STYLE] FILE\n"
-                 "       vcblocks --tokenise [-d DIALECT] FILE\n";
+                 "       vcblocks --tokenise [-d DIALECT] FILE\n"
+                 "       vcblocks --save OUT FILE\n";
     return 2;
 }
 
@@ -113,12 +125,32 @@ int Tokenise(const std::string& text, int dialect) {
     return 0;
 }
 
+// The block editor's options after a load, as it has them by default.
+void ApplyDefaultOpenOptions(vc::TSpectrumFile& doc, bool implodeGroups) {
+    vc::ExplodeAllBlocks(doc, !implodeGroups);
+    vc::MarkScreenLengths(doc, "49152; 6911; 6913");
+}
+
+int Save(vc::TSpectrumFile& doc, const std::string& outName) {
+    vc::RawBytes stream;
+    if (vc::SaveDocumentToStream(doc, outName, stream, nullptr, true) == vc::invalidfile) return 1;
+    std::ofstream out(outName, std::ios::binary | std::ios::trunc);
+    out.write(stream.data(), static_cast<std::streamsize>(stream.size()));
+    out.close();
+    if (!out) {
+        std::cerr << "message: Disk writing error! File not saved.\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bool pzxCompatible = false;
     bool implodeGroups = false;
-    enum { blocks, basic, tokenise } mode = blocks;
+    enum { blocks, basic, tokenise, save } mode = blocks;
+    std::string outName;
     int dialect = 1;
     int style = 2;
     std::string fileName;
@@ -132,7 +164,10 @@ int main(int argc, char** argv) {
             mode = basic;
         else if (arg == "--tokenise" || arg == "--tokenize")
             mode = tokenise;
-        else if (arg == "-d" && i + 1 < argc)
+        else if (arg == "--save" && i + 1 < argc && outName.empty()) {
+            mode = save;
+            outName = argv[++i];
+        } else if (arg == "-d" && i + 1 < argc)
             dialect = vc::StrToIntDefault(argv[++i], 0);
         else if (arg == "-s" && i + 1 < argc)
             style = vc::StrToIntDefault(argv[++i], -1);
@@ -159,11 +194,20 @@ int main(int argc, char** argv) {
     if (mode == tokenise) return Tokenise(data, dialect);
     vc::RegisterFormats();
     vc::TSpectrumFile doc;
+    if (mode == save) {
+        pzxCompatible = implodeGroups = true;
+        ui.answer = vc::TAnswer::Yes;
+    }
     vc::filetypes kind =
         doc.LoadFromStream(data, fileName, static_cast<int64_t>(data.size()), vc::CRC32OfBuffer(data),
                            nullptr, true, pzxCompatible, implodeGroups);
     std::cerr << "kind " << static_cast<int>(kind) << "\n";
     if (mode == basic) return ListBasic(doc, dialect, style);
+    if (mode == save) {
+        if (kind == vc::invalidfile) return 1;
+        ApplyDefaultOpenOptions(doc, implodeGroups);
+        return Save(doc, outName);
+    }
 
     std::string out;
     for (int i = 0; i < doc.BlockCount(); ++i) {

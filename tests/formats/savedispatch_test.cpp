@@ -1,0 +1,194 @@
+// Saving by the target's file type, and the block lister's save mode built on it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "formats/formats.h"
+#include "formats/savedispatch.h"
+#include "model/headerediting.h"
+#include "model/newblocks.h"
+#include "model/spectrumfile.h"
+#include "support/testsupport.h"
+
+namespace vc {
+namespace {
+
+RawBytes TapBlock(uint8_t flag, const RawBytes& body) {
+    RawBytes block(1, static_cast<char>(flag));
+    block += body;
+    uint8_t parity = 0;
+    for (char c : block) parity ^= static_cast<uint8_t>(c);
+    block.push_back(static_cast<char>(parity));
+    RawBytes out;
+    out.push_back(static_cast<char>(block.size() & 0xFF));
+    out.push_back(static_cast<char>(block.size() >> 8));
+    return out + block;
+}
+
+RawBytes TapeHeader(uint8_t type, const std::string& name, int length, int param1, int param2) {
+    RawBytes h(1, static_cast<char>(type));
+    h += (name + "          ").substr(0, 10);
+    for (int v : {length, param1, param2}) {
+        h.push_back(static_cast<char>(v & 0xFF));
+        h.push_back(static_cast<char>(v >> 8));
+    }
+    return h;
+}
+
+// A TZX of a BASIC program (explodes on opening), a text note (no TAP form), a code file inside a
+// group and a turbo-speed block; and the TAP the editor writes of it. The editor opens TZX groups
+// as meta blocks, which have no TAP form either: the group's code file is left out with the note.
+void SampleTape(RawBytes& tzx, RawBytes& tap) {
+    RawBytes program;
+    for (int i = 0; i < 30; ++i) program.push_back(static_cast<char>(i * 11));
+    const RawBytes blocks[] = {
+        TapBlock(0, TapeHeader(0, "prog", 30, 10, 20)), TapBlock(0xFF, program),
+        TapBlock(0, TapeHeader(3, "code", 5, 32768, 32768)), TapBlock(0xFF, "12345"),
+        TapBlock(0xFF, "turbo!!")};
+    tzx = "ZXTape!\x1A\x01\x14";
+    tap.clear();
+    auto standard = [&](const RawBytes& block, bool inTap) {
+        tzx += test::Hex("10 E8 03");
+        tzx += block;
+        if (inTap) tap += block;
+    };
+    standard(blocks[0], true);
+    standard(blocks[1], true);
+    tzx += test::Hex("30 05") + "hello";
+    tzx += test::Hex("21 03") + "grp";
+    standard(blocks[2], false);
+    standard(blocks[3], false);
+    tzx += test::Hex("22");
+    tzx += test::Hex("11 78 08 9B 02 DF 02 57 03 AE 06 7F 1F 08 E8 03");
+    tzx += blocks[4].substr(0, 2) + RawBytes(1, '\0') + blocks[4].substr(2);
+    tap += blocks[4];
+}
+
+TEST(SaveDispatch, PicksTheWriterByTheTargetsExtension) {
+    RegisterFormats();
+    EXPECT_EQ(SaveFileTypeOf("a.MLT"), mltfile);
+    EXPECT_EQ(SaveFileTypeOf("a.tap"), wendletapefile);
+
+    TSpectrumFile doc;
+    NewTapeBytesHeader(doc, 32768, 3, "code", -1);
+    NewDataBlock(doc, standardblock, 3, "abc", -1, false);
+    doc.AddInfoBlock(tzxtextblock, {std::string("note")}, false);
+    TScriptedUserInterface ui;
+    TUserInterfaceScope scope(ui);
+    RawBytes stream = "old";
+    EXPECT_EQ(SaveDocumentToStream(doc, "/x/a.xyz", stream, nullptr, true), invalidfile);
+    EXPECT_TRUE(stream.empty());
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{
+                               "*.xyz-files cannot be saved directly! Try saving to another file format."}));
+    EXPECT_EQ(SaveDocumentToStream(doc, "/x.y/name", stream, nullptr, true), invalidfile);
+    EXPECT_EQ(ui.messages.back(),
+              "The file name has no extension! Add the extension of the file format to save in, for example .tzx.");
+
+    // The note has no TAP form: saved only when the user says Yes.
+    ui.answers = {TAnswer::No, TAnswer::Yes};
+    EXPECT_EQ(SaveDocumentToStream(doc, "a.tap", stream, nullptr, true), invalidfile);
+    ASSERT_EQ(SaveDocumentToStream(doc, "a.tap", stream, nullptr, true), wendletapefile);
+    EXPECT_EQ(ui.questions, (std::vector<std::string>(2, "One or more blocks cannot be converted. Saving anyway?")));
+    EXPECT_EQ(test::HexDump(stream),
+              test::HexDump(TapBlock(0, TapeHeader(3, "code", 3, 32768, 32768)) + TapBlock(0xFF, "abc")));
+}
+
+TEST(BlockListTool, SaveModeWritesWhatTheEditorWrites) {
+    const std::string tool = std::string(VC_BINARY_DIR) + "/tests/tools/vcblocks";
+    if (!std::filesystem::exists(tool)) GTEST_SKIP() << "vcblocks is not built";
+    test::TempDir dir;
+    RawBytes tzx;
+    RawBytes tap;
+    SampleTape(tzx, tap);
+    test::WriteFile(dir / "in.tzx", tzx);
+    const std::string in = test::ShellQuote((dir / "in.tzx").string());
+    std::string errors;
+    ASSERT_EQ(test::RunCommand(test::ShellQuote(tool) + " --save " +
+                                   test::ShellQuote((dir / "out.tap").string()) + " " + in + " 2>&1 >/dev/null",
+                               &errors),
+              0);
+    EXPECT_EQ(errors, "kind 2\nquestion: One or more blocks cannot be converted. Saving anyway?\n");
+    EXPECT_EQ(test::HexDump(test::ReadFile(dir / "out.tap")), test::HexDump(tap));
+
+    // The same document saved in-process, with the editor's opening options.
+    RegisterFormats();
+    TSpectrumFile doc;
+    doc.LoadFromStream(tzx, "in.tzx", static_cast<int64_t>(tzx.size()), 0, nullptr, false, true, true);
+    ExplodeAllBlocks(doc, false);
+    RawBytes stream;
+    TScriptedUserInterface ui;
+    ui.answers = {TAnswer::Yes};
+    TUserInterfaceScope scope(ui);
+    ASSERT_EQ(SaveDocumentToStream(doc, "x.tap", stream, nullptr, true), wendletapefile);
+    EXPECT_EQ(stream, tap);
+
+    EXPECT_EQ(test::RunCommand(test::ShellQuote(tool) + " --save " +
+                                   test::ShellQuote((dir / "out.xyz").string()) + " " + in + " 2>&1 >/dev/null",
+                               &errors),
+              1);
+    EXPECT_NE(errors.find("message: *.xyz-files cannot be saved directly!"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.xyz"));
+}
+
+// A 48K snapshot's RAM, one code block at 16384, explodes into the memory areas its own system
+// variables mark; saved again, the snapshot is the one saved from the unexploded document.
+TEST(SaveDispatch, SnapshotRamExplodesByItsSystemVariables) {
+    RegisterFormats();
+    RawBytes sna(27, '\0');
+    sna[23] = '\x00';
+    sna[24] = '\xFF';  // SP FF00
+    RawBytes ram(49152, '\0');
+    for (size_t i = 0; i < ram.size(); ++i) ram[i] = static_cast<char>(i * 7 + 3);
+    auto put = [&](int address, int value) {
+        ram[address - 16384] = static_cast<char>(value & 0xFF);
+        ram[address - 16383] = static_cast<char>(value >> 8);
+    };
+    put(23635, 23800);  // PROG
+    put(23627, 25000);  // VARS
+    put(23641, 25300);  // E_LINE
+    put(23675, 65368);  // UDG
+    put(23730, 31999);  // RAMTOP
+    put(23732, 65535);  // P_RAMT
+    sna += ram;
+
+    TSpectrumFile plain;
+    TSpectrumFile doc;
+    for (TSpectrumFile* d : {&plain, &doc})
+        ASSERT_EQ(d->LoadFromStream(sna, "t.sna", static_cast<int64_t>(sna.size()), 0, nullptr, false, true,
+                                    true),
+                  snafile);
+    int ramIndex = -1;
+    for (int i = 0; i < doc.BlockCount(); ++i)
+        if (doc.GetBlockType(i) == standardblock && doc.GetLength(i) == 49152) ramIndex = i;
+    ASSERT_GE(ramIndex, 0);
+    ASSERT_EQ(doc.GetAddress(ramIndex, false), 16384);
+    ExplodeAllBlocks(doc, false);
+    const std::vector<std::tuple<blocktypes, int, int>> expected{
+        {screensblock, 16384, 6912}, {sysvarblock, 23296, 438},  {channelblock, 23734, 66},
+        {programblock, 23800, 1200}, {varsblock, 25000, 299},    {stacksblock, 25299, 6701},
+        {mcodeblock, 32000, 33368},  {udgblock, 65368, 168}};
+    for (size_t k = 0; k < expected.size(); ++k) {
+        const int i = ramIndex + static_cast<int>(k);
+        SCOPED_TRACE(k);
+        EXPECT_EQ(doc.GetBlockType(i), std::get<0>(expected[k]));
+        EXPECT_EQ(doc.GetAddress(i, true), std::get<1>(expected[k]));
+        EXPECT_EQ(doc.GetLength(i), std::get<2>(expected[k]));
+        EXPECT_EQ(doc.GetGroup(i), doc.GetGroup(ramIndex));
+    }
+    EXPECT_EQ(doc.GetBlockDataString(ramIndex + 3), ram.substr(23800 - 16384, 1200));
+
+    TScriptedUserInterface ui;
+    TUserInterfaceScope scope(ui);
+    RawBytes fromPlain;
+    RawBytes fromExploded;
+    ASSERT_EQ(SaveDocumentToStream(plain, "a.sna", fromPlain, nullptr, true), snafile);
+    ASSERT_EQ(SaveDocumentToStream(doc, "a.sna", fromExploded, nullptr, true), snafile);
+    EXPECT_EQ(fromExploded, fromPlain);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+}  // namespace
+}  // namespace vc
