@@ -332,7 +332,9 @@ uint8_t TDSKImage::SaveToStream(RawBytes& out, bool skipEmptyTracks, uint8_t kin
     // A track block holds at most its information block and 32768 bytes of sectors.
     if (largest > DskTrackDataLimit) return dfImageCorrupt;
 
-    ByteWriter w;
+    RawBytes buffer;
+    buffer.reserve(DskTrackInfoSize + static_cast<size_t>(tracks * sides) * static_cast<size_t>(largest + DskTrackInfoSize));
+    ByteWriter w(std::move(buffer));
     w.bytes(Kind == 0 ? StandardSignature : ExtendedSignature);
     w.bytes(RawBytes(Creator.substr(0, 14)).append(14 - std::min<size_t>(Creator.size(), 14), '\0'));
     w.u8(static_cast<uint32_t>(tracks)).u8(static_cast<uint32_t>(sides));
@@ -383,7 +385,10 @@ uint8_t TDSKImage::SaveToStream(RawBytes& out, bool skipEmptyTracks, uint8_t kin
             if (written < static_cast<size_t>(blockSize)) w.fill(static_cast<size_t>(blockSize) - written, 0);
         }
     }
-    out.append(w.take());
+    if (out.empty())
+        out = w.take();
+    else
+        out.append(w.bytes());
     Modified = false;
     return dfOk;
 }
