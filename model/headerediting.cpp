@@ -124,12 +124,6 @@ int SystemVariable(std::string_view bytes, int blockAddress, int address) {
     return WordAt(bytes, static_cast<size_t>(offset));
 }
 
-// Moves the parts after the split block into its group, then removes the split block.
-void ReplaceByParts(TSpectrumFile& doc, int index, int parts) {
-    if (parts > 0 && doc.GetGroup(index + 1) != doc.GetGroup(index))
-        doc.ShiftGroupNumbers(index + 1, -1);
-    doc.DeleteBlock(index);
-}
 
 // A merged block whose own address is the one its header gives anyway drops it again: the block
 // it was exploded from took its address from the header.
@@ -297,10 +291,19 @@ bool GetMemoryAreaBounds(const TSpectrumFile& doc, int index, int& address, int 
     return true;
 }
 
-bool InsertBlockParts(TSpectrumFile& doc, int insertAt, const std::vector<int>& lengths,
-                      const std::vector<blocktypes>& types, std::string_view data, int totalLength,
-                      int address, std::string_view pauseText, bool allowEmptyParts, bool keepGroups,
-                      int* inserted) {
+namespace {
+
+// How the inserted parts are grouped.
+enum class TPartGroups {
+    joined,         // each part that opened a group of its own joins the one before it
+    asInserted,     // as the insertion gave them
+    withPrevious,   // all in the group of the block before insertAt
+};
+
+bool InsertParts(TSpectrumFile& doc, int insertAt, const std::vector<int>& lengths,
+                 const std::vector<blocktypes>& types, std::string_view data, int totalLength,
+                 int address, std::string_view pauseText, bool allowEmptyParts, TPartGroups groups,
+                 int* inserted) {
     if (inserted) *inserted = 0;
     if (lengths.size() != types.size() || totalLength < 0 ||
         data.size() < static_cast<size_t>(totalLength))
@@ -309,23 +312,53 @@ bool InsertBlockParts(TSpectrumFile& doc, int insertAt, const std::vector<int>& 
     for (int length : lengths) sum += std::max(length, 0);
     if (sum != totalLength) return false;
     if (insertAt < 0 || insertAt > doc.BlockCount()) insertAt = doc.BlockCount();
-    doc.BeginUpdate();
-    int count = 0;
+    if (insertAt == 0 && groups == TPartGroups::withPrevious) groups = TPartGroups::joined;
+    struct TPart {
+        blocktypes type;
+        size_t offset;
+        int length;
+    };
+    std::vector<TPart> parts;
     size_t offset = 0;
     for (size_t k = 0; k < lengths.size(); ++k) {
         const int length = std::max(lengths[k], 0);
-        if (length == 0 && !allowEmptyParts) continue;
-        TBlockData part;
-        if (length > 0) part = RawBytes(data.substr(offset, static_cast<size_t>(length)));
+        if (length > 0 || allowEmptyParts) parts.push_back({types[k], offset, length});
         offset += static_cast<size_t>(length);
-        const int at = insertAt + count;
-        doc.InsertDataBlock(at, types[k], std::move(part), length, -1);
-        // Only a part that opened a group of its own joins the one before it: a part inserted
-        // inside a group is in that group already.
-        if (count > 0 && !keepGroups && doc.GetGroup(at) != doc.GetGroup(at - 1))
-            doc.ShiftGroupNumbers(at, -1);
-        ++count;
     }
+    auto insert = [&](int at, const TPart& part) {
+        TBlockData bytes;
+        if (part.length > 0) bytes = RawBytes(data.substr(part.offset, static_cast<size_t>(part.length)));
+        doc.InsertDataBlock(at, part.type, std::move(bytes), part.length, -1);
+    };
+    doc.BeginUpdate();
+    if (groups == TPartGroups::withPrevious) {
+        // No group number may move: that would walk every later block once per part. A block
+        // inserted before another that is not the first of its group joins that group, so the
+        // block before the insertion lends the next group's number for a moment; an appended
+        // block gets its number set.
+        const int group = doc.GetGroup(insertAt - 1);
+        for (size_t k = 0; k < parts.size(); ++k) {
+            const int at = insertAt + static_cast<int>(k);
+            if (at < doc.BlockCount() && doc.GetGroup(at) != group) {
+                doc.SetGroup(at - 1, doc.GetGroup(at));
+                insert(at, parts[k]);
+                doc.SetGroup(at - 1, group);
+            } else {
+                insert(at, parts[k]);
+            }
+            if (doc.GetGroup(at) != group) doc.SetGroup(at, group);
+        }
+    } else {
+        for (size_t k = 0; k < parts.size(); ++k) {
+            const int at = insertAt + static_cast<int>(k);
+            insert(at, parts[k]);
+            // Only a part that opened a group of its own joins the one before it: a part inserted
+            // inside a group is in that group already.
+            if (k > 0 && groups == TPartGroups::joined && doc.GetGroup(at) != doc.GetGroup(at - 1))
+                doc.ShiftGroupNumbers(at, -1);
+        }
+    }
+    const int count = static_cast<int>(parts.size());
     if (count > 0) {
         doc.SetAddress(insertAt, address);
         doc.SetPauseText(insertAt + count - 1, pauseText);
@@ -336,8 +369,21 @@ bool InsertBlockParts(TSpectrumFile& doc, int insertAt, const std::vector<int>& 
     return true;
 }
 
+}  // namespace
+
+bool InsertBlockParts(TSpectrumFile& doc, int insertAt, const std::vector<int>& lengths,
+                      const std::vector<blocktypes>& types, std::string_view data, int totalLength,
+                      int address, std::string_view pauseText, bool allowEmptyParts, bool keepGroups,
+                      int* inserted) {
+    return InsertParts(doc, insertAt, lengths, types, data, totalLength, address, pauseText,
+                       allowEmptyParts, keepGroups ? TPartGroups::asInserted : TPartGroups::joined,
+                       inserted);
+}
+
 bool SplitProgramBlock(TSpectrumFile& doc, int index, int headerIndex, bool additionFollows,
                        int& count) {
+    // The parts take the block's place in its group, so an addition after it stays with them.
+    (void)additionFollows;
     count = 1;
     int p = 0;
     int v = 0;
@@ -351,20 +397,21 @@ bool SplitProgramBlock(TSpectrumFile& doc, int index, int headerIndex, bool addi
     const RawBytes data = doc.GetBlockDataString(index);
     doc.BeginUpdate();
     int parts = 0;
-    const bool split = InsertBlockParts(doc, index + 1, lengths, types, data, doc.GetLength(index),
-                                        doc.GetAddress(index, false), doc.GetPauseText(index),
-                                        p == 0 && v == 0, additionFollows, &parts);
-    if (split) {
-        ReplaceByParts(doc, index, parts);
+    const bool split = InsertParts(doc, index + 1, lengths, types, data, doc.GetLength(index),
+                                   doc.GetAddress(index, false), doc.GetPauseText(index), p == 0 && v == 0,
+                                   TPartGroups::withPrevious, &parts);
+    if (split && parts > 0) {
+        doc.DeleteBlock(index);  // the parts share its group: no group number moves
         count = parts;
     }
     doc.EndUpdate();
     doc.SetModified(true);
-    return split;
+    return split && parts > 0;
 }
 
 bool SplitCodeBlock(TSpectrumFile& doc, int index, int address, int headerIndex,
                     bool additionFollows, int& count) {
+    (void)additionFollows;  // as for programs
     count = 1;
     TMemoryAreas areas;
     if (!GetMemoryAreaBounds(doc, index, address, headerIndex, areas)) return false;
@@ -385,10 +432,10 @@ bool SplitCodeBlock(TSpectrumFile& doc, int index, int address, int headerIndex,
     const RawBytes data = doc.GetBlockDataString(index);
     doc.BeginUpdate();
     int parts = 0;
-    const bool split = InsertBlockParts(doc, index + 1, lengths, types, data, length, address,
-                                        doc.GetPauseText(index), false, additionFollows, &parts);
-    if (split) {
-        ReplaceByParts(doc, index, parts);
+    const bool split = InsertParts(doc, index + 1, lengths, types, data, length, address,
+                                   doc.GetPauseText(index), false, TPartGroups::withPrevious, &parts);
+    if (split && parts > 0) {
+        doc.DeleteBlock(index);  // the parts share its group: no group number moves
         count = parts;
     } else if (end > 65536) {
         // A block running past 65535 shows where it starts instead.
@@ -396,7 +443,7 @@ bool SplitCodeBlock(TSpectrumFile& doc, int index, int address, int headerIndex,
     }
     doc.EndUpdate();
     doc.SetModified(true);
-    return split;
+    return split && parts > 0;
 }
 
 bool ExplodeBlock(TSpectrumFile& doc, int index, int& count) {
@@ -440,12 +487,19 @@ bool ExplodeBlock(TSpectrumFile& doc, int index, int& count) {
 int ExplodeAllBlocks(TSpectrumFile& doc, bool includeMetaBlocks) {
     int lastExploded = -1;
     doc.BeginUpdate();
-    for (int group = 1;; ++group) {
-        const int index = doc.FindGroupStart(group);
-        if (index < 0) break;
+    // Groups are adjacent and numbered in list order, so walking the list meets the first block of
+    // each group in turn; an exploded block's parts share its group and are passed over.
+    int previousGroup = 0;
+    for (int index = 0; index < doc.BlockCount(); ++index) {
+        const int group = doc.GetGroup(index);
+        if (index > 0 && group == previousGroup) continue;
+        previousGroup = group;
         if (doc.GetBlockType(index) == metablock && !includeMetaBlocks) continue;
         int count = 1;
-        if (ExplodeBlock(doc, index, count)) lastExploded = index;
+        if (ExplodeBlock(doc, index, count)) {
+            lastExploded = index;
+            previousGroup = doc.GetGroup(index);
+        }
     }
     doc.EndUpdate();
     doc.SetModified(true);
