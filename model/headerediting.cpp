@@ -544,10 +544,13 @@ void ImplodeSelectedBlocks(TSpectrumFile& doc) {
         }
     }
     if (ImplodeTzxGroup(doc, row)) return;
-    // A part that stood alone (a program without variables, a whole screen) is a standard data
-    // block again.
+    // A part that an explode left alone (a program without variables, a whole screen) is a
+    // standard data block again: one after a header, or with the address an explode gives it.
+    // Other lone memory-area blocks (a snapshot's screen, say) keep their type.
     const blocktypes type = doc.GetBlockType(row);
-    if (doc.GetBlockData(row) && type >= romblock && type < standardblock) {
+    int headerIndex = -1;
+    if (doc.GetBlockData(row) && type >= romblock && type < standardblock &&
+        (FindHeaderBefore(doc, row, headerIndex) != noblock || doc.GetAddress(row, false) >= 0)) {
         doc.BeginUpdate();
         doc.SetBlockType(row, standardblock);
         doc.SetNameText(row, BlockFormats[standardblock]);

@@ -384,7 +384,9 @@ TEST(HeaderEditing, ImplodeUndoesExplode) {
         SelectBlock(doc, c.row + c.parts - 1);
         ImplodeSelectedBlocks(doc);
         EXPECT_EQ(State(doc), before);
-        if (headerIndex >= 0) EXPECT_EQ(HexDump(doc.GetBlockDataString(headerIndex)), HexDump(header));
+        if (headerIndex >= 0) {
+            EXPECT_EQ(HexDump(doc.GetBlockDataString(headerIndex)), HexDump(header));
+        }
         EXPECT_TRUE(ui.messages.empty());
     }
 }
@@ -430,6 +432,15 @@ TEST(HeaderEditing, MetaBlocksExplodeIntoTheirBlocks) {
     ImplodeSelectedBlocks(doc);
     EXPECT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages.back(), "Blocks cannot be imploded properly!");
+
+    // A screen no explode made (no header before it, no address) stays a screen.
+    doc.AddDataBlock(screensblock, RawBytes(6912, 'x'), 6912, -1, false);
+    doc.BeginUpdate();
+    doc.EndUpdate();
+    SelectBlock(doc, 6);
+    ImplodeSelectedBlocks(doc);
+    EXPECT_EQ(doc.GetBlockType(6), screensblock);
+    EXPECT_EQ(ui.messages.size(), 3u);
 }
 
 TEST(HeaderEditing, InsertBlockPartsChecksItsLengths) {
