@@ -133,6 +133,39 @@ TEST(BlockListTool, SaveModeWritesWhatTheEditorWrites) {
     EXPECT_FALSE(std::filesystem::exists(dir / "out.xyz"));
 }
 
+// Exploding on opening changes nothing the tape writers write, turbo-speed blocks included.
+TEST(SaveDispatch, ExplodedTapesWriteTheSameBytes) {
+    RegisterFormats();
+    RawBytes tzx;
+    RawBytes tap;
+    SampleTape(tzx, tap);
+    // A program at turbo speed: header and data with their turbo additions.
+    RawBytes program;
+    for (int i = 0; i < 90; ++i) program.push_back(static_cast<char>(i * 5));
+    for (const RawBytes& block : {TapBlock(0, TapeHeader(0, "fast", 90, 32768, 60)), TapBlock(0xFF, program)}) {
+        tzx += test::Hex("11 78 08 9B 02 DF 02 57 03 AE 06 7F 1F 08 E8 03");
+        tzx += block.substr(0, 2) + RawBytes(1, '\0') + block.substr(2);
+    }
+    TScriptedUserInterface ui;
+    ui.answers = std::vector<TAnswer>(8, TAnswer::Yes);
+    TUserInterfaceScope scope(ui);
+    for (const char* target : {"out.tap", "out.tzx", "out.pzx"}) {
+        SCOPED_TRACE(target);
+        TSpectrumFile plain;
+        TSpectrumFile doc;
+        for (TSpectrumFile* d : {&plain, &doc})
+            d->LoadFromStream(tzx, "in.tzx", static_cast<int64_t>(tzx.size()), 0, nullptr, false, true, false);
+        ASSERT_GE(ExplodeAllBlocks(doc, true), 0);
+        ASSERT_GT(doc.BlockCount(), plain.BlockCount());
+        RawBytes fromPlain;
+        RawBytes fromExploded;
+        const filetypes kind = SaveDocumentToStream(plain, target, fromPlain, nullptr, true);
+        ASSERT_NE(kind, invalidfile);
+        ASSERT_EQ(SaveDocumentToStream(doc, target, fromExploded, nullptr, true), kind);
+        EXPECT_EQ(fromExploded, fromPlain);
+    }
+}
+
 // A 48K snapshot's RAM, one code block at 16384, explodes into the memory areas its own system
 // variables mark; saved again, the snapshot is the one saved from the unexploded document.
 TEST(SaveDispatch, SnapshotRamExplodesByItsSystemVariables) {
