@@ -231,7 +231,7 @@ bool SetCodeHeaderValues(TSpectrumFile& doc, int headerIndex, int start, int len
     return WriteHeader(doc, headerIndex, type, place, length, start, {{2, start}, {3, length}});
 }
 
-void UpdateHeaderLengths(TSpectrumFile& doc, int index, int oldLength) {
+void UpdateHeaderLengths(TSpectrumFile& doc, int index, int oldLength, bool codeHeaders) {
     if (!ValidIndex(doc, index)) return;
     const blocktypes type = doc.GetBlockType(index);
     const int newLength = doc.GetLength(index);
@@ -247,7 +247,7 @@ void UpdateHeaderLengths(TSpectrumFile& doc, int index, int oldLength) {
         FindHeaderBefore(doc, index, headerIndex, &skip);
         if (GetProgramHeaderLengths(doc, headerIndex, p, v) && v == oldLength)
             SetProgramHeaderLengths(doc, headerIndex, p, newLength);
-    } else if (type >= standardblock && type <= fragmentblock) {
+    } else if (codeHeaders && type >= standardblock && type <= fragmentblock) {
         FindHeaderBefore(doc, index, headerIndex);
         int start = 0;
         int length = 0;

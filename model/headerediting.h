@@ -45,7 +45,8 @@ bool SetCodeHeaderValues(TSpectrumFile& doc, int headerIndex, int start, int len
 // After the data of block index changed its length from oldLength: a program (variables) block
 // whose header announced oldLength gets the new length in its header; a data block after a bytes
 // header adds the change to the header's length (the block may be one part of a longer file).
-void UpdateHeaderLengths(TSpectrumFile& doc, int index, int oldLength);
+// The BASIC editor, which edits programs only, leaves bytes headers alone (codeHeaders false).
+void UpdateHeaderLengths(TSpectrumFile& doc, int index, int oldLength, bool codeHeaders = true);
 
 // The memory area table of a code block: twelve (type, start) pairs, romblock at 0 to the end mark
 // at 65536, from the system variables the block's own bytes hold. A negative address is taken from

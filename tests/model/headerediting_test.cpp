@@ -199,6 +199,8 @@ TEST(HeaderEditing, EditingAPartOfACodeFileKeepsTheFileLength) {
     EXPECT_EQ(PartsOf(doc, 1), (Parts{{standardblock, 384}, {standardblock, 6528}}));
 
     SetData(doc, 1, Pattern(400, 5));
+    UpdateHeaderLengths(doc, 1, 384, false);  // as the BASIC editor calls it: no change
+    EXPECT_EQ(WordAt(doc.GetBlockDataString(0), 11), 6912);
     UpdateHeaderLengths(doc, 1, 384);
     int start = 0;
     int length = 0;
