@@ -1,0 +1,28 @@
+// Rows and tokenised BASIC programs, both ways. Reading gives one row per program line ("%4d" line
+// number, then the line's items) with continuation rows beginning "_" where a line runs past 80
+// columns; writing joins them again. Viewing and storing a program keeps its bytes: a hidden number
+// is left out of the rows only where writing makes exactly the same five bytes again.
+#pragma once
+
+#include <string>
+
+#include "model/bytes.h"
+#include "model/userinterface.h"
+#include "quillmere/editor/editordocument.h"
+
+namespace vc::quill {
+
+// Writes all rows as program lines to stream. False (after a message) on a special object, a row
+// before the first line number or a line the writer refuses; the rows stay as they are, apart from
+// the keyword replacement run on them first when the document's option is on.
+bool RowsToBasicProgram(TEditorDocument& doc, ByteWriter& stream, TProgress* progress = nullptr);
+// Replaces the document by the program in bytes; false (after a message, the document unchanged)
+// when a line runs beyond the bytes.
+bool BasicProgramToRows(TEditorDocument& doc, std::string_view bytes, bool markUnmodified, bool clearUndo,
+                        TProgress* progress = nullptr);
+
+// The program as rows (what BasicProgramToRows puts into the document, without the cursor), and the
+// dialect it detected (0 when nothing was detected). False with a message for a damaged program.
+bool ProgramBytesToRows(std::string_view bytes, TStringList& rows, uint8_t& detectedDialect);
+
+}  // namespace vc::quill
