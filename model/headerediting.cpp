@@ -297,7 +297,7 @@ namespace {
 enum class TPartGroups {
     joined,         // each part that opened a group of its own joins the one before it
     asInserted,     // as the insertion gave them
-    withPrevious,   // all in the group of the block before insertAt
+    replacePrevious,  // the first replaces the block before insertAt, all in that block's group
 };
 
 bool InsertParts(TSpectrumFile& doc, int insertAt, const std::vector<int>& lengths,
@@ -312,7 +312,7 @@ bool InsertParts(TSpectrumFile& doc, int insertAt, const std::vector<int>& lengt
     for (int length : lengths) sum += std::max(length, 0);
     if (sum != totalLength) return false;
     if (insertAt < 0 || insertAt > doc.BlockCount()) insertAt = doc.BlockCount();
-    if (insertAt == 0 && groups == TPartGroups::withPrevious) groups = TPartGroups::joined;
+    if (insertAt == 0 && groups == TPartGroups::replacePrevious) return false;
     struct TPart {
         blocktypes type;
         size_t offset;
@@ -330,14 +330,23 @@ bool InsertParts(TSpectrumFile& doc, int insertAt, const std::vector<int>& lengt
         if (part.length > 0) bytes = RawBytes(data.substr(part.offset, static_cast<size_t>(part.length)));
         doc.InsertDataBlock(at, part.type, std::move(bytes), part.length, -1);
     };
+    if (groups == TPartGroups::replacePrevious && parts.empty()) return false;
     doc.BeginUpdate();
-    if (groups == TPartGroups::withPrevious) {
-        // No group number may move: that would walk every later block once per part. A block
-        // inserted before another that is not the first of its group joins that group, so the
-        // block before the insertion lends the next group's number for a moment; an appended
-        // block gets its number set.
-        const int group = doc.GetGroup(insertAt - 1);
-        for (size_t k = 0; k < parts.size(); ++k) {
+    if (groups == TPartGroups::replacePrevious) {
+        // No group number may move, and the list is touched as little as it can be: both would
+        // walk every later block once per part. The first part takes the old block's entry; a
+        // block inserted before another that is not the first of its group joins that group, so
+        // the block before each insertion lends the next group's number for a moment, and an
+        // appended block gets its number set.
+        --insertAt;
+        const int group = doc.GetGroup(insertAt);
+        TSpectrumFile scratch;  // makes the record a data block of the part's type would have
+        TBlockData first;
+        if (parts[0].length > 0) first = RawBytes(data.substr(parts[0].offset, static_cast<size_t>(parts[0].length)));
+        scratch.AddDataBlock(parts[0].type, first, parts[0].length, -1, false);
+        doc.ReplaceBlock(insertAt, scratch.GetBlockRecord(0), std::move(first));
+        doc.SetGroup(insertAt, group);  // written as the other constructors write it
+        for (size_t k = 1; k < parts.size(); ++k) {
             const int at = insertAt + static_cast<int>(k);
             if (at < doc.BlockCount() && doc.GetGroup(at) != group) {
                 doc.SetGroup(at - 1, doc.GetGroup(at));
@@ -399,14 +408,11 @@ bool SplitProgramBlock(TSpectrumFile& doc, int index, int headerIndex, bool addi
     int parts = 0;
     const bool split = InsertParts(doc, index + 1, lengths, types, data, doc.GetLength(index),
                                    doc.GetAddress(index, false), doc.GetPauseText(index), p == 0 && v == 0,
-                                   TPartGroups::withPrevious, &parts);
-    if (split && parts > 0) {
-        doc.DeleteBlock(index);  // the parts share its group: no group number moves
-        count = parts;
-    }
+                                   TPartGroups::replacePrevious, &parts);
+    if (split) count = parts;
     doc.EndUpdate();
     doc.SetModified(true);
-    return split && parts > 0;
+    return split;
 }
 
 bool SplitCodeBlock(TSpectrumFile& doc, int index, int address, int headerIndex,
@@ -433,17 +439,14 @@ bool SplitCodeBlock(TSpectrumFile& doc, int index, int address, int headerIndex,
     doc.BeginUpdate();
     int parts = 0;
     const bool split = InsertParts(doc, index + 1, lengths, types, data, length, address,
-                                   doc.GetPauseText(index), false, TPartGroups::withPrevious, &parts);
-    if (split && parts > 0) {
-        doc.DeleteBlock(index);  // the parts share its group: no group number moves
-        count = parts;
-    } else if (end > 65536) {
+                                   doc.GetPauseText(index), false, TPartGroups::replacePrevious, &parts);
+    if (split) count = parts; else if (end > 65536) {
         // A block running past 65535 shows where it starts instead.
         doc.SetAddress(index, address);
     }
     doc.EndUpdate();
     doc.SetModified(true);
-    return split && parts > 0;
+    return split;
 }
 
 bool ExplodeBlock(TSpectrumFile& doc, int index, int& count) {
