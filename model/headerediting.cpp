@@ -342,7 +342,8 @@ bool InsertParts(TSpectrumFile& doc, int insertAt, const std::vector<int>& lengt
         const int group = doc.GetGroup(insertAt);
         TSpectrumFile scratch;  // makes the record a data block of the part's type would have
         TBlockData first;
-        if (parts[0].length > 0) first = RawBytes(data.substr(parts[0].offset, static_cast<size_t>(parts[0].length)));
+        if (parts[0].length > 0)
+            first = RawBytes(data.substr(parts[0].offset, static_cast<size_t>(parts[0].length)));
         scratch.AddDataBlock(parts[0].type, first, parts[0].length, -1, false);
         doc.ReplaceBlock(insertAt, scratch.GetBlockRecord(0), std::move(first));
         doc.SetGroup(insertAt, group);  // written as the other constructors write it
@@ -440,7 +441,9 @@ bool SplitCodeBlock(TSpectrumFile& doc, int index, int address, int headerIndex,
     int parts = 0;
     const bool split = InsertParts(doc, index + 1, lengths, types, data, length, address,
                                    doc.GetPauseText(index), false, TPartGroups::replacePrevious, &parts);
-    if (split) count = parts; else if (end > 65536) {
+    if (split) {
+        count = parts;
+    } else if (end > 65536) {
         // A block running past 65535 shows where it starts instead.
         doc.SetAddress(index, address);
     }
