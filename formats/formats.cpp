@@ -18,6 +18,18 @@ void RegisterTzxControlBlocks();  // formats/tape/tzxcontrol.h (TZX blocks 0x20 
 void RegisterTzxCustomBlocks();  // formats/tape/tzxcustom.h (TZX block 0x35)
 void RegisterMdrFormat();  // formats/tape/mdrformat.h
 void RegisterWarajevoFormat();  // formats/tape/warajevoformat.h
+void RegisterDskFormat();  // formats/disk/dskformat.h
+void RegisterTrdFormats();  // formats/disk/trdformat.h (TRD, SCL, Hobeta)
+void RegisterMgtFormats();  // formats/disk/mgtformat.h (MGT, IMG)
+void RegisterScreenFormat();  // formats/screen/scrformat.h (SCR, MLT, IFLI)
+void RegisterPictureFormat();  // formats/screen/pictureformat.h (BMP, GIF, JPG, PNG; SEV read)
+void RegisterSevFormat();  // formats/screen/sevformat.h (SEV written)
+void RegisterChxFormat();  // formats/screen/chxformat.h
+void RegisterTileFormats();  // formats/screen/tileformat.h (ctile, btile, wtile)
+void RegisterTextFormat();  // formats/screen/textformat.h (TXT, QPD, QPL, QME)
+void RegisterPokeFormat();  // formats/screen/pokeformat.h
+void RegisterDwpFormat();  // formats/screen/dwpformat.h
+void RegisterDwmFormat();  // formats/screen/dwmformat.h
 
 void RegisterFormats() {
     static bool done = false;
@@ -35,6 +47,18 @@ void RegisterFormats() {
     RegisterPzxFormat();
     RegisterTzxControlBlocks();
     RegisterTzxCustomBlocks();
+    RegisterDskFormat();
+    RegisterTrdFormats();
+    RegisterMgtFormats();
+    RegisterScreenFormat();
+    RegisterPictureFormat();
+    RegisterSevFormat();
+    RegisterChxFormat();
+    RegisterTileFormats();
+    RegisterTextFormat();
+    RegisterPokeFormat();
+    RegisterDwpFormat();
+    RegisterDwmFormat();
 }
 
 }  // namespace vc

@@ -1,0 +1,78 @@
+#include "formats/disk/diskcollect.h"
+
+#include "model/blockgroups.h"
+#include "model/textfields.h"
+#include "model/userinterface.h"
+
+namespace vc {
+
+bool IsDiskSkippedInfoType(blocktypes type) {
+    return type == volumelabel || type == commonversioninfo || type == commonfiletypeinfo ||
+           type == commonfileinfo || (type >= commondiskcreatorinfo && type <= commondiskfatinfo);
+}
+
+bool IsDiskBodyType(blocktypes type) {
+    return (type >= 9 && type <= 22) || type == extendeddatablock || type == extendedfragmentblock;
+}
+
+bool HeaderValues(const TSpectrumFile& doc, int index, blocktypes type, std::vector<std::string>& values) {
+    values.clear();
+    blocktypes parsed;
+    std::string joined;
+    if (!ParseBlockRecord(doc.GetBlockRecord(index), parsed, joined) || parsed != type) return false;
+    const int count = FieldCount(joined, '\x01');
+    for (int k = 1; k <= count; ++k) values.push_back(GetField(joined, k, '\x01'));
+    return true;
+}
+
+int ValueNumber(const std::vector<std::string>& values, size_t n) {
+    return n < values.size() ? StrToIntDefault(values[n], -1) : -1;
+}
+
+std::string ValueText(const std::vector<std::string>& values, size_t n) {
+    return n < values.size() ? values[n] : std::string();
+}
+
+uint8_t TakeDiskBody(const TSpectrumFile& doc, int& index, const Tblockarray& accepted, int64_t expected,
+                     bool fragmentsBroken, RawBytes& body, uint8_t& state) {
+    const int next = index + 1;
+    if (next >= doc.BlockCount()) return 17;
+    int first = 0, last = 0;
+    bool additionFollows = false;
+    if (GetFragmentRange(doc, next, first, last, additionFollows) && first == next && last > first) {
+        int pause = -1;
+        if (!GetMergedFragments(doc, next, body, pause)) return 19;
+        if (expected >= 0 && static_cast<int64_t>(body.size()) != expected) return 19;
+        state = 1;
+        index = last;
+        return 0;
+    }
+    blocktypes type;
+    if (!doc.TryGetBlockType(next, type) || !BlockTypeInArray(type, accepted)) return 17;
+    body = doc.GetBlockDataString(next);
+    if (fragmentsBroken && (type == fragmentblock || type == extendedfragmentblock)) {
+        state = 2;
+    } else {
+        if (expected >= 0 && static_cast<int64_t>(body.size()) != expected) return 19;
+        state = 1;
+    }
+    index = next;
+    return 0;
+}
+
+bool ConfirmImageReplacement() {
+    return UserInterface().Ask("There is already an image loaded that does not match to the\r\n"
+                               "new disk parameters in the blocks list. Proceeding will erase the loaded image\r\n"
+                               "structure. Do you want to continue?",
+                               true) == TAnswer::Yes;
+}
+
+void AddDiskBodyBlock(TSpectrumFile& doc, const RawBytes& body, bool intact) {
+    const bool extended = body.size() > 65535;
+    const blocktypes type = intact ? (extended ? extendeddatablock : standardblock)
+                                   : (extended ? extendedfragmentblock : fragmentblock);
+    const int length = static_cast<int>(body.size());
+    doc.AddDataBlock(type, body.empty() ? TBlockData() : TBlockData(body), length, -1, false);
+}
+
+}  // namespace vc

@@ -1,0 +1,47 @@
+// What the disk writers share while gathering a document's header and data blocks into disk files:
+// the blocks they pass over, the blocks that are bodies, and taking the body after a header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/disk/diskimage.h"
+#include "model/blockformats.h"
+#include "model/spectrumfile.h"
+
+namespace vc {
+
+// Information blocks every disk writer passes over without a word.
+bool IsDiskSkippedInfoType(blocktypes type);
+// Data blocks (types 9 to 22 and the extended ones), which only a header may take.
+bool IsDiskBodyType(blocktypes type);
+
+// The description values of the header at index, which must parse as type (else false).
+bool HeaderValues(const TSpectrumFile& doc, int index, blocktypes type, std::vector<std::string>& values);
+// Value n (from 0) as a number, -1 when it is missing or no number.
+int ValueNumber(const std::vector<std::string>& values, size_t n);
+std::string ValueText(const std::vector<std::string>& values, size_t n);
+
+// Takes the body after the header at index: a run of fragments merged, or the next block when its
+// type is accepted. expected < 0 takes any length. A fragment block taken alone is broken (state 2)
+// and not measured when fragmentsBroken; otherwise every body must have the expected length.
+// index moves to the last block taken. 0, 17 (no body, or one of a type not accepted) or 19.
+uint8_t TakeDiskBody(const TSpectrumFile& doc, int& index, const Tblockarray& accepted, int64_t expected,
+                     bool fragmentsBroken, RawBytes& body, uint8_t& state);
+
+// Progress handed on to the disk units, which may get none.
+inline void SetProgressMax(TProgress* progress, int64_t max) {
+    if (progress) progress->SetMax(max);
+}
+inline void SetProgressPosition(TProgress* progress, int64_t position) {
+    if (progress) progress->SetPosition(position);
+}
+
+// The question of the writers that would replace an image which does not match the format blocks.
+bool ConfirmImageReplacement();
+
+// The body block of a disk file: standard or fragment by state, extended past 65535 bytes.
+void AddDiskBodyBlock(TSpectrumFile& doc, const RawBytes& body, bool intact);
+
+}  // namespace vc
