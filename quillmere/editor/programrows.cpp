@@ -39,6 +39,23 @@ bool HiddenNumberIsGenerated(std::string_view line, size_t pos, long double valu
     return ZXNumberMatches(five, value) && GeneratedNumber(value) == five;
 }
 
+// Whether the DEF FN parameter list that opens at open names parameters none of which has its
+// number slot (as some tools write them).
+bool ParametersWithoutNumbers(std::string_view line, size_t open) {
+    int names = 0;
+    for (size_t p = open + 1; p < line.size() && line[p] != ')';) {
+        if (!IsLetter(At(line, p))) {
+            if (At(line, p) == item::HiddenNumber) return false;
+            ++p;
+            continue;
+        }
+        while (p < line.size() && IsAlnum(At(line, p))) ++p;
+        if (p < line.size() && line[p] == '$') ++p;
+        ++names;
+    }
+    return names > 0;
+}
+
 struct TLineReader {
     std::string out;
     TStringList* rows;
@@ -95,6 +112,13 @@ void LineToRows(std::string_view line, int number, TLineReader& r) {
             r.out += '"';
             ++r.column;
             ++p;
+        } else if (c == '(' && defFn == 1 && ParametersWithoutNumbers(line, p)) {
+            // Writing would give each parameter five zero bytes; a literal "(" keeps the list as it is.
+            defFn = 0;
+            r.out += Literal(c);
+            ++r.column;
+            ++p;
+            statementStart = false;
         } else if (c == '(' || c == ')') {
             if (c == '(' && defFn == 1) defFn = 2;
             if (c == ')') defFn = 0;

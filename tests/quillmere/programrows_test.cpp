@@ -1,0 +1,192 @@
+// Rows and tokenised programs: the rows a program gives, and that every program read into rows and
+// written back keeps its bytes.
+#include "formats/screen/basicnumber.h"
+#include "formats/screen/basictokeniser.h"
+#include "model/userinterface.h"
+#include "quillmere/editor/programrows.h"
+#include "screen/basic_programs.h"
+#include "support/testsupport.h"
+
+namespace vc::quill {
+namespace {
+
+using namespace std::string_literals;
+
+RawBytes Line(int number, const std::string& body) {
+    ByteWriter w;
+    w.u16be(static_cast<uint32_t>(number)).u16le(static_cast<uint32_t>(body.size())).bytes(body);
+    return w.take();
+}
+
+const std::string kOne = "\x0E\x00\x00\x01\x00\x00"s;
+
+// The rows a program reads as, without the cursor item.
+TStringList RowsOf(std::string_view program) {
+    TStringList rows;
+    uint8_t dialect = 0;
+    EXPECT_TRUE(ProgramBytesToRows(program, rows, dialect));
+    return rows;
+}
+
+// Program -> document -> program.
+RawBytes RoundTrip(std::string_view program, bool replaceTokens, uint8_t* dialect = nullptr) {
+    TEditorDocument doc;
+    doc.ReplaceTokens = replaceTokens;
+    EXPECT_TRUE(BasicProgramToRows(doc, program, true, true));
+    if (dialect) *dialect = doc.StartDialect;
+    ByteWriter out;
+    EXPECT_TRUE(RowsToBasicProgram(doc, out));
+    return out.take();
+}
+
+TEST(ProgramRows, LineWithGeneratedHiddenNumber) {
+    const RawBytes program = Line(10, "\xF5" "1"s + kOne + "\x0D");
+    EXPECT_EQ(RowsOf(program), (TStringList{"  10\xF5" "1"}));
+    EXPECT_TRUE(test::SameBytes(program, RoundTrip(program, true)));
+    EXPECT_TRUE(test::SameBytes(program, RoundTrip(program, false)));
+}
+
+TEST(ProgramRows, HiddenNumberThatWritingWouldNotMakeStays) {
+    const std::string two = "\x0E\x00\x00\x02\x00\x00"s;
+    // 1 as a floating-point form: the value matches, the bytes differ from the integer form.
+    const std::string floatOne = "\x0E\x81\x00\x00\x00\x00"s;
+    struct Case {
+        const char* what;
+        std::string body;
+        std::string row;
+    } cases[] = {
+        {"differing value", "\xF5" "1"s + two + "\x0D", "  10\xF5" "1"s + two},
+        {"same value, other bytes", "\xF5" "1"s + floatOne + "\x0D", "  10\xF5" "1"s + floatOne},
+        {"after a blank", "\xF5" "1 "s + kOne + "\x0D", "  10\xF5" "1 "s + kOne},
+        {"DEF FN parameter with a value", "\xCE" "f(x"s + kOne + ")=x\x0D", "  10\xCE" "f(x"s + kOne + ")=x"},
+        {"DEF FN parameter without a value", "\xCE" "f(x\x0E\x00\x00\x00\x00\x00)=x\x0D"s, "  10\xCE" "f(x)=x"},
+        {"DEF FN parameters without number slots", "\xCE" "f(x,y)=x\x0D"s, "  10\xCE" "f\x0F(x,y)=x"},
+    };
+    for (const Case& c : cases) {
+        const RawBytes program = Line(10, c.body);
+        EXPECT_EQ(RowsOf(program), TStringList{c.row}) << c.what;
+        EXPECT_TRUE(test::SameBytes(program, RoundTrip(program, true))) << c.what;
+    }
+}
+
+TEST(ProgramRows, LongLineSplitsIntoContinuationRowsAndJoins) {
+    std::string body = "\xF5\"";
+    body += std::string(150, 'a');
+    body += "\"\x0D";
+    const RawBytes program = Line(20, body);
+    const TStringList rows = RowsOf(program);
+    ASSERT_GE(rows.size(), 2u);
+    for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i][0], '_');
+    EXPECT_TRUE(test::SameBytes(program, RoundTrip(program, true)));
+    // Statements: a row ends after a ":" from column 70 on.
+    std::string statements;
+    for (int i = 0; i < 30; ++i) statements += "\xF5" "x:"s;
+    statements += "\xF5" "x\x0D"s;
+    const RawBytes many = Line(30, statements);
+    const TStringList split = RowsOf(many);
+    ASSERT_GE(split.size(), 2u);
+    EXPECT_EQ(split[0].back(), ':');
+    EXPECT_TRUE(test::SameBytes(many, RoundTrip(many, true)));
+}
+
+TEST(ProgramRows, KeywordLettersInNamesAreProtected) {
+    const RawBytes program = Line(10, "\xF1print=1"s + kOne + ":\xF1" "a1to=2\x0E\x00\x00\x02\x00\x00:\xF5print\x0D"s);
+    const TStringList rows = RowsOf(program);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].find("%print=1"), std::string::npos);
+    EXPECT_TRUE(test::SameBytes(program, RoundTrip(program, true)));
+    EXPECT_TRUE(test::SameBytes(program, RoundTrip(program, false)));
+}
+
+TEST(ProgramRows, DialectDetection) {
+    uint8_t dialect = 0;
+    TStringList rows;
+    EXPECT_TRUE(ProgramBytesToRows(Line(10, "\x81x\x0D"s), rows, dialect));
+    EXPECT_EQ(dialect, kDialectBetaBasic3);
+    EXPECT_TRUE(ProgramBytesToRows(Line(10, "\x81x:\xA4\x0D"s), rows, dialect));
+    EXPECT_EQ(dialect, kDialectBetaBasic4);
+    EXPECT_TRUE(ProgramBytesToRows(Line(10, "\xA4\"a\"\x0D"s), rows, dialect));
+    EXPECT_EQ(dialect, kDialect128K);
+    EXPECT_TRUE(ProgramBytesToRows(Line(10, "\xF5\"\x90\x81\"\x0D"s), rows, dialect));
+    EXPECT_EQ(dialect, 0) << "graphics inside a string detect nothing";
+}
+
+TEST(ProgramRows, Failures) {
+    TScriptedUserInterface ui;
+    TUserInterfaceScope scope(ui);
+    TEditorDocument doc;
+    doc.SetRows({"\x18" "PRINT 1", "  10 PRINT 2"});
+    ByteWriter out;
+    EXPECT_FALSE(RowsToBasicProgram(doc, out));
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back(), "Line number (-1) must be between 0 and 65535!");
+
+    doc.SetRows({"\x18  10 PRINT \x17" "BIN\x01\x00\x00\x00x"s});
+    EXPECT_FALSE(RowsToBasicProgram(doc, out));
+    EXPECT_EQ(ui.messages.back(), "Special objects are not allowed in BASIC listings!");
+
+    TEditorDocument reading;
+    reading.SetRows({"\x18keep"});
+    RawBytes cut = Line(10, "\xF5\x0D"s);
+    cut.resize(cut.size() - 1);
+    EXPECT_FALSE(BasicProgramToRows(reading, cut, true, true));
+    EXPECT_EQ(ui.messages.back(), "Size of program line 10 exceeds file size!");
+    EXPECT_EQ(reading.Rows, TStringList{"\x18keep"});
+
+    // Two bytes after the last line are ignored; an empty document writes nothing.
+    EXPECT_TRUE(BasicProgramToRows(reading, Line(10, "\xF5\x0D"s) + "\x01\x02", true, true));
+    ByteWriter empty;
+    TEditorDocument none;
+    EXPECT_TRUE(RowsToBasicProgram(none, empty));
+    EXPECT_EQ(empty.size(), 0u);
+}
+
+TEST(ProgramRows, AtAndTabKeepTheirParameterBytes) {
+    // AT 14,34: parameter bytes that look like a hidden number and a quote.
+    const RawBytes program = Line(10, "\xF5\x16\x0E\x22\x17\x05\x00\"x\"\x0D"s);
+    EXPECT_TRUE(test::SameBytes(program, RoundTrip(program, true)));
+}
+
+TEST(ProgramRows, EveryTestProgramKeepsItsBytes) {
+    for (const auto& c : test::BasicProgramCases()) {
+        RawBytes program;
+        ASSERT_TRUE(BasicTextToProgram(test::TextLines(c.text), program, c.dialect)) << c.name;
+        for (bool replace : {true, false})
+            EXPECT_TRUE(test::SameBytes(program, RoundTrip(program, replace))) << c.name << " replace " << replace;
+    }
+}
+
+TEST(ProgramRows, ZmakebasProgramsKeepTheirBytes) {
+    VC_SKIP_WITHOUT_PROGRAM("zmakebas");
+    test::TempDir dir;
+    int compared = 0;
+    for (const auto& c : test::BasicProgramCases()) {
+        if (c.dialect != kDialect48K && c.dialect != kDialect128K) continue;
+        std::string text;
+        for (const std::string& line : test::TextLines(c.text)) {
+            for (char ch : line) {
+                const uint8_t b = static_cast<uint8_t>(ch);
+                if (ch == '\\') text += "\\\\";
+                else if (ch == '@') text += "\\@";
+                else if (b == 0x7F) text += "\\*";
+                else if (b >= 128 && b <= 143) text += "\\" + std::string(BlockGraphicNames[b - 128]);
+                else if (b >= 144 && b <= 164) text += std::string("\\") + static_cast<char>('a' + b - 144);
+                else if (b < 32 || b > 164) text += "\\{" + std::to_string(b) + "}";
+                else text += ch;
+            }
+            text += "\n";
+        }
+        const auto in = dir / (std::string(c.name) + ".bas"), out = dir / (std::string(c.name) + ".raw");
+        test::WriteFile(in, text);
+        if (test::RunCommand("zmakebas -r -o " + test::ShellQuote(out.string()) + " " + test::ShellQuote(in.string()) +
+                             " >/dev/null 2>&1") != 0)
+            continue;
+        const RawBytes program = test::ReadFile(out);
+        EXPECT_TRUE(test::SameBytes(program, RoundTrip(program, true))) << c.name;
+        ++compared;
+    }
+    EXPECT_GT(compared, 5);
+}
+
+}  // namespace
+}  // namespace vc::quill
