@@ -1,0 +1,320 @@
+#include "controls/databasegrid.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "controls/blocklistview.h"
+#include "controls/pathtext.h"
+
+namespace vc {
+
+namespace {
+
+QString CellText(const std::string& text) { return Cp1252ToQString(text); }
+
+// Owner-drawn columns go to the owner; "File" columns may show their paths shortened.
+class TDatabaseCellDelegate : public QStyledItemDelegate {
+public:
+    explicit TDatabaseCellDelegate(TDatabaseGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const TDatabaseTable& t = grid_->Table();
+        const int col = index.column();
+        const int row = TDatabaseGrid::RecordRow(index);
+        const std::string column = t.ColumnName(col);
+        if (TDatabaseTable::ColumnInList(column, t.OwnerDrawColumns()) && grid_->OnOwnerDrawCellEx) {
+            bool defaultDraw = true;
+            grid_->OnOwnerDrawCellEx(col, row, column, t.Cell(col, row), option.rect, painter,
+                                     defaultDraw);
+            if (!defaultDraw) return;
+        }
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        if (t.ShortenFileNames && t.ColumnType(col) == "File")
+            opt.text = MinimizePathKeepDelimiter(opt.text, opt.fontMetrics, opt.rect.width() - 4);
+        QStyledItemDelegate::paint(painter, opt, index);
+    }
+
+private:
+    TDatabaseGrid* grid_;
+};
+
+}  // namespace
+
+// ---- Model ----
+
+TDatabaseGridModel::TDatabaseGridModel(TDatabaseGrid* grid) : QAbstractTableModel(grid), grid_(grid) {}
+
+int TDatabaseGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : grid_->Table().RecordCount();
+}
+
+int TDatabaseGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : grid_->Table().ColumnCount();
+}
+
+void TDatabaseGridModel::Reshape() {
+    beginResetModel();
+    endResetModel();
+}
+
+void TDatabaseGridModel::Repaint() {
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+QVariant TDatabaseGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const TDatabaseTable& t = grid_->Table();
+    const int col = index.column();
+    const int row = TDatabaseGrid::RecordRow(index);
+    switch (role) {
+        case Qt::DisplayRole: {
+            QString text = CellText(t.DisplayText(col, row));
+            if (t.WrapText) {
+                QStringList lines = text.split(u'\r');
+                for (QString& line : lines) line = line.trimmed();
+                text = lines.join(u'\n');
+            }
+            return text;
+        }
+        case Qt::EditRole: return CellText(t.Cell(col, row));
+        case Qt::BackgroundRole: return grid_->CellColour(col, row);
+        default: return {};
+    }
+}
+
+bool TDatabaseGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole) return false;
+    TDatabaseTable& t = grid_->Table();
+    const int col = index.column();
+    const int row = TDatabaseGrid::RecordRow(index);
+    t.BeginEdit(col, row);
+    t.EndEdit(col, row, QStringToCp1252(value.toString()));
+    emit dataChanged(index, index);
+    return true;
+}
+
+Qt::ItemFlags TDatabaseGridModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    const TDatabaseTable& t = grid_->Table();
+    const std::string column = t.ColumnName(index.column());
+    if (!t.ReadOnlyDatabase() && !TDatabaseTable::ColumnInList(column, t.DeniedColumns()) &&
+        !TDatabaseTable::ColumnInList(column, t.LookupColumns()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant TDatabaseGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Horizontal) return CellText(grid_->Table().HeaderText(section));
+    return section + 1;
+}
+
+// ---- Grid ----
+
+TDatabaseGrid::TDatabaseGrid(QWidget* parent) : QTableView(parent) {
+    model_ = new TDatabaseGridModel(this);
+    setModel(model_);
+    setItemDelegate(new TDatabaseCellDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    horizontalHeader()->setSectionsMovable(false);
+    verticalHeader()->hide();
+    markedColor_ = palette().color(QPalette::Base);
+    table_.OnStructureChanged = [this] {
+        model_->Reshape();
+        PlaceCellEditors();
+    };
+    table_.OnRepaint = [this] { model_->Repaint(); };
+    table_.OnPlaceCellEditors = [this] { PlaceCellEditors(); };
+}
+
+TDatabaseGrid::~TDatabaseGrid() {
+    table_.OnStructureChanged = nullptr;
+    table_.OnRepaint = nullptr;
+    table_.OnPlaceCellEditors = nullptr;
+}
+
+void TDatabaseGrid::SetMarkedColor(const QColor& colour) {
+    if (colour == markedColor_) return;
+    markedColor_ = colour;
+    PlaceCellEditors();
+    model_->Repaint();
+}
+
+QColor TDatabaseGrid::CellColour(int col, int row) const {
+    QColor colour = palette().color(QPalette::Base);
+    const bool marked = table_.IsMarked(row);
+    if (OnGetCellColor) OnGetCellColor(col, row, marked, colour);
+    else if (marked) colour = markedColor_;
+    return colour;
+}
+
+void TDatabaseGrid::SetLookUpCombobox(QComboBox* combo) {
+    if (combo_) combo_->removeEventFilter(this), disconnect(combo_, nullptr, this, nullptr);
+    combo_ = combo;
+    table_.HasLookupCombo = combo != nullptr;
+    if (combo) {
+        verticalHeader()->setDefaultSectionSize(combo->sizeHint().height());
+        combo->setEditable(false);
+        combo->installEventFilter(this);
+        connect(combo, qOverload<int>(&QComboBox::activated), this, [this](int item) {
+            if (!combo_ || filling_ || item < 0 || table_.ReadOnlyDatabase()) return;
+            table_.ChooseLookupValue(QStringToCp1252(combo_->itemData(item).toString()));
+            setFocus();
+        });
+    }
+    PlaceCellEditors();
+}
+
+void TDatabaseGrid::SetButton(QAbstractButton* button) {
+    button_ = button;
+    if (button) button->setFixedHeight(verticalHeader()->defaultSectionSize());
+    PlaceCellEditors();
+}
+
+void TDatabaseGrid::FillLookupCombo() {
+    if (!combo_) return;
+    filling_ = true;
+    searchText_.clear();
+    combo_->clear();
+    const int col = table_.CurrentCol;
+    const int row = table_.CurrentRow;
+    for (const std::string& key : table_.LookupKeys(col, row))
+        combo_->addItem(CellText(table_.LookupItemText(col, row, key)), CellText(key));
+    combo_->setCurrentIndex(combo_->findData(CellText(table_.Cell(col, row))));
+    filling_ = false;
+}
+
+bool TDatabaseGrid::LookupSearchKey(int character) {
+    if (!combo_ || !table_.LookupAllowed(table_.CurrentCol, table_.CurrentRow)) return false;
+    if (character == 8) {
+        if (!searchText_.empty()) searchText_.pop_back();
+    } else if (character >= 32 && character <= 126) {
+        char c = static_cast<char>(character);
+        searchText_.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c);
+    } else {
+        return false;
+    }
+    int item = table_.FindLookupItem(table_.CurrentCol, table_.CurrentRow, searchText_);
+    if (item >= 0) combo_->setCurrentIndex(item);
+    return true;
+}
+
+void TDatabaseGrid::PlaceCellEditors() {
+    QModelIndex current = currentIndex();
+    const std::string column = table_.ColumnName(current.column());
+    const QRect cell = visualRect(current);
+    if (combo_) {
+        const bool visible = current.isValid() &&
+                             TDatabaseTable::ColumnInList(column, table_.LookupColumns()) &&
+                             !TDatabaseTable::ColumnInList(column, table_.DeniedColumns()) &&
+                             !table_.ReadOnlyDatabase();
+        if (current.isValid()) {
+            QWidget* parent = combo_->parentWidget();
+            QPoint topLeft = viewport()->mapTo(window(), cell.topLeft());
+            if (parent) topLeft = parent->mapFrom(window(), topLeft);
+            combo_->setFont(font());
+            combo_->setGeometry(topLeft.x(), topLeft.y(), cell.width(), combo_->sizeHint().height());
+            combo_->raise();
+        }
+        combo_->setVisible(visible);
+        if (visible) {
+            combo_->setCurrentIndex(combo_->findData(CellText(table_.Cell(current.column(), RecordRow(current)))));
+            QPalette pal = combo_->palette();
+            pal.setColor(QPalette::Button, CellColour(current.column(), RecordRow(current)));
+            combo_->setPalette(pal);
+        }
+    }
+    if (button_) {
+        const bool visible = current.isValid() && state() != QAbstractItemView::EditingState &&
+                             TDatabaseTable::ColumnInList(column, table_.ButtonColumns()) &&
+                             !table_.ReadOnlyDatabase();
+        if (current.isValid()) {
+            QWidget* parent = button_->parentWidget();
+            QPoint topRight = viewport()->mapTo(window(), cell.topRight());
+            if (parent) topRight = parent->mapFrom(window(), topRight);
+            button_->setGeometry(topRight.x() - button_->width() + 1, topRight.y(), button_->width(),
+                                 cell.height());
+            button_->raise();
+        }
+        button_->setVisible(visible);
+    }
+}
+
+void TDatabaseGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (!current.isValid()) return;
+    table_.CurrentCol = current.column();
+    table_.CurrentRow = RecordRow(current);
+    if (OnCellPositionChanged)
+        OnCellPositionChanged(table_.ColumnName(current.column()), current.column(), RecordRow(current));
+    FillLookupCombo();
+    PlaceCellEditors();
+}
+
+void TDatabaseGrid::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier &&
+        state() != QAbstractItemView::EditingState && table_.DeleteCurrentCell())
+        return;
+    QTableView::keyPressEvent(event);
+}
+
+void TDatabaseGrid::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    QWidget* editor = indexWidget(currentIndex());
+    if (state() == QAbstractItemView::EditingState && OnLostEditorFocus && focusDepth_ == 0) {
+        ++focusDepth_;
+        OnLostEditorFocus(table_.CurrentCol, table_.CurrentRow, table_.ColumnName(table_.CurrentCol),
+                          editor, QApplication::focusWidget());
+        --focusDepth_;
+    }
+}
+
+void TDatabaseGrid::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    PlaceCellEditors();
+}
+
+void TDatabaseGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    PlaceCellEditors();
+}
+
+bool TDatabaseGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == combo_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        int character = key->key() == Qt::Key_Backspace ? 8
+                        : key->text().size() == 1        ? key->text().at(0).unicode()
+                                                         : -1;
+        if (character >= 0 && LookupSearchKey(character)) return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+std::string TDatabaseGrid::getcolumnwidths() const {
+    std::vector<int> widths;
+    for (int c = 0; c < model_->columnCount(); ++c) widths.push_back(columnWidth(c));
+    return ColumnWidthsToText(widths);
+}
+
+void TDatabaseGrid::setcolumnwidths(const std::string& text) {
+    std::vector<int> widths;
+    for (int c = 0; c < model_->columnCount(); ++c) widths.push_back(columnWidth(c));
+    std::vector<int> before = widths;
+    ApplyColumnWidthsText(text, widths);
+    for (size_t c = 0; c < widths.size(); ++c)
+        if (widths[c] != before[c]) setColumnWidth(static_cast<int>(c), widths[c]);
+}
+
+}  // namespace vc

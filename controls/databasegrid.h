@@ -1,0 +1,102 @@
+// The database grid: a table view over a TDatabaseTable with the header row on top, marked records
+// in their own colour, a lookup combo box and a cell button that float over the current cell, and
+// the column widths kept as one text.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QPointer>
+#include <QTableView>
+
+#include "controls/databasetable.h"
+
+class QAbstractButton;
+class QComboBox;
+class QPainter;
+
+namespace vc {
+
+class TDatabaseGrid;
+
+class TDatabaseGridModel : public QAbstractTableModel {
+public:
+    explicit TDatabaseGridModel(TDatabaseGrid* grid);
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void Reshape();
+    void Repaint();
+
+private:
+    TDatabaseGrid* grid_;
+};
+
+class TDatabaseGrid : public QTableView {
+public:
+    explicit TDatabaseGrid(QWidget* parent = nullptr);
+    ~TDatabaseGrid() override;
+
+    TDatabaseTable& Table() { return table_; }
+    const TDatabaseTable& Table() const { return table_; }
+
+    // Model rows are records (row r of the model is record r + 1).
+    static int RecordRow(const QModelIndex& index) { return index.row() + 1; }
+
+    // Owner hooks.
+    std::function<void(const std::string& column, int col, int row)> OnCellPositionChanged;
+    std::function<void(int col, int row, bool marked, QColor& colour)> OnGetCellColor;
+    // Owner drawing of the OwnerDrawColumns; defaultDraw starts true.
+    std::function<void(int col, int row, const std::string& column, const std::string& value,
+                       const QRect& rect, QPainter* painter, bool& defaultDraw)>
+        OnOwnerDrawCellEx;
+    std::function<void(int col, int row, const std::string& column, QWidget* editor,
+                       QWidget* newFocus)>
+        OnLostEditorFocus;
+
+    QColor MarkedColor() const { return markedColor_; }
+    void SetMarkedColor(const QColor& colour);
+    // The colour a cell is filled with (OnGetCellColor, else MarkedColor for a marked record).
+    QColor CellColour(int col, int row) const;
+
+    void SetLookUpCombobox(QComboBox* combo);
+    QComboBox* LookUpCombobox() const { return combo_; }
+    void SetButton(QAbstractButton* button);
+    QAbstractButton* Button() const { return button_; }
+    void PlaceCellEditors();
+    // Fills the combo box with the keys for the current cell and selects the cell's value.
+    void FillLookupCombo();
+    // A character typed into the combo box (backspace = 8); true when the search took it.
+    bool LookupSearchKey(int character);
+    const std::string& LookupSearchText() const { return searchText_; }
+
+    std::string getcolumnwidths() const;
+    void setcolumnwidths(const std::string& text);
+
+    TDatabaseGridModel* GridModel() const { return model_; }
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TDatabaseTable table_;
+    TDatabaseGridModel* model_;
+    QPointer<QComboBox> combo_;
+    QPointer<QAbstractButton> button_;
+    QColor markedColor_;
+    std::string searchText_;
+    bool filling_ = false;
+    int focusDepth_ = 0;
+};
+
+}  // namespace vc
