@@ -135,6 +135,7 @@ void TEditorDocument::SetRows(const TStringList& rows) {
         if (FindCursor(row) != std::string::npos) found = true;
     if (!found) Rows[0].insert(0, kCursor);
     LayoutRows();
+    UpdateSelection(false);
 }
 
 std::string TEditorDocument::RowWithoutCursor(int row) const {
