@@ -42,12 +42,14 @@
 #include "controls/staticimagelist.h"
 #include "dialogs/confirmationform.h"
 #include "formats/savedispatch.h"
+#include "model/blockgroups.h"
 #include "model/blockimages.h"
 #include "model/blocksearch.h"
 #include "model/crc32.h"
 #include "model/formatregistry.h"
 #include "model/headerediting.h"
 #include "model/loaddispatch.h"
+#include "model/metafile.h"
 #include "model/saferegistry.h"
 #include "model/selection.h"
 #include "model/textfields.h"
@@ -390,26 +392,40 @@ void Tmainform::CreateActions() {
     AddAction("RunFileAction", "&Run file", K(), imgRun, false);
     connect(AddAction("ExitAction", "E&xit", K(Qt::CTRL | Qt::Key_Q), imgExit, true), &QAction::triggered, this, [this] { close(); });
     // Edit
-    AddAction("EditUndoAction", "&Undo", K(), imgUndo, false);
-    AddAction("EditRedoAction", "&Redo", K(), imgRedo, false);
+    connect(AddAction("EditUndoAction", "&Undo", K(), imgUndo, true), &QAction::triggered, this, [this] { Undo(); });
+    connect(AddAction("EditRedoAction", "&Redo", K(), imgRedo, true), &QAction::triggered, this, [this] { Redo(); });
     connect(AddAction("EditCopyAction", "&Copy to clipboard", K(Qt::CTRL | Qt::Key_C), imgCopy, true), &QAction::triggered, this, [this] { CopyToClipboard(); });
-    AddAction("EditCutAction", "Cu&t to clipboard", K(Qt::CTRL | Qt::Key_X), imgCut, false);
+    connect(AddAction("EditCutAction", "Cu&t to clipboard", K(Qt::CTRL | Qt::Key_X), imgCut, true), &QAction::triggered, this, [this] { CutToClipboard(true, urCut); });
     connect(AddAction("EditPasteAction", "&Paste from clipboard", K(Qt::CTRL | Qt::Key_V), imgPaste, true), &QAction::triggered, this, [this] { PasteFromClipboard(); });
     connect(AddAction("EditDeleteAction", "&Delete block", K(Qt::CTRL | Qt::Key_Y), imgDelete, true), &QAction::triggered, this, [this] { DeleteSelected(); });
     AddAction("EditComposeAction", "C&ompose datablock ...", K(), imgCompose, false);
     AddAction("EditAddTurboAction", "&Add turbo data ...", K(), imgAddTurbo, false);
     AddAction("EditModifyAction", "&Modify datablock ...", K(), imgModify, false);
-    AddAction("EditExplodeAction", "E&xplode datablock", K(Qt::ALT | Qt::Key_E), imgExplode, false);
-    AddAction("EditImplodeAction", "&Implode datablocks", K(Qt::ALT | Qt::Key_I), imgImplode, false);
-    AddAction("SeparateBlockAction", "Separates block from &group", K(), imgSeparate, false);
-    AddAction("AppendBlockAction", "A&ppends block to previous", K(), imgAppend, false);
+    connect(AddAction("EditExplodeAction", "E&xplode datablock", K(Qt::ALT | Qt::Key_E), imgExplode, true), &QAction::triggered, this, [this] {
+        EditDocument(urExplode, [this] { ExplodeSelectedBlock(spectrumFile_); });
+    });
+    connect(AddAction("EditImplodeAction", "&Implode datablocks", K(Qt::ALT | Qt::Key_I), imgImplode, true), &QAction::triggered, this, [this] {
+        EditDocument(urImplode, [this] { ImplodeSelectedBlocks(spectrumFile_); });
+    });
+    connect(AddAction("SeparateBlockAction", "Separates block from &group", K(), imgSeparate, true), &QAction::triggered, this, [this] {
+        const int row = blocksListView_->FirstSelectedRow();
+        if (row >= 0) EditDocument(urSeparate, [this, row] { SplitFromPrevious(spectrumFile_, row); });
+    });
+    connect(AddAction("AppendBlockAction", "A&ppends block to previous", K(), imgAppend, true), &QAction::triggered, this, [this] {
+        const int row = blocksListView_->FirstSelectedRow();
+        if (row >= 0) EditDocument(urAppend, [this, row] { JoinWithPrevious(spectrumFile_, row); });
+    });
     AddAction("EditSkipExpandAction", "Edit address, skip- and expand values", K(Qt::ALT | Qt::Key_A), imgSkipExpand, false);
-    AddAction("DeleteTurboAction", "&Delete turbo data", K(), imgDeleteTurbo, false);
-    AddAction("CopyTurboAction", "&Copy turbo data to clipboard", K(), imgCopyTurbo, false);
-    AddAction("CutTurboAction", "Cu&t turbo data to clipboard", K(), imgCutTurbo, false);
-    AddAction("PasteTurboAction", "&Paste turbo data from clipboard", K(), imgPasteTurbo, false);
-    AddAction("EditMoveUpAction", "Move selection &up", K(), imgMoveUp, false);
-    AddAction("EditMoveDownAction", "Move selection &down", K(), imgMoveDown, false);
+    connect(AddAction("DeleteTurboAction", "&Delete turbo data", K(), imgDeleteTurbo, true), &QAction::triggered, this, [this] {
+        if (blocksListView_->FirstSelectedRow() >= 0)
+            EditDocument(urDeleteTurbo, [this] { DeleteSelectedBlocks(spectrumFile_, true, false); });
+    });
+    connect(AddAction("CopyTurboAction", "&Copy turbo data to clipboard", K(), imgCopyTurbo, true), &QAction::triggered, this, [this] { CopySelected(false); });
+    connect(AddAction("CutTurboAction", "Cu&t turbo data to clipboard", K(), imgCutTurbo, true), &QAction::triggered, this, [this] { CutToClipboard(false, urCutTurbo); });
+    // Enabled only with a clipboard document of blocks, which the window does not supply.
+    connect(AddAction("PasteTurboAction", "&Paste turbo data from clipboard", K(), imgPasteTurbo, false), &QAction::triggered, this, [this] { PasteFromClipboard(); });
+    connect(AddAction("EditMoveUpAction", "Move selection &up", K(), imgMoveUp, true), &QAction::triggered, this, [this] { MoveSelection(false); });
+    connect(AddAction("EditMoveDownAction", "Move selection &down", K(), imgMoveDown, true), &QAction::triggered, this, [this] { MoveSelection(true); });
     AddAction("EditQuillmereAction", "E&dit datablock with Quillmere...", K(), imgQuillmere, false);
     AddAction("EditDapplewispAction", "E&dit datablock with Dapplewisp...", K(), imgDapplewisp, false);
     AddAction("EditForgewrightAction", "Edit datablock with Forgewright...", K(), imgForgewright, false);
@@ -662,6 +678,7 @@ void Tmainform::ReadSettings() {
         // The undo history's limit ignores 1 and negative values.
         int range = reg.ReadIntegerDefault("UndoRange", s.UndoRange);
         if (range > 1 || range == 0) s.UndoRange = range;
+        undoList_.SetLimit(s.UndoRange);
         blockColumnWidths_ = reg.ReadStringDefault("BlockColumnWidths", GetColumnWidthsText(blocksListView_));
         SetColumnWidthsText(blocksListView_, blockColumnWidths_);
         placed = LoadWindowPosition(reg, this, "MainWindow");
@@ -767,16 +784,30 @@ void Tmainform::setbuttonstates() {
     // Constructors outside an update leave the row count to the next update; the list follows the
     // document here as well.
     if (spectrumFile_.UpdateCount == 0) blocksListView_->SetItemCount(spectrumFile_.BlockCount());
-    const TActionStates st = GetActionStates(spectrumFile_, 0, nullptr);
+    actionStates_ = GetActionStates(spectrumFile_, 0, nullptr);
+    const TActionStates& st = actionStates_;
     const bool hasBlocks = spectrumFile_.BlockCount() > 0;
     auto set = [this](const char* name, bool enabled) {
         if (QAction* a = Action(QString::fromLatin1(name)); a && a->property("live").toBool())
             a->setEnabled(enabled);
     };
-    // Only the actions whose commands exist follow their rules; the others stay disabled until
-    // their commands are built.
+    // Only the actions whose commands exist follow their rules; the others (composer, header
+    // changer, skip and expand, the module exchange) stay disabled until their dialogs are built.
     set("EditCopyAction", st.canCopy);
+    set("EditCutAction", st.canCut);
     set("EditDeleteAction", st.canDelete);
+    set("EditExplodeAction", st.canExplode);
+    set("EditImplodeAction", st.canImplode);
+    set("DeleteTurboAction", st.additionSelected);
+    set("CopyTurboAction", st.additionSelected);
+    set("CutTurboAction", st.additionSelected);
+    set("SeparateBlockAction", st.canSplit);
+    set("AppendBlockAction", st.canJoin);
+    set("EditMoveUpAction", st.canMoveUp);
+    set("EditMoveDownAction", st.canMoveDown);
+    set("EditUndoAction", undoList_.CanUndo());
+    set("EditRedoAction", undoList_.CanRedo());
+    UpdateUndoHints();
     set("ExportAsBinAction", st.canExport);
     set("FileExportAsAction", hasBlocks);
     set("FileSaveAsAction", hasBlocks);
@@ -803,9 +834,140 @@ void Tmainform::UpdatePasteAction() {
 }
 
 void Tmainform::RecordUndo(int reason) {
-    ++undoSteps_;
-    lastUndoReason_ = static_cast<uint8_t>(reason);
+    auto snapshot = [this](uint8_t storedReason) {
+        RawBytes text;
+        if (WriteMetaFile(spectrumFile_, text, true, nullptr) != vmfOk) return false;
+        TUndoState state;
+        state.Reason = storedReason;
+        state.FocusedIndex = blocksListView_->FirstSelectedRow();
+        state.Selection.CaptureFrom(*blocksListView_, spectrumFile_.BlockCount());
+        // The step keeps the file the blocks belong to: undoing an open or a received file must
+        // not leave the old blocks under the new name.
+        state.FileName = documentName_->FileName();
+        state.InArchive = documentName_->InArchive();
+        state.FileType = documentName_->FileType();
+        undoList_.Add(std::move(text), state);
+        return true;
+    };
+    if (reason == urRestart) {
+        undoList_.TruncateFrom(0);
+        lastUndoReason_ = urRestart;
+    } else if (reason == urUndo) {
+        if (lastUndoReason_ != urUndo && snapshot(lastUndoReason_)) lastUndoReason_ = urUndo;
+    } else if (reason != lastUndoReason_ && reason != urIgnore && reason >= 0 && reason < UndoReasonCount) {
+        // Consecutive changes of one kind form one step.
+        if (snapshot(lastUndoReason_ == urUndo ? static_cast<uint8_t>(reason) : lastUndoReason_))
+            lastUndoReason_ = static_cast<uint8_t>(reason);
+    }
     MarkActionStatesDirty();
+}
+
+void Tmainform::EditDocument(int reason, const std::function<void()>& change) {
+    RecordUndo(reason);
+    // The operations mark the document when they change it; one that refuses leaves the flag.
+    const bool wasModified = spectrumFile_.Modified;
+    spectrumFile_.Modified = false;
+    spectrumFile_.BeginUpdate();
+    change();
+    spectrumFile_.EndUpdate();
+    const bool changed = spectrumFile_.Modified;
+    spectrumFile_.SetModified(wasModified || changed);
+    setbuttonstates();
+}
+
+void Tmainform::Undo() {
+    RecordUndo(urUndo);
+    if (undoList_.Position() <= 0) return;
+    undoList_.SetPosition(undoList_.Position() - 1);
+    LoadUndoSnapshot();
+}
+
+void Tmainform::Redo() {
+    if (undoList_.Position() >= undoList_.Count() - 1) return;
+    RecordUndo(urUndo);
+    undoList_.SetPosition(undoList_.Position() + 1);
+    LoadUndoSnapshot();
+}
+
+void Tmainform::LoadUndoSnapshot() {
+    std::string text;
+    TUndoState state;
+    if (!undoList_.GetCurrent(text, state)) return;
+    spectrumFile_.BeginUpdate();
+    spectrumFile_.Clear();
+    const int result = ReadMetaFile(spectrumFile_, text, std::string(), 0, false, nullptr);
+    spectrumFile_.EndUpdate();
+    if (result != vmfOk) UserInterface().ShowMessage(MetaFileMessage(result));
+    documentName_->Assign(state.FileName, state.InArchive, state.FileType);
+    spectrumFile_.SetModified(true);
+    const int count = spectrumFile_.BlockCount();
+    if (state.FocusedIndex >= 0 && state.FocusedIndex < count) {
+        blocksListView_->SetFocused(state.FocusedIndex, true);
+        blocksListView_->MakeVisible(state.FocusedIndex);
+    }
+    RestoreSelection(state.Selection, *blocksListView_, count);
+    setbuttonstates();
+}
+
+void Tmainform::UpdateUndoHints() {
+    if (QAction* undo = Action(QStringLiteral("EditUndoAction"))) {
+        const QString hint = QString::fromLatin1(UndoHint(undoList_, lastUndoReason_).c_str());
+        undo->setToolTip(hint);
+        undo->setStatusTip(hint);
+    }
+    if (QAction* redo = Action(QStringLiteral("EditRedoAction"))) {
+        const QString hint = QString::fromLatin1(RedoHint(undoList_).c_str());
+        redo->setToolTip(hint);
+        redo->setStatusTip(hint);
+    }
+}
+
+void Tmainform::SettleActionStates() {
+    if (actionStatesDirty_) setbuttonstates();
+}
+
+void Tmainform::BlocksListViewClick() {
+    // "MouseClick" 1 would also hand the block to the preview module, which is not there yet.
+    if (settings_.MouseClick == 0 || settings_.MouseClick == 1) MarkActionStatesDirty();
+}
+
+void Tmainform::ExplodeOrModify(bool explodeMetaBlocks, int setting) {
+    SettleActionStates();
+    const int row = blocksListView_->FirstSelectedRow();
+    QAction* explode = Action(QStringLiteral("EditExplodeAction"));
+    if (explodeMetaBlocks && explode->isEnabled() && row >= 0 &&
+        spectrumFile_.GetBlockType(row) == metablock) {
+        EditDocument(urExplode, [this] { ExplodeSelectedBlock(spectrumFile_); });
+        return;
+    }
+    if (setting == 1) {
+        QAction* modify = Action(QStringLiteral("EditModifyAction"));
+        if (modify->isEnabled()) modify->trigger();
+        MarkActionStatesDirty();
+    } else if (setting == 2) {
+        // The preview module is not there yet.
+        MarkActionStatesDirty();
+    }
+}
+
+void Tmainform::BlocksListViewDblClick() {
+    ExplodeOrModify(settings_.ExplodeMetablocksDblClick, settings_.MouseDoubleClick);
+}
+
+bool Tmainform::BlocksListViewKeyDown(int key) {
+    switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            ExplodeOrModify(settings_.ExplodeMetablocksEnter, settings_.PressingENTER);
+            return true;
+        case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_End: case Qt::Key_Home:
+        case Qt::Key_Up: case Qt::Key_Down:
+            // "MovingCursor" 1 would also preview the row selected before the key.
+            if (settings_.MovingCursor == 0 || settings_.MovingCursor == 1) MarkActionStatesDirty();
+            return false;
+        default:
+            return false;
+    }
 }
 
 void Tmainform::SetContextHelpMode(bool on) {
@@ -1117,27 +1279,49 @@ void Tmainform::UpdateExportActions(int row) {
     }
 }
 
-void Tmainform::CopyToClipboard() {
+void Tmainform::CopyToClipboard() { CopySelected(true); }
+
+void Tmainform::CopySelected(bool extendToAdditions) {
     TSpectrumFile scratch;
-    CopySelectedBlocksTo(spectrumFile_, scratch, true, true);
+    CopySelectedBlocksTo(spectrumFile_, scratch, true, extendToAdditions);
+    if (scratch.BlockCount() > 0) CopyBlocksToClipboard(scratch);
+    UpdatePasteAction();
+}
+
+void Tmainform::CutToClipboard(bool extendToAdditions, int reason) {
+    if (blocksListView_->FirstSelectedRow() < 0) return;
+    TSpectrumFile scratch;
+    EditDocument(reason, [&] { CutSelectedBlocksTo(spectrumFile_, scratch, true, extendToAdditions, true); });
     if (scratch.BlockCount() > 0) CopyBlocksToClipboard(scratch);
     UpdatePasteAction();
 }
 
 void Tmainform::DeleteSelected() {
     if (blocksListView_->FirstSelectedRow() < 0) return;
-    RecordUndo(3);
-    DeleteSelectedBlocks(spectrumFile_, true, true);
-    MarkActionStatesDirty();
+    EditDocument(urDelete, [this] { DeleteSelectedBlocks(spectrumFile_, true, true); });
 }
 
 void Tmainform::PasteFromClipboard() {
     TSpectrumFile scratch;
     if (!PasteBlocksFromClipboard(scratch)) return;
-    RecordUndo(4);
-    int index = blocksListView_->FirstSelectedRow();
-    PasteBlocks(spectrumFile_, scratch, index, true, true, true);
-    MarkActionStatesDirty();
+    EditDocument(urPaste, [&] {
+        int index = blocksListView_->FirstSelectedRow();
+        PasteBlocks(spectrumFile_, scratch, index, true, true, true);
+    });
+}
+
+void Tmainform::MoveSelection(bool down) {
+    int first = 0;
+    int last = 0;
+    if (!GetSelectionRange(spectrumFile_, true, first, last)) return;
+    if (down ? last >= spectrumFile_.BlockCount() - 1 : first <= 0) return;
+    EditDocument(down ? urMoveDown : urMoveUp, [this, down] {
+        int oldFirst = 0;
+        int newIndex = 0;
+        int count = 0;
+        if (down) MoveSelectionDown(spectrumFile_, oldFirst, newIndex, count);
+        else MoveSelectionUp(spectrumFile_, oldFirst, newIndex, count);
+    });
 }
 
 void Tmainform::closeEvent(QCloseEvent* event) {
@@ -1192,6 +1376,17 @@ bool Tmainform::eventFilter(QObject* watched, QEvent* event) {
             }
             return true;
         }
+    }
+    if (blocksListView_ && watched == blocksListView_->viewport()) {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            BlocksListViewDblClick();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) BlocksListViewClick();
+    }
+    if (blocksListView_ && watched == blocksListView_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (BlocksListViewKeyDown(key->key())) return true;
     }
     // Key preview: F10 released without shift keys brings the main menu bar back, wherever the
     // focus is in this window.

@@ -17,7 +17,9 @@
 
 #include "controls/apphelpers.h"
 #include "model/filetypetable.h"
+#include "model/selection.h"
 #include "model/spectrumfile.h"
+#include "model/undohistory.h"
 
 class QAction;
 class QLabel;
@@ -112,8 +114,23 @@ public:
     void SetContextHelpMode(bool on);
     void ApplyIconScaling(Ticonscaling scaling);
 
-    // The undo history arrives with its own unit; until then a step is only counted.
+    // Records the undo step of a change before it is made (consecutive changes of one reason form
+    // one step); reason 0 empties the history.
     void RecordUndo(int reason);
+    // The one road of every change of the document: the undo step is recorded, the change runs as
+    // one update, the document is marked modified and the list and action states follow.
+    void EditDocument(int reason, const std::function<void()>& change);
+    void Undo();
+    void Redo();
+    Tundolist& UndoList() { return undoList_; }
+    uint8_t LastUndoReason() const { return lastUndoReason_; }
+    // The states computed by the last setbuttonstates.
+    const TActionStates& ActionStates() const { return actionStates_; }
+
+    // The block list's input: click, double click and key down (true when the key was used).
+    void BlocksListViewClick();
+    void BlocksListViewDblClick();
+    bool BlocksListViewKeyDown(int key);
 
     // The file dialogs; tests replace them. The result is the chosen name, empty for none.
     using TFileDialogHook = std::function<std::string(const TFileDialogSetup& setup, bool save)>;
@@ -131,7 +148,8 @@ public:
     TMainformResizing* MainformResizer() const { return resizer_; }
     int StartVariant() const { return startVariant_; }
     bool WriteProtection() const { return writeProtection_; }
-    int UndoSteps() const { return undoSteps_; }
+    // Snapshots held by the undo history.
+    int UndoSteps() const { return undoList_.Count(); }
 
     QLabel* LinesInfoLabel() const { return linesInfoLabel_; }
     QLabel* ModifiedInfoLabel() const { return modifiedInfoLabel_; }
@@ -167,6 +185,14 @@ private:
     void CopyToClipboard();
     void PasteFromClipboard();
     void DeleteSelected();
+    void CutToClipboard(bool extendToAdditions, int reason);
+    void CopySelected(bool extendToAdditions);
+    void MoveSelection(bool down);
+    void LoadUndoSnapshot();
+    void UpdateUndoHints();
+    // The action states now, when they are flagged.
+    void SettleActionStates();
+    void ExplodeOrModify(bool explodeMetaBlocks, int setting);
     void UpdatePasteAction();
     void ShowHelp();
     void About();
@@ -212,8 +238,9 @@ private:
     bool writeProtection_ = false;
     bool settingsWritten_ = false;
     int startVariant_ = 0;
-    int undoSteps_ = 0;
+    Tundolist undoList_{20};
     uint8_t lastUndoReason_ = 0;
+    TActionStates actionStates_;
     QString lastOpenFolder_;
     std::string lastSaveName_;  // the name the save dialog gave last
 };

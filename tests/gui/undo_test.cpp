@@ -1,0 +1,345 @@
+// Tarnwick's editing commands and their undo history: every edit one step, undo and redo giving back
+// the document exactly, the hints, the action states of the block list and its mouse and keys.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/blocklistview.h"
+#include "model/formatregistry.h"
+#include "model/metafile.h"
+#include "model/newblocks.h"
+#include "model/selection.h"
+#include "model/userinterface.h"
+#include "platform/commandline.h"
+#include "platform/qt/blockclipboard.h"
+#include "platform/registry.h"
+#include "support/testsupport.h"
+#include "tarnwick/mainform.h"
+#include "tarnwick/tarnwickapp.h"
+
+namespace vc {
+namespace {
+
+class TarnwickUndo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetSettingsDirectory(settings.path());
+        SetCommandLineArguments(std::vector<std::string>{});
+        forms = std::make_unique<TTarnwickForms>();
+        SetUserInterface(&ui);
+    }
+    void TearDown() override {
+        SetUserInterface(nullptr);
+        forms.reset();
+        SetSettingsDirectory({});
+    }
+    Tmainform& W() { return *forms->Mainform(); }
+    TSpectrumFile& Doc() { return W().SpectrumFile(); }
+    QAction* A(const char* name) { return W().Action(QString::fromLatin1(name)); }
+    // Runs an action as the user would: the states first, then the command if it is enabled.
+    void Run(const char* name) {
+        W().setbuttonstates();
+        ASSERT_TRUE(A(name)->isEnabled()) << name;
+        A(name)->trigger();
+    }
+    int RowOf(blocktypes type, int from = 0) {
+        for (int i = from; i < Doc().BlockCount(); ++i)
+            if (Doc().GetBlockType(i) == type) return i;
+        return -1;
+    }
+    void Select(std::initializer_list<int> rows) {
+        std::vector<bool> flags(static_cast<size_t>(Doc().BlockCount()), false);
+        for (int r : rows) flags[static_cast<size_t>(r)] = true;
+        W().BlocksListView()->SetSelectedFlags(flags, Doc().BlockCount());
+        W().setbuttonstates();
+    }
+    // Everything of the document a save writes: each block's record and data (as its size and a
+    // hash, to keep failures readable), and the file's name, kind and archive state.
+    std::vector<std::string> State() {
+        std::vector<std::string> s;
+        for (int i = 0; i < Doc().BlockCount(); ++i) {
+            const RawBytes* data = Doc().GetBlockData(i);
+            std::string record = Doc().GetBlockRecord(i);
+            std::replace(record.begin(), record.end(), '\0', '|');
+            s.push_back(record + " data " +
+                        (data ? std::to_string(data->size()) + ":" + std::to_string(std::hash<std::string>{}(*data)) : "none"));
+        }
+        const TSpectrumFileName& name = W().DocumentName();
+        s.push_back(name.FileName() + "|" + std::to_string(name.InArchive()) + "|" + std::to_string(name.FileType()));
+        return s;
+    }
+    std::string UndoHint() { return A("EditUndoAction")->toolTip().toStdString(); }
+    std::string RedoHint() { return A("EditRedoAction")->toolTip().toStdString(); }
+
+    // A meta block holding a bytes header and its data.
+    void AddMetaBlock() {
+        TSpectrumFile inner;
+        NewTapeBytesHeader(inner, 32768, 3, "inner", -1);
+        inner.AddDataBlock(standardblock, RawBytes("abc"), 3, -1, true);
+        RawBytes meta;
+        ASSERT_EQ(WriteMetaFile(inner, meta, true, nullptr), vmfOk);
+        Doc().AddBlock(metablock, {std::string("meta")}, meta, static_cast<int>(meta.size()), -1, false);
+    }
+    void BuildDocument() {
+        TSpectrumFile& doc = Doc();
+        doc.BeginUpdate();
+        doc.AddInfoBlock(tzxtextblock, {std::string("first")}, false);
+        AddMetaBlock();
+        // A code block over the screen and the system variables: exploding splits it.
+        RawBytes code(7000, '\0');
+        for (size_t i = 0; i < code.size(); ++i) code[i] = static_cast<char>(i * 13);
+        NewTapeBytesHeader(doc, 16384, static_cast<int>(code.size()), "screen", -1);
+        doc.AddDataBlock(standardblock, code, static_cast<int>(code.size()), 1000, true);
+        doc.AddInfoBlock(tzxgroupstartblock, {std::string("G")}, false);
+        doc.AddDataBlock(standardblock, RawBytes("group data"), 10, -1, false);
+        doc.AddPlainBlock(tzxgroupendblock, false);
+        doc.AddInfoBlock(tzxtextblock, {std::string("second")}, false);
+        doc.AddInfoBlock(tzxtextblock, {std::string("third")}, false);
+        doc.EndUpdate();
+        doc.SetModified(false);
+        W().RecordUndo(0);
+        W().setbuttonstates();
+    }
+
+    test::TempDir settings;
+    test::TempDir files;
+    TScriptedUserInterface ui;
+    std::unique_ptr<TTarnwickForms> forms;
+};
+
+TEST_F(TarnwickUndo, UndoAndRedoGiveBackEveryStateOfASequenceOfEdits) {
+    BuildDocument();
+    std::vector<std::vector<std::string>> states{State()};
+    std::vector<std::string> hints;
+    auto step = [&](auto&& select, const char* action, const char* reason) {
+        select();
+        Run(action);
+        states.push_back(State());
+        hints.push_back(std::string("Undo: ") + reason);
+        EXPECT_EQ(UndoHint(), hints.back()) << action;
+        EXPECT_TRUE(Doc().Modified) << action;
+    };
+    step([&] { Select({RowOf(metablock)}); }, "EditExplodeAction", "Explode block");
+    step([&] { Select({0}); }, "EditMoveDownAction", "Move block(s) down");
+    step([&] { Select({RowOf(standardblock, RowOf(tapebyteheader, 3))}); }, "EditExplodeAction", "Explode block");
+    step([&] { Select({RowOf(screensblock) + 1}); }, "SeparateBlockAction", "Separate block(s)");
+    step([&] { Select({Doc().BlockCount() - 1}); }, "EditMoveUpAction", "Move block(s) up");
+    step([&] { Select({RowOf(screensblock) + 1}); }, "AppendBlockAction", "Append block(s)");
+    step([&] { Select({RowOf(screensblock)}); }, "EditImplodeAction", "Implode blocks");
+    step([&] { Select({0, 1}); }, "EditDeleteAction", "Delete selection");
+    step([&] { Select({RowOf(tzxgroupstartblock)}); }, "EditImplodeAction", "Implode blocks");
+    step([&] { Select({0}); }, "EditCutAction", "Cut to clipboard");
+    step([&] { Select({Doc().BlockCount() - 1}); }, "EditPasteAction", "Paste from clipboard");
+    ASSERT_TRUE(ui.messages.empty()) << ui.messages.front();
+    for (size_t i = 1; i < states.size(); ++i) EXPECT_NE(states[i], states[i - 1]) << "step " << i << " changed nothing";
+
+    // Back to the start, one step at a time; the hint names the step about to be undone.
+    for (size_t k = states.size() - 1; k > 0; --k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(UndoHint(), hints[k - 1]);
+        Run("EditUndoAction");
+        EXPECT_EQ(State(), states[k - 1]);
+        EXPECT_EQ(RedoHint(), "Redo: " + hints[k - 1].substr(6));
+    }
+    W().setbuttonstates();
+    EXPECT_FALSE(A("EditUndoAction")->isEnabled());
+    EXPECT_EQ(UndoHint(), "removes the last changes");
+    // And forward again to the end.
+    for (size_t k = 1; k < states.size(); ++k) {
+        SCOPED_TRACE(k);
+        Run("EditRedoAction");
+        EXPECT_EQ(State(), states[k]);
+    }
+    W().setbuttonstates();
+    EXPECT_FALSE(A("EditRedoAction")->isEnabled());
+    EXPECT_EQ(RedoHint(), "restores the last changes");
+}
+
+TEST_F(TarnwickUndo, ChangesOfOneKindInARowAreOneStepAndANewChangeDropsRedo) {
+    BuildDocument();
+    const std::vector<std::string> before = State();
+    for (int k = 0; k < 3; ++k) {
+        Select({0});
+        Run("EditDeleteAction");
+    }
+    EXPECT_EQ(UndoHint(), "Undo: Delete selection");
+    Run("EditUndoAction");
+    EXPECT_EQ(State(), before) << "one undo restores the state before the first delete";
+    EXPECT_EQ(RedoHint(), "Redo: Delete selection");
+    W().setbuttonstates();
+    EXPECT_TRUE(A("EditRedoAction")->isEnabled());
+
+    TSpectrumFile clip;
+    clip.AddInfoBlock(tzxtextblock, {std::string("pasted")}, false);
+    ASSERT_TRUE(CopyBlocksToClipboard(clip));
+    Select({0});
+    Run("EditPasteAction");
+    W().setbuttonstates();
+    EXPECT_FALSE(A("EditRedoAction")->isEnabled()) << "the paste discards the redo part";
+    EXPECT_EQ(RedoHint(), "restores the last changes");
+    EXPECT_EQ(UndoHint(), "Undo: Paste from clipboard");
+    Run("EditUndoAction");
+    EXPECT_EQ(State(), before);
+}
+
+TEST_F(TarnwickUndo, TheRangeSettingBoundsTheHistory) {
+    BuildDocument();
+    W().UndoList().SetLimit(2);
+    const char* actions[] = {"EditMoveDownAction", "EditDeleteAction", "EditMoveDownAction", "EditDeleteAction",
+                             "EditMoveDownAction"};
+    std::vector<std::vector<std::string>> states;
+    for (const char* action : actions) {
+        states.push_back(State());
+        Select({0});
+        Run(action);
+    }
+    EXPECT_EQ(W().UndoList().Count(), 2) << "five steps, two snapshots kept";
+    // The undo stores the present state as well, which pushes out the older of the two.
+    Run("EditUndoAction");
+    EXPECT_EQ(W().UndoList().Count(), 2);
+    EXPECT_EQ(State(), states[4]) << "the oldest kept snapshot rebuilds whole";
+    W().setbuttonstates();
+    EXPECT_FALSE(A("EditUndoAction")->isEnabled());
+    Run("EditRedoAction");
+    Select({0});
+    Run("EditMoveDownAction");
+    EXPECT_EQ(W().UndoList().Count(), 2);
+}
+
+// One TAP block: length, flag, bytes, XOR checksum.
+void AddTapBlock(RawBytes& tap, uint8_t flag, const RawBytes& body) {
+    RawBytes block(1, static_cast<char>(flag));
+    block += body;
+    uint8_t sum = 0;
+    for (char c : block) sum ^= static_cast<uint8_t>(c);
+    block.push_back(static_cast<char>(sum));
+    tap.push_back(static_cast<char>(block.size() & 0xFF));
+    tap.push_back(static_cast<char>(block.size() >> 8));
+    tap += block;
+}
+
+RawBytes TapWithCode(const std::string& name, int length) {
+    RawBytes header(1, 3);
+    header += (name + "          ").substr(0, 10);
+    for (int v : {length, 32768, 32768}) {
+        header.push_back(static_cast<char>(v & 0xFF));
+        header.push_back(static_cast<char>((v >> 8) & 0xFF));
+    }
+    RawBytes tap;
+    AddTapBlock(tap, 0x00, header);
+    AddTapBlock(tap, 0xFF, RawBytes(static_cast<size_t>(length), static_cast<char>(name[0])));
+    return tap;
+}
+
+TEST_F(TarnwickUndo, UndoingAReceivedFileGivesBackTheFileTheOldBlocksBelongTo) {
+    if (!FindReader(wendletapefile)) GTEST_SKIP() << "the TAP format is not built";
+    const std::string first = (files.path() / "first.tap").string();
+    const std::string second = (files.path() / "second.tap").string();
+    const RawBytes firstBytes = TapWithCode("first", 100);
+    const RawBytes secondBytes = TapWithCode("second", 200);
+    test::WriteFile(first, firstBytes);
+    test::WriteFile(second, secondBytes);
+    W().OpenFile(true, first, false);
+    ASSERT_EQ(W().DocumentName().FileName(), first);
+    const std::vector<std::string> before = State();
+
+    // A file sent by another module replaces the document without restarting the history.
+    W().RecordUndo(20);
+    W().OpenFile(false, second, false);
+    ASSERT_EQ(W().DocumentName().FileName(), second);
+    const std::vector<std::string> received = State();
+    EXPECT_EQ(UndoHint(), "Undo: Receive file");
+
+    Run("EditUndoAction");
+    EXPECT_EQ(State(), before) << "the old blocks come back with their own file name and kind";
+    ASSERT_TRUE(W().Save());
+    EXPECT_EQ(test::ReadFile(second), secondBytes) << "the received file is not overwritten";
+    EXPECT_EQ(test::ReadFile(first), firstBytes) << "the old blocks saved as they were read";
+    Run("EditRedoAction");
+    EXPECT_EQ(State(), received);
+
+    // Opening through the dialog road restarts the history.
+    ui.answers.push_back(TAnswer::No);
+    W().OpenFile(true, first, false);
+    EXPECT_EQ(W().UndoList().Count(), 0);
+    W().setbuttonstates();
+    EXPECT_EQ(UndoHint(), "removes the last changes");
+    EXPECT_FALSE(A("EditUndoAction")->isEnabled());
+}
+
+TEST_F(TarnwickUndo, ActionStatesOfTheSelection) {
+    TSpectrumFile& doc = Doc();
+    doc.BeginUpdate();
+    for (int i = 0; i < 3; ++i) doc.AddDataBlock(standardblock, RawBytes(8, 'a'), 8, -1, i > 0);
+    for (int i = 0; i < 2; ++i) doc.AddDataBlock(standardblock, RawBytes(8, 'b'), 8, -1, i > 0);
+    doc.EndUpdate();
+    Select({0, 1, 2});
+    EXPECT_TRUE(W().ActionStates().modifiable) << "three rows of one group and one type";
+    EXPECT_FALSE(A("EditModifyAction")->isEnabled()) << "the composer is not there yet";
+    EXPECT_TRUE(A("EditMoveDownAction")->isEnabled());
+    EXPECT_FALSE(A("EditMoveUpAction")->isEnabled());
+    EXPECT_TRUE(W().ActionStates().canChangeHeader);
+    Select({2, 3});
+    EXPECT_FALSE(W().ActionStates().modifiable) << "rows of two groups";
+    EXPECT_TRUE(A("EditMoveUpAction")->isEnabled());
+    Select({1, 3});
+    EXPECT_FALSE(A("EditMoveUpAction")->isEnabled()) << "rows that are not adjacent";
+    EXPECT_FALSE(A("EditMoveDownAction")->isEnabled());
+    EXPECT_FALSE(W().ActionStates().canChangeHeader);
+    EXPECT_TRUE(A("EditDeleteAction")->isEnabled());
+    EXPECT_TRUE(A("EditCutAction")->isEnabled());
+    Select({});
+    EXPECT_FALSE(A("EditDeleteAction")->isEnabled());
+    EXPECT_FALSE(A("EditExplodeAction")->isEnabled());
+    EXPECT_FALSE(A("SeparateBlockAction")->isEnabled());
+}
+
+TEST_F(TarnwickUndo, DoubleClickAndEnterExplodeAMetaBlock) {
+    W().show();
+    QApplication::processEvents();
+    for (bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Enter" : "double click");
+        Doc().Clear();
+        Doc().BeginUpdate();
+        Doc().AddInfoBlock(tzxtextblock, {std::string("before")}, false);
+        AddMetaBlock();
+        Doc().EndUpdate();
+        W().RecordUndo(0);
+        SelectBlock(Doc(), 1);
+        TBlocksListView* view = W().BlocksListView();
+        if (byKey) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(view, &press);
+        } else {
+            const QRect cell = view->visualRect(view->model()->index(1, 1));
+            QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(cell.center()), QPointF(view->viewport()->mapToGlobal(cell.center())),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &click);
+        }
+        ASSERT_EQ(Doc().BlockCount(), 3);
+        EXPECT_EQ(Doc().GetBlockType(1), tapebyteheader);
+        EXPECT_EQ(Doc().GetBlockType(2), standardblock);
+        EXPECT_EQ(UndoHint(), "Undo: Explode block");
+        Run("EditUndoAction");
+        ASSERT_EQ(Doc().BlockCount(), 2);
+        EXPECT_EQ(Doc().GetBlockType(1), metablock);
+    }
+    // Switched off, a double click on a meta block leaves it (the modify command is not there).
+    W().Settings().ExplodeMetablocksDblClick = false;
+    SelectBlock(Doc(), 1);
+    W().BlocksListViewDblClick();
+    EXPECT_EQ(Doc().GetBlockType(1), metablock);
+}
+
+}  // namespace
+}  // namespace vc
