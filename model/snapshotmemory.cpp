@@ -327,16 +327,48 @@ bool SkipRegisterBlocks(const TSpectrumFile& doc, int start, int last, bool is12
     return SkipBlocksOfTypes(doc, start, last, types, next);
 }
 
-bool GetSnapshotMachine(const TSpectrumFile& doc, uint8_t defaultMachine, uint8_t& machine) {
+namespace {
+
+std::string_view TrimSpaces(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether a text starts with a word, letter case ignored; the word must end the text or be followed
+// by a space.
+bool StartsWithWord(std::string_view text, std::string_view word) {
+    if (text.size() < word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (LowerAscii(text[i]) != LowerAscii(word[i])) return false;
+    return text.size() == word.size() || text[word.size()] == ' ';
+}
+
+}  // namespace
+
+int SnapshotMachineOfName(std::string_view name) {
+    name = TrimSpaces(name);
+    if (StartsWithWord(name, "Spectrum")) name = TrimSpaces(name.substr(8));
+    if (StartsWithWord(name, "48k")) return 0;
+    if (StartsWithWord(name, "128k")) return 1;
+    return -1;
+}
+
+bool GetSnapshotMachine(const TSpectrumFile& doc, uint8_t defaultMachine, uint8_t& machine,
+                        std::string* name) {
     machine = 0;
+    if (name) name->clear();
     for (int i = 0; i < doc.BlockCount(); ++i) {
         if (doc.GetBlockType(i) != hardwaretype) continue;
         std::string values;
         if (!doc.GetBlockValues(i, values)) return false;
-        std::string_view text = values;
-        if (text.starts_with("Spectrum 48k")) return machine = 0, true;
-        if (text.starts_with("Spectrum 128k")) return machine = 1, true;
-        return false;
+        if (name) *name = TrimSpaces(values);
+        const int kind = SnapshotMachineOfName(values);
+        if (kind < 0) return false;
+        machine = static_cast<uint8_t>(kind);
+        return true;
     }
     machine = defaultMachine;
     return true;

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "model/blockformats.h"
 #include "model/bytes.h"
@@ -91,9 +93,14 @@ bool SkipBlocksOfTypes(const TSpectrumFile& doc, int start, int last, const Tblo
                        int& next);
 // The register blocks reg1info..iff2info, with out7ffdinfo for 128K.
 bool SkipRegisterBlocks(const TSpectrumFile& doc, int start, int last, bool is128k, int& next);
-// 0 for a hardwaretype beginning "Spectrum 48k", 1 for "Spectrum 128k", the default without a
-// hardwaretype block; false for any other machine.
-bool GetSnapshotMachine(const TSpectrumFile& doc, uint8_t defaultMachine, uint8_t& machine);
+// 0 for a 48K machine name, 1 for a 128K one, -1 for any other. Readers name machines in their own
+// words: in full ("Spectrum 48k + IF1", "Spectrum 128k") or by the memory alone ("48k"); the size
+// must be a word of its own, letter case ignored.
+int SnapshotMachineOfName(std::string_view name);
+// The machine of the first hardwaretype block (see SnapshotMachineOfName), the default without one;
+// false for any other machine or an unreadable block. name, when given, gets the block's text.
+bool GetSnapshotMachine(const TSpectrumFile& doc, uint8_t defaultMachine, uint8_t& machine,
+                        std::string* name = nullptr);
 
 // Stack of a 48K memory image whose first byte is address 4000h. A push stores the high byte at
 // SP-1 and the low byte at SP-2; SP 0 stands for the top of memory (as a pop from FFFEh leaves it),

@@ -165,50 +165,15 @@ int TrDosFlag(const TSpectrumFile& doc) {
     return 0;
 }
 
-std::string_view TrimSpaces(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
-}
-
-// Whether a text starts with a word, letter case ignored; the word must end the text or be followed
-// by a space.
-bool StartsWithWord(std::string_view text, std::string_view word) {
-    if (text.size() < word.size() || !SameTextIgnoringCase(text.substr(0, word.size()), word))
-        return false;
-    return text.size() == word.size() || text[word.size()] == ' ';
-}
-
-// The SNA form of a machine: 0 for the 48K machines, 1 for the 128K ones, -1 for any other. The
-// readers name machines in their own words: in full ("Spectrum 48k + IF1", "Spectrum 128k") or by
-// the memory alone ("48k").
-int SnaMachineKind(std::string_view name) {
-    name = TrimSpaces(name);
-    if (StartsWithWord(name, "Spectrum")) name = TrimSpaces(name.substr(8));
-    if (StartsWithWord(name, "48k")) return 0;
-    if (StartsWithWord(name, "128k")) return 1;
-    return -1;
-}
-
-// The machine of the first hardwaretype block decides; without one, the port 7FFDh value of the
-// registers means 128K. The name is what the refusal shows.
-int DocumentSnaMachine(const TSpectrumFile& doc, bool hasPort7ffd, std::string& name) {
-    name.clear();
-    for (int i = 0; i < doc.BlockCount(); ++i) {
-        if (doc.GetBlockType(i) != hardwaretype) continue;
-        if (!doc.GetBlockValues(i, name)) return -1;
-        return SnaMachineKind(name);
-    }
-    return hasPort7ffd ? 1 : 0;
-}
-
 int WriteSna(TSpectrumFile& doc, ByteWriter& out, std::string& machineName) {
     TSnapshotRegisters regs;
     if (!ReadRegisterBlocks(doc, 0, doc.BlockCount() - 1, regs)) return snaNoStandardRegisters;
     if (regs.PC < 0 || regs.IM < 0 || regs.IFF1 < 0 || regs.IFF2 < 0) return snaNoSpecialRegisters;
 
-    const int machine = DocumentSnaMachine(doc, regs.Port7FFD >= 0, machineName);
-    if (machine < 0) return snaUnsupportedMachine;
+    // Without a hardwaretype block, a port 7FFDh value means 128K.
+    uint8_t machine = 0;
+    if (!GetSnapshotMachine(doc, regs.Port7FFD >= 0 ? 1 : 0, machine, &machineName))
+        return snaUnsupportedMachine;
 
     RawBytes memory;
     int runFirst, runLast;
@@ -282,10 +247,10 @@ int SaveSNAFile(TSpectrumFile& doc, ByteWriter& out, bool& skipped, bool showErr
     skipped = false;
     std::string machine;
     const int code = WriteSna(doc, out, machine);
-    if (code == snaUnsupportedMachine && !TrimSpaces(machine).empty()) {
+    if (code == snaUnsupportedMachine && !machine.empty()) {
         if (showErrors)
             UserInterface().ShowMessage("SNA files hold only Spectrum 48k and 128k snapshots: " +
-                                        std::string(TrimSpaces(machine)) + " cannot be saved as SNA!");
+                                        machine + " cannot be saved as SNA!");
         return code;
     }
     return Finish(code, showErrors);

@@ -266,15 +266,19 @@ TEST(SnapshotLookups, BorderMachineAndSkips) {
     EXPECT_FALSE(SkipRegisterBlocks(doc, 8, 9, true, next));
     EXPECT_EQ(next, 8);
 
-    for (const char* name : {"Spectrum 48k + IF1", "Spectrum 128k", "Spectrum +2", "spectrum 48k"}) {
+    // The machine's kind, whatever words its reader names it in; -1: not a 48K or 128K machine.
+    const std::pair<const char*, int> names[] = {
+        {"Spectrum 48k + IF1", 0}, {"Spectrum 128k", 1}, {"spectrum 48k", 0}, {"48k", 0},
+        {" 128K ", 1},             {"Spectrum +2", -1},  {"48kb", -1},        {"Spectrum 480k", -1},
+        {"", -1}};
+    for (const auto& [name, kind] : names) {
         TSpectrumFile m;
         m.AddInfoBlock(hardwaretype, {std::string(name)}, false);
-        const bool known = std::string(name).starts_with("Spectrum 48k") ||
-                           std::string(name).starts_with("Spectrum 128k");
-        EXPECT_EQ(GetSnapshotMachine(m, 0, machine), known) << name;
-        if (known) {
-            EXPECT_EQ(machine, std::string(name).starts_with("Spectrum 128k") ? 1 : 0);
-        }
+        EXPECT_EQ(SnapshotMachineOfName(name), kind) << name;
+        std::string seen;
+        EXPECT_EQ(GetSnapshotMachine(m, 1, machine, &seen), kind >= 0) << name;
+        if (kind >= 0) EXPECT_EQ(machine, kind) << name;
+        EXPECT_EQ(seen, std::string(name) == " 128K " ? "128K" : name);
     }
 }
 
