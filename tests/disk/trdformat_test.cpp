@@ -1,0 +1,172 @@
+// TRD, SCL and Hobeta files as blocks.
+#include <gtest/gtest.h>
+
+#include "diskformat_helpers.h"
+#include "formats/disk/trdformat.h"
+#include "model/diskinfo.h"
+#include "model/newblocks.h"
+#include "support/testsupport.h"
+
+namespace vc {
+namespace {
+
+RawBytes Entry(const std::string& name, char type, int w1, int w2, int sectors) {
+    RawBytes e = (name + "        ").substr(0, 8);
+    e.push_back(type);
+    for (int w : {w1, w2}) {
+        e.push_back(static_cast<char>(w & 0xFF));
+        e.push_back(static_cast<char>(w >> 8));
+    }
+    e.push_back(static_cast<char>(sectors));
+    return e;
+}
+
+TEST(TrdFormat, StreamBodiesOf256SectorsOrMoreAreRefused) {
+    // 65535 bytes of code need 256 sectors, which an SCL entry or Hobeta header cannot count.
+    for (int hobeta = 0; hobeta <= 1; ++hobeta) {
+        TScriptedUserInterface ui;
+        SetUserInterface(&ui);
+        TSpectrumFile doc;
+        ASSERT_TRUE(NewTrdBytesHeader(doc, 0, 65535, "big"));
+        ASSERT_TRUE(NewDataBlock(doc, standardblock, 65535, test::Pattern(65535, 1), -1, false));
+        RawBytes stream;
+        bool leftOut = false;
+        const uint8_t code = hobeta ? SaveHobetaFile(doc, stream, leftOut, true) : SaveSCLFile(doc, stream, leftOut, true, nullptr);
+        SetUserInterface(nullptr);
+        EXPECT_EQ(code, 34) << hobeta;
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0], "Bad file length!");
+    }
+    // 65280 bytes (255 sectors) still fit.
+    TSpectrumFile doc;
+    ASSERT_TRUE(NewTrdBytesHeader(doc, 0, 65280, "edge"));
+    ASSERT_TRUE(NewDataBlock(doc, standardblock, 65280, test::Pattern(65280, 2), -1, false));
+    RawBytes stream;
+    bool leftOut = false;
+    ASSERT_EQ(SaveHobetaFile(doc, stream, leftOut, false), 0);
+    EXPECT_EQ(static_cast<uint8_t>(stream[14]), 255);
+    TSpectrumFile back;
+    ASSERT_EQ(LoadHobetaFile(true, "$c", back, stream, "", 0, false), 0);
+    EXPECT_EQ(test::FileBlocks(back).back().data, test::Pattern(65280, 2));
+}
+
+TEST(TrdFormat, TrdWriterLaysFilesOutFromTrack1AndKeepsTheSystemSector) {
+    TSpectrumFile doc;
+    AddTrdFormatPreset(doc, 1);
+    ASSERT_TRUE(NewTrdBytesHeader(doc, 32768, 257, "two"));
+    ASSERT_TRUE(NewDataBlock(doc, standardblock, 257, test::Pattern(257, 3), -1, false));
+    RawBytes image;
+    bool leftOut = false;
+    ASSERT_EQ(SaveTRDFile(doc, image, leftOut, false, nullptr), 0);
+    ASSERT_EQ(image.size(), 655360u);
+    EXPECT_EQ(image.substr(0, 14), Entry("two", 'C', 32768, 257, 2));
+    EXPECT_EQ(image[14], 0);  // first sector
+    EXPECT_EQ(image[15], 1);  // first track
+    EXPECT_EQ(image.substr(4096, 257), test::Pattern(257, 3));
+    const size_t s = 2048;
+    EXPECT_EQ(image[s + 0xE1], 2);
+    EXPECT_EQ(image[s + 0xE2], 1);
+    EXPECT_EQ(image[s + 0xE4], 1);
+    EXPECT_EQ(static_cast<uint8_t>(image[s + 0xE5]) | static_cast<uint8_t>(image[s + 0xE6]) << 8, 2560 - 18);
+    EXPECT_EQ(image.substr(s + 0xF5, 8), "VELMCRAG");
+}
+
+TEST(TrdFormat, HobetaOfAProgramCarriesItsAutostartMarker) {
+    TSpectrumFile doc;
+    ASSERT_TRUE(NewTrdProgramLineHeader(doc, 300, 0, 1, "prog"));
+    ASSERT_TRUE(NewDataBlock(doc, standardblock, 300, test::Pattern(300, 4), -1, false));
+    RawBytes file;
+    bool leftOut = false;
+    ASSERT_EQ(SaveHobetaFile(doc, file, leftOut, false), 0);
+    ASSERT_EQ(file.size(), 17u + 512u);
+    EXPECT_EQ(file[14], 2);
+    EXPECT_EQ(file.substr(17, 300), test::Pattern(300, 4));
+    EXPECT_EQ(file.substr(317, 4), test::Hex("80 AA 01 00"));
+    EXPECT_EQ(static_cast<uint8_t>(file[15]) | static_cast<uint8_t>(file[16]) << 8, HobetaChecksum(file, 15));
+
+    ASSERT_TRUE(NewTrdBytesHeader(doc, 0, 1, "more"));
+    ASSERT_TRUE(NewDataBlock(doc, standardblock, 1, "x", -1, false));
+    EXPECT_EQ(SaveHobetaFile(doc, file, leftOut, false), 28);
+}
+
+TEST(TrdFormat, StreamReadersCheckTheirHeads) {
+    struct TCase {
+        const char* what;
+        RawBytes bytes;
+        bool hobeta;
+        uint8_t code;
+        size_t fileBlocks;
+    };
+    RawBytes hobeta = Entry("a", 'C', 0, 3, 1);
+    hobeta.insert(13, 1, '\0');
+    hobeta.resize(15);
+    hobeta[14] = 1;
+    const int sum = HobetaChecksum(hobeta, 15);
+    RawBytes good = hobeta;
+    good.push_back(static_cast<char>(sum & 0xFF));
+    good.push_back(static_cast<char>(sum >> 8));
+    good += RawBytes(256, 'z');
+    RawBytes offByOne = good;
+    offByOne[15] = static_cast<char>(offByOne[15] + 1);
+    RawBytes flagged = good;
+    flagged[13] = 1;
+    RawBytes deleted = "SINCLAIR" + RawBytes(1, 1) + Entry("\x01gone", 'C', 0, 3, 1) + RawBytes(256, 'q');
+    const TCase cases[] = {
+        {"scl without entries", RawBytes("SINCLAIR") + RawBytes(1, '\0') + RawBytes(4, '\0'), false, 0, 0},
+        {"scl in lower case", RawBytes("sinclair") + RawBytes(1, '\0'), false, 27, 0},
+        {"scl cut short", RawBytes("SINCL"), false, 26, 0},
+        {"scl body short", "SINCLAIR" + RawBytes(1, 1) + Entry("a", 'C', 0, 3, 1) + "abc", false, 24, 0},
+        {"scl deleted file", deleted, false, 0, 0},
+        {"hobeta", good, true, 0, 2},
+        {"hobeta checksum off by one", offByOne, true, 25, 0},
+        {"hobeta byte 13 set", flagged, true, 25, 0},
+    };
+    for (const TCase& c : cases) {
+        TSpectrumFile doc;
+        const uint8_t code = c.hobeta ? LoadHobetaFile(true, "$c", doc, c.bytes, "", 0, false)
+                                      : LoadSCLFile(doc, c.bytes, "", 0, false, nullptr);
+        EXPECT_EQ(code, c.code) << c.what;
+        EXPECT_EQ(test::FileBlocks(doc).size(), c.fileBlocks) << c.what;
+        EXPECT_EQ(doc.GetBlockType(0), commonfiletypeinfo) << c.what;
+    }
+}
+
+TEST(TrdFormat, CollectionFindsDuplicatesByNameAndType) {
+    auto save = [](bool sameType, const std::string& second) {
+        TSpectrumFile doc;
+        ASSERT_TRUE(NewTrdProgramHeader(doc, 3, 0, "name"));
+        ASSERT_TRUE(NewDataBlock(doc, standardblock, 3, "abc", -1, false));
+        if (sameType)
+            ASSERT_TRUE(NewTrdProgramHeader(doc, 3, 0, second));
+        else
+            ASSERT_TRUE(NewTrdBytesHeader(doc, 0, 3, second));
+        ASSERT_TRUE(NewDataBlock(doc, standardblock, 3, "abc", -1, false));
+        RawBytes stream;
+        bool leftOut = false;
+        const uint8_t code = SaveSCLFile(doc, stream, leftOut, false, nullptr);
+        if (sameType && second == "name") EXPECT_EQ(code, 20);
+        else EXPECT_EQ(code, 0) << second;
+    };
+    save(true, "name");
+    save(false, "name");
+    save(true, "Name");
+}
+
+TEST(TrdFormat, SclOf256FilesNeedsMoreEntriesThanItCounts) {
+    TScriptedUserInterface ui;
+    SetUserInterface(&ui);
+    TSpectrumFile doc;
+    for (int i = 0; i < 256; ++i) {
+        ASSERT_TRUE(NewTrdBytesHeader(doc, 0, 1, "f" + std::to_string(i)));
+        ASSERT_TRUE(NewDataBlock(doc, standardblock, 1, "x", -1, false));
+    }
+    RawBytes stream;
+    bool leftOut = false;
+    EXPECT_EQ(SaveSCLFile(doc, stream, leftOut, true, nullptr), 23);
+    SetUserInterface(nullptr);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("255 entries free, but 256 needed"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vc
