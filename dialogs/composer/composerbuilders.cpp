@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "dialogs/composer/composercore.h"
+#include "formats/formats.h"
 #include "formats/screen/basickeywords.h"
 #include "formats/screen/basictokeniser.h"
 #include "formats/tape/cswformat.h"
@@ -130,13 +131,41 @@ bool TComposerCore::CheckTextLimitsAsk(std::string& text, int maxLines, int maxC
     return CheckTextLimits(text, maxLines, maxChars, maxLength, true);
 }
 
+namespace {
+
+// Passes everything on and notes that the user was told or asked something, also by the document
+// operations the builders call.
+class TTellingUserInterface : public TUserInterface {
+public:
+    explicit TTellingUserInterface(TUserInterface& inner) : inner_(inner) {}
+    bool told = false;
+    void ShowMessage(const std::string& text) override {
+        told = true;
+        inner_.ShowMessage(text);
+    }
+    TAnswer Ask(const std::string& text, bool withCancel) override {
+        told = true;
+        return inner_.Ask(text, withCancel);
+    }
+
+private:
+    TUserInterface& inner_;
+};
+
+}  // namespace
+
 bool TComposerCore::BuildBlock() {
     told_ = false;
     const TBlockDescriptor* d = Descriptor();
     if (!d) return Refuse("This block type cannot be composed!");
     if (CurrentBlockType != mgt48ksnapshotheader && CurrentBlockType != mgt128ksnapshotheader)
         WorkingFile.Clear();
+    TUserInterface& previous = UserInterface();
+    TTellingUserInterface telling(previous);
+    SetUserInterface(&telling);
     bool ok = BuildFor(CurrentBlockType);
+    SetUserInterface(&previous);
+    if (telling.told) told_ = true;
     if (!ok && !told_)
         Refuse(std::string("The block \"") + d->Caption + "\" cannot be built from these values!");
     return ok;
@@ -781,6 +810,7 @@ bool TComposerCore::BuildMgtSnapshot(blocktypes type, const Values& v) {
     if (!in) return Refuse("Selected snapshot file not longer exists!");
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     f.Clear();
+    RegisterFormats();
     TSpectrumFile snapshot;
     snapshot.LoadFromStream(bytes, source, static_cast<int64_t>(bytes.size()), CRC32OfBuffer(bytes), nullptr,
                             true, false, false);
