@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -354,20 +355,27 @@ bool TByteTable::SelectedBytes(RawBytes& bytes) const {
 // ---- Files ----
 
 bool ReadBytesFromFile(const std::string& fileName, bool strip, RawBytes& bytes) {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) {
+    std::error_code error;
+    std::ifstream file;
+    // A folder opens as a stream on some systems and reports a size of nothing sensible.
+    if (std::filesystem::is_regular_file(fileName, error)) file.open(fileName, std::ios::binary);
+    if (!file.is_open()) {
         UserInterface().ShowMessage("Cannot open file \"" + fileName + "\".");
         return false;
     }
-    file.seekg(0, std::ios::end);
-    std::streamoff size = file.tellg();
-    file.seekg(0, std::ios::beg);
     RawBytes content;
-    if (size > 0) {
-        content.resize(static_cast<size_t>(size));
-        file.read(content.data(), size);
+    bool complete = false;
+    try {
+        const auto size = std::filesystem::file_size(fileName, error);
+        if (!error) {
+            content.resize(static_cast<size_t>(size));
+            file.read(content.data(), static_cast<std::streamsize>(content.size()));
+            complete = static_cast<uintmax_t>(file.gcount()) == size;
+        }
+    } catch (const std::exception&) {
+        complete = false;  // too large to hold
     }
-    if (size < 0 || file.gcount() != size || (size > 0 && !file)) {
+    if (!complete) {
         UserInterface().ShowMessage("Error reading file \"" + fileName + "\".");
         return false;
     }
