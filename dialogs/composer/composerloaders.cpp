@@ -478,6 +478,8 @@ void TComposerCore::LoadBlockValues(blocktypes target) {
         case tzxc64block:
             LoadDataIntoEditor(1, pause, values);
             for (int r = 2; r <= 17; ++r) SetRowValue(r, V(values, r - 1), false, false, true);
+            // The builder describes a missing XOR bit as "none": it comes back as no bit, not 0.
+            if (SameTextIgnoringCase(V(values, 9), "none")) SetRowValue(10, "", false, false, true);
             if (int b = FindBitOrder(V(values, 17)); b >= 0) SetRowInt(18, b);
             SetRowInt(19, pause);
             break;
