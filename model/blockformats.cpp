@@ -3,6 +3,7 @@
 // never change.
 #include "model/blockformats.h"
 
+#include "model/programvariant.h"
 #include "model/textfields.h"
 
 #include <algorithm>
@@ -659,7 +660,7 @@ bool FormatFromValues(std::string_view values, std::string_view pattern, std::st
 
 bool ParseBlockRecord(std::string_view record, blocktypes& type, std::string& values) {
     int ordinal = StrToIntOrDefault(FieldView(record, 1, kColumnSeparator), 0);
-    if (ordinal < 0 || ordinal >= BlockTypeCount) return false;
+    if (ordinal < 0 || ordinal >= VariantBlockTypeCount()) return false;
     type = static_cast<blocktypes>(ordinal);
     const std::string_view pattern = BlockFormats[ordinal];
     std::string text(FieldView(record, 3, kColumnSeparator));

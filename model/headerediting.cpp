@@ -5,6 +5,7 @@
 #include "model/blockgroups.h"
 #include "model/headerrecords.h"
 #include "model/metafile.h"
+#include "model/programvariant.h"
 #include "model/selection.h"
 #include "model/textfields.h"
 #include "model/userinterface.h"
@@ -247,7 +248,7 @@ void UpdateHeaderLengths(TSpectrumFile& doc, int index, int oldLength, bool code
         FindHeaderBefore(doc, index, headerIndex, &skip);
         if (GetProgramHeaderLengths(doc, headerIndex, p, v) && v == oldLength)
             SetProgramHeaderLengths(doc, headerIndex, p, newLength);
-    } else if (codeHeaders && type >= standardblock && type <= fragmentblock) {
+    } else if (codeHeaders && !IsBasicEditorVariant() && type >= standardblock && type <= fragmentblock) {
         FindHeaderBefore(doc, index, headerIndex);
         int start = 0;
         int length = 0;

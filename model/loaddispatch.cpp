@@ -10,6 +10,7 @@
 #include "model/blockformats.h"
 #include "model/filetypetable.h"
 #include "model/formatregistry.h"
+#include "model/programvariant.h"
 #include "model/spectrumfile.h"
 
 namespace vc {
@@ -74,6 +75,8 @@ filetypes TSpectrumFile::LoadFromStream(std::string_view data, const std::string
                                         int64_t size, uint32_t crc, TProgress* progress,
                                         bool showErrors, bool pzxCompatibility,
                                         bool implodeTzxGroups) {
+    // The BASIC editor loads each file into a document of its own.
+    if (IsBasicEditorVariant()) Clear();
     const int outerDepth = UpdateCount;
     BeginUpdate();
     filetypes kind = invalidfile;

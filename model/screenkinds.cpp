@@ -1,5 +1,7 @@
 #include "model/screenkinds.h"
 
+#include "model/programvariant.h"
+
 namespace vc {
 
 const TScreenKindInfo ScreenKindTable[ScreenKindCount + 1] = {
@@ -17,7 +19,7 @@ const TScreenKindInfo ScreenKindTable[ScreenKindCount + 1] = {
 };
 
 bool ScreenKindFromSize(int32_t size, bool isMlt, uint8_t& kind) {
-    for (int k = 1; k <= ScreenKindCount; ++k) {
+    for (int k = 1; k <= VariantScreenKindCount(); ++k) {
         if (ScreenKindTable[k].Size == size && ScreenKindTable[k].IsMlt == isMlt) {
             kind = static_cast<uint8_t>(k);
             return true;

@@ -2,6 +2,7 @@
 // written back keeps its bytes.
 #include "formats/screen/basicnumber.h"
 #include "formats/screen/basictokeniser.h"
+#include "model/programvariant.h"
 #include "model/userinterface.h"
 #include "quillmere/editor/programrows.h"
 #include "screen/basic_programs.h"
@@ -148,12 +149,16 @@ TEST(ProgramRows, AtAndTabKeepTheirParameterBytes) {
 }
 
 TEST(ProgramRows, EveryTestProgramKeepsItsBytes) {
-    for (const auto& c : test::BasicProgramCases()) {
-        RawBytes program;
-        ASSERT_TRUE(BasicTextToProgram(test::TextLines(c.text), program, c.dialect)) << c.name;
-        for (bool replace : {true, false})
-            EXPECT_TRUE(test::SameBytes(program, RoundTrip(program, replace))) << c.name << " replace " << replace;
+    for (TProgramVariant variant : {TProgramVariant::BlockEditor, TProgramVariant::BasicEditor}) {
+        SetProgramVariant(variant);
+        for (const auto& c : test::BasicProgramCases()) {
+            RawBytes program;
+            ASSERT_TRUE(BasicTextToProgram(test::TextLines(c.text), program, c.dialect)) << c.name;
+            for (bool replace : {true, false})
+                EXPECT_TRUE(test::SameBytes(program, RoundTrip(program, replace))) << c.name << " replace " << replace;
+        }
     }
+    SetProgramVariant(TProgramVariant::BlockEditor);
 }
 
 TEST(ProgramRows, ZmakebasProgramsKeepTheirBytes) {
