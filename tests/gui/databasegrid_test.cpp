@@ -1,0 +1,357 @@
+// The database grid's table: column lists, types and headers, record operations, marks, lookups
+// with their incremental search, widths as text; and the floating combo box and cell button over
+// the current cell of the widget, offscreen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QToolButton>
+
+#include <string>
+#include <vector>
+
+#include "controls/databasegrid.h"
+#include "controls/databasetable.h"
+
+namespace vc {
+namespace {
+
+TEST(DatabaseTable, ColumnListsTypesAndHeaders) {
+    TDatabaseTable t;
+    EXPECT_EQ(t.ColumnCount(), 1) << "an empty column list still gives one column";
+    t.SetDatabaseColumns("A|B|C");
+    EXPECT_TRUE(t.HasChanged());
+    EXPECT_TRUE(t.Modified());
+    t.SetLookupColumns("b|X");
+    EXPECT_EQ(t.LookupColumns(), "B");
+    EXPECT_EQ(t.NormalizeColumnList("c|a|nope"), "C|A");
+    EXPECT_EQ(TDatabaseTable::RemoveColumnFromList("b", "A|B|C"), "A|C");
+    std::string list;
+    bool exists = false;
+    t.AddColumnToList("c", "A", list, exists);
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(list, "A|C");
+    t.AddColumnToList("a", "A", list, exists);
+    EXPECT_EQ(list, "A");
+    t.AddColumnToList("Q", "", list, exists);
+    EXPECT_FALSE(exists);
+    EXPECT_EQ(t.IndexOfColumn("c"), 2);
+    EXPECT_EQ(t.IndexOfColumn("D"), -1);
+
+    t.SetColumnTypes("number|FILE|foo");
+    EXPECT_EQ(t.ColumnTypes(), "Number|File|Text");
+    t.SetColumnTypes("Text|Text|Text");
+    t.SetPrimaryKeyColumn("a");
+    EXPECT_EQ(t.PrimaryKeyColumn(), "A");
+    EXPECT_EQ(t.ColumnTypes(), "Number|Text|Text") << "the key column is a number whatever was given";
+    t.SetPrimaryKeyColumn("zz");
+    EXPECT_EQ(t.PrimaryKeyColumn(), "");
+
+    EXPECT_EQ(t.HeaderText(1), "B") << "no headers: the names";
+    // Headers keep their places: an empty first heading does not shift the later ones.
+    t.SetColumnHeaders("|Second|Third|Extra");
+    EXPECT_EQ(t.ColumnHeaders(), "|Second|Third");
+    EXPECT_EQ(t.HeaderText(0), "");
+    EXPECT_EQ(t.HeaderText(1), "Second");
+    EXPECT_EQ(t.HeaderText(2), "Third");
+    t.SetColumnHeaders("One");
+    EXPECT_EQ(t.ColumnHeaders(), "One||");
+    t.SetDatabaseColumns("A|B|C");  // written again: the headers stay where they are
+    EXPECT_EQ(t.HeaderText(0), "One");
+    EXPECT_EQ(t.HeaderText(2), "");
+
+    t.SetRecordCount(0);
+    t.SetRecordCount(-5);
+    EXPECT_EQ(t.RecordCount(), 1);
+    t.SetRecordCount(3);
+    EXPECT_EQ(t.RecordCount(), 3);
+}
+
+TEST(DatabaseTable, MovingAColumnMovesItsNameTypeHeadingAndCells) {
+    TDatabaseTable t;
+    t.SetDatabaseColumns("A|B|C");
+    t.SetColumnTypes("Text|File|Number");
+    t.SetColumnHeaders("|hb|hc");
+    t.AddRecord("1|2|3");
+    t.MoveColumn(0, 2);
+    EXPECT_EQ(t.DatabaseColumns(), "B|C|A");
+    EXPECT_EQ(t.ColumnTypes(), "File|Number|Text");
+    EXPECT_EQ(t.ColumnHeaders(), "hb|hc|");
+    EXPECT_EQ(t.Cell(2, 1), "1");
+    EXPECT_EQ(t.Cell(0, 1), "2");
+}
+
+class KeyedTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        t.SetDatabaseColumns("Id|Name");
+        t.SetPrimaryKeyColumn("Id");
+        t.SetAutoInitPrimaryKey(true);
+    }
+    TDatabaseTable t;
+};
+
+TEST_F(KeyedTable, AutoInitAndAddingRecords) {
+    EXPECT_EQ(t.Cell(0, 1), "1");
+    int lines = 0;
+    t.OnLinesChanged = [&] { ++lines; };
+    t.AddRecord("1|first");
+    EXPECT_EQ(t.RecordCount(), 1) << "the record empty apart from its key is filled";
+    EXPECT_EQ(t.Cell(1, 1), "first");
+    t.AddRecord("2|second");
+    t.AddRecord("3|third");
+    EXPECT_EQ(t.RecordCount(), 3);
+    t.InsertRecord("9|new", 1);
+    EXPECT_EQ(t.RecordCount(), 4);
+    EXPECT_EQ(t.Cell(0, 1), "9");
+    EXPECT_EQ(t.Cell(1, 2), "first");
+    t.InsertRecordByColumns("name|nothing", "byname|x", 99);
+    EXPECT_EQ(t.RecordCount(), 5);
+    EXPECT_EQ(t.Cell(1, 5), "byname");
+    EXPECT_EQ(t.Cell(0, 5), "");
+    EXPECT_EQ(lines, 5);
+    EXPECT_TRUE(t.IsRecordEmpty(5, false) == false);
+    EXPECT_FALSE(t.IsRecordEmpty(0, false)) << "no such record";
+
+    t.SetReadOnlyDatabase(true);
+    t.AddRecord("7|refused");
+    t.DeleteRecord(1);
+    t.ClearRecord(2);
+    EXPECT_EQ(t.RecordCount(), 5);
+    EXPECT_EQ(t.Cell(1, 2), "first");
+}
+
+TEST_F(KeyedTable, DeletingRecords) {
+    t.AddRecord("1|a");
+    t.AddRecord("2|b");
+    t.AddRecord("3|c");
+    t.DeleteRecord(0);
+    EXPECT_EQ(t.RecordCount(), 2);
+    EXPECT_EQ(t.Cell(1, 1), "b");
+    t.DeleteRecord(99);
+    EXPECT_EQ(t.RecordCount(), 1);
+    EXPECT_EQ(t.Cell(1, 1), "b");
+    t.DeleteRecord(1);
+    EXPECT_EQ(t.RecordCount(), 1);
+    EXPECT_EQ(t.Cell(1, 1), "");
+    EXPECT_EQ(t.Cell(0, 1), "1") << "a cleared last record gets its key again";
+}
+
+TEST_F(KeyedTable, MarkedRecordsFollowTheirKeys) {
+    for (const char* r : {"1|a", "3|b", "12|c"}) t.AddRecord(r);
+    int marks = 0;
+    t.OnMarksChanged = [&] { ++marks; };
+    t.SetMarkedIds("3|12");
+    EXPECT_TRUE(t.IsMarked(3));
+    EXPECT_TRUE(t.IsMarked(2));
+    EXPECT_FALSE(t.IsMarked(1));
+    t.DeleteRecord(2);  // the record with key 3
+    EXPECT_EQ(t.MarkedIds(), "12");
+    EXPECT_EQ(marks, 2);
+    EXPECT_TRUE(t.IsMarked(2));
+    t.DeleteRecord(2);
+    EXPECT_EQ(t.MarkedIds(), "");
+}
+
+TEST_F(KeyedTable, EditingAndDeletingCells) {
+    t.AddRecord("1|a");
+    t.SetDeniedColumns("Name");
+    std::vector<std::string> changed;
+    t.OnCellValueChanged = [&](int, int, const std::string& column, const std::string& value) {
+        changed.push_back(column + "=" + value);
+    };
+    EXPECT_FALSE(t.BeginEdit(1, 1));
+    t.EndEdit(1, 1, "typed");
+    EXPECT_EQ(t.Cell(1, 1), "a") << "a refused edit puts the old value back";
+    EXPECT_TRUE(t.BeginEdit(0, 1));
+    t.EndEdit(0, 1, "5");
+    EXPECT_EQ(t.Cell(0, 1), "5");
+    EXPECT_TRUE(t.BeginEdit(0, 1));
+    t.EndEdit(0, 1, "5");  // unchanged: no event unless asked for
+    t.ChangedOnEdited = true;
+    EXPECT_TRUE(t.BeginEdit(0, 1));
+    t.EndEdit(0, 1, "5");
+    EXPECT_EQ(changed, (std::vector<std::string>{"Id=5", "Id=5"}));
+
+    t.CurrentCol = 1;
+    t.CurrentRow = 1;
+    EXPECT_FALSE(t.DeleteCurrentCell()) << "cell deletion is off";
+    t.AllowCellDeletion = true;
+    EXPECT_TRUE(t.DeleteCurrentCell());
+    EXPECT_EQ(t.Cell(1, 1), "a") << "a denied column keeps its value";
+    t.CurrentCol = 0;
+    EXPECT_TRUE(t.DeleteCurrentCell());
+    EXPECT_EQ(t.Cell(0, 1), "") << "the record still holds a name: no key of its own again";
+    t.SetDeniedColumns("");
+    t.CurrentCol = 1;
+    EXPECT_TRUE(t.DeleteCurrentCell());
+    t.CurrentCol = 0;
+    EXPECT_TRUE(t.DeleteCurrentCell());
+    EXPECT_EQ(t.Cell(0, 1), "1") << "the lone record, empty now, gets its key again";
+}
+
+TEST(DatabaseTable, LookupsResolveThroughOtherTables) {
+    TDatabaseTable colours;
+    colours.SetDatabaseColumns("Code|Colour");
+    colours.SetPrimaryKeyColumn("Code");
+    colours.AddRecord("r|Red");
+    colours.AddRecord("G|Green");
+    colours.AddRecord("gr|Grey");
+
+    TDatabaseTable items;
+    items.SetDatabaseColumns("Id|Paint");
+    items.SetLookupColumns("Paint");
+    items.AddRecord("1|g");
+    EXPECT_EQ(items.DisplayText(1, 1), "g") << "no combo box and no handler: no lookup";
+    items.HasLookupCombo = true;
+    items.OnLookUpColumnChange = [&](const std::string& column, int, int, TDatabaseTable*& grid,
+                                     std::string& result) {
+        if (column == "Paint") {
+            grid = &colours;
+            result = "Colour";
+        }
+    };
+    EXPECT_TRUE(items.LookupAllowed(1, 1));
+    EXPECT_FALSE(items.LookupAllowed(0, 1));
+    EXPECT_EQ(items.DisplayText(1, 1), "Green") << "keys compare without regard to case";
+    std::string value = "x";
+    colours.LookUpValue("none", "Colour", value, false);
+    EXPECT_EQ(value, "");
+    colours.LookUpValue("r", "Nope", value, false);
+    EXPECT_EQ(value, "");
+
+    EXPECT_EQ(items.LookupKeys(1, 1), (std::vector<std::string>{"r", "G", "gr"}));
+    EXPECT_EQ(items.LookupItemText(1, 1, "gr"), "Grey");
+    EXPECT_EQ(items.FindLookupItem(1, 1, "gr"), 1);
+    EXPECT_EQ(items.FindLookupItem(1, 1, "GRE"), 1);
+    EXPECT_EQ(items.FindLookupItem(1, 1, "grey"), 2);
+    EXPECT_EQ(items.FindLookupItem(1, 1, "b"), -1);
+
+    items.OnOwnerLookUpPossible = [](int, int, const std::string&, const std::string& v, bool& possible) {
+        possible = v != "g";
+    };
+    EXPECT_EQ(items.DisplayText(1, 1), "g") << "the owner refused this cell";
+    items.OnOwnerLookUpPossible = nullptr;
+
+    // A lookup table of one record that is empty apart from its key resolves nothing.
+    TDatabaseTable empty;
+    empty.SetDatabaseColumns("Code|Colour");
+    empty.SetPrimaryKeyColumn("Code");
+    empty.SetCell(0, 1, "g");
+    items.OnLookUpColumnChange = [&](const std::string&, int, int, TDatabaseTable*& grid,
+                                     std::string& result) {
+        grid = &empty;
+        result = "Colour";
+    };
+    EXPECT_EQ(items.DisplayText(1, 1), "g");
+}
+
+TEST(DatabaseTable, ColumnWidthsAsText) {
+    std::vector<int> widths = {10, 20, 30};
+    EXPECT_EQ(ColumnWidthsToText(widths), "10|20|30");
+    ApplyColumnWidthsText("50|x|-3|70", widths);
+    EXPECT_EQ(widths, (std::vector<int>{50, 20, 30}));
+}
+
+TEST(DatabaseGridWidget, FloatingEditorsAndIncrementalSearch) {
+    QWidget form;
+    form.resize(500, 300);
+    TDatabaseTable colours;
+    colours.SetDatabaseColumns("Code|Colour");
+    colours.SetPrimaryKeyColumn("Code");
+    colours.AddRecord("1|Red");
+    colours.AddRecord("2|Green");
+    colours.AddRecord("3|Grey");
+
+    TDatabaseGrid grid(&form);
+    grid.setGeometry(0, 0, 500, 300);
+    TDatabaseTable& t = grid.Table();
+    t.SetDatabaseColumns("Id|Paint|File");
+    t.SetPrimaryKeyColumn("Id");
+    t.SetLookupColumns("Paint");
+    t.SetButtonColumns("File");
+    t.AddRecord("1|2|/a/b");
+    t.AddRecord("2|3|");
+    t.OnLookUpColumnChange = [&](const std::string&, int, int, TDatabaseTable*& other, std::string& result) {
+        other = &colours;
+        result = "Colour";
+    };
+    auto* combo = new QComboBox(&form);
+    auto* button = new QToolButton(&form);
+    grid.SetLookUpCombobox(combo);
+    grid.SetButton(button);
+    form.show();
+    QApplication::processEvents();
+
+    EXPECT_EQ(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Paint"));
+    EXPECT_EQ(grid.model()->index(0, 1).data().toString(), QStringLiteral("Green"));
+    EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(grid.model()->flags(grid.model()->index(0, 2)) & Qt::ItemIsEditable);
+
+    grid.setCurrentIndex(grid.model()->index(0, 1));
+    EXPECT_TRUE(combo->isVisibleTo(&form));
+    EXPECT_FALSE(button->isVisibleTo(&form));
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Green"));
+    EXPECT_EQ(combo->itemText(2), QStringLiteral("Grey"));
+    const QRect cell = grid.visualRect(grid.currentIndex());
+    EXPECT_EQ(combo->x(), grid.viewport()->mapTo(&form, cell.topLeft()).x());
+    EXPECT_EQ(combo->width(), cell.width());
+
+    // Typing "GRE" then "Y" finds Green, then Grey; backspace goes back.
+    for (char c : std::string("gre")) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(c)));
+        QApplication::sendEvent(combo, &key);
+    }
+    EXPECT_EQ(grid.LookupSearchText(), "GRE");
+    EXPECT_EQ(combo->currentIndex(), 1);
+    grid.LookupSearchKey('y');
+    EXPECT_EQ(combo->currentIndex(), 2);
+    grid.LookupSearchKey(8);
+    EXPECT_EQ(grid.LookupSearchText(), "GRE");
+
+    std::string changed;
+    t.OnCellValueChanged = [&](int, int, const std::string&, const std::string& v) { changed = v; };
+    emit combo->activated(2);
+    EXPECT_EQ(t.Cell(1, 1), "3");
+    EXPECT_EQ(changed, "3");
+    EXPECT_TRUE(t.HasChanged());
+
+    grid.setCurrentIndex(grid.model()->index(1, 2));
+    EXPECT_FALSE(combo->isVisibleTo(&form));
+    EXPECT_TRUE(button->isVisibleTo(&form));
+    const QRect fileCell = grid.visualRect(grid.currentIndex());
+    EXPECT_EQ(button->geometry().right(), grid.viewport()->mapTo(&form, fileCell.topRight()).x());
+    t.SetReadOnlyDatabase(true);
+    EXPECT_FALSE(button->isVisibleTo(&form));
+
+    // Marked records take the marked colour.
+    grid.SetMarkedColor(QColor(255, 255, 0));
+    t.SetMarkedIds("2");
+    EXPECT_EQ(grid.model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 0));
+    EXPECT_NE(grid.model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 0));
+
+    grid.setcolumnwidths("50|x|-3|70");
+    EXPECT_EQ(grid.columnWidth(0), 50);
+    EXPECT_EQ(grid.getcolumnwidths().substr(0, 3), "50|");
+}
+
+TEST(DatabaseGridWidget, DeleteKeyEmptiesTheCurrentCell) {
+    TDatabaseGrid grid;
+    grid.resize(300, 200);
+    grid.Table().SetDatabaseColumns("A|B");
+    grid.Table().AddRecord("x|y");
+    grid.Table().AllowCellDeletion = true;
+    grid.show();
+    QApplication::processEvents();
+    grid.setCurrentIndex(grid.model()->index(0, 1));
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(&grid, &del);
+    EXPECT_EQ(grid.Table().Cell(1, 1), "");
+    EXPECT_EQ(grid.Table().Cell(0, 1), "x");
+    EXPECT_TRUE(grid.Table().HasChanged());
+}
+
+}  // namespace
+}  // namespace vc
