@@ -1,5 +1,7 @@
 #include "model/undohistory.h"
 
+#include "model/bytes.h"
+#include "model/metafile.h"
 #include "model/selection.h"
 
 namespace vc {
@@ -171,6 +173,54 @@ size_t Tundolist::MemorySize() const {
     size_t size = newest_.capacity() + cached_.capacity();
     for (const auto& item : items_) size += sizeof(Tundoitem) + item->Delta.MemorySize();
     return size;
+}
+
+bool StabiliseSnapshotGroups(std::string& metaText) {
+    constexpr size_t groupField = 14;
+    std::vector<std::pair<size_t, uint32_t>> keys;
+    try {
+        ByteReader r(metaText);
+        r.skip(MetaFileHeaderSize);
+        bool havePrevious = false;
+        int32_t groupOfCurrent = 0;
+        uint32_t keyOfCurrent = 0;
+        while (!r.atEnd()) {
+            const size_t at = r.position();
+            ByteReader record = r.sub(MetaBlockRecordSize);
+            record.skip(2);
+            const int32_t length = record.s32le();
+            record.skip(4);
+            const int32_t valuesLength = record.s32le();
+            const int32_t group = record.s32le();
+            const uint8_t extraLength = record.u8();
+            if (valuesLength < 0) return false;
+            const std::string_view values = r.view(static_cast<size_t>(valuesLength));
+            r.skip(length > 0 ? static_cast<size_t>(length) : 0);
+            r.skip(extraLength);
+            if (!havePrevious || group != groupOfCurrent) {
+                // FNV-1a over the record without its group field and the description values.
+                uint32_t key = 2166136261u;
+                auto mix = [&key](std::string_view bytes) {
+                    for (char c : bytes) key = (key ^ static_cast<uint8_t>(c)) * 16777619u;
+                };
+                const std::string_view head(metaText.data() + at, MetaBlockRecordSize);
+                mix(head.substr(0, groupField));
+                mix(head.substr(groupField + 4));
+                mix(values);
+                key &= 0x7FFFFFFFu;
+                if (havePrevious && key == keyOfCurrent) key = (key + 1) & 0x7FFFFFFFu;
+                groupOfCurrent = group;
+                keyOfCurrent = key;
+                havePrevious = true;
+            }
+            keys.emplace_back(at + groupField, keyOfCurrent);
+        }
+    } catch (const ReadPastEnd&) {
+        return false;
+    }
+    for (const auto& [at, key] : keys)
+        for (int i = 0; i < 4; ++i) metaText[at + i] = static_cast<char>((key >> (8 * i)) & 0xFF);
+    return true;
 }
 
 std::string UndoHint(const Tundolist& list, uint8_t lastUndoReason) {

@@ -103,6 +103,13 @@ private:
     int position_ = 0;
 };
 
+// Rewrites the group fields of a meta file (as WriteMetaFile makes it) so that they no longer count
+// from the first block: every group gets a key made from its first block, different from the
+// key of the group before it, and the reader, which only compares neighbours, builds the same
+// groups. An edit that shifts the numbers of all later groups then changes only the bytes near it,
+// and the snapshot's delta stays small. False, with the text unchanged, when it does not scan.
+bool StabiliseSnapshotGroups(std::string& metaText);
+
 // The hints of the undo and redo buttons.
 std::string UndoHint(const Tundolist& list, uint8_t lastUndoReason);
 std::string RedoHint(const Tundolist& list);

@@ -837,6 +837,7 @@ void Tmainform::RecordUndo(int reason) {
     auto snapshot = [this](uint8_t storedReason) {
         RawBytes text;
         if (WriteMetaFile(spectrumFile_, text, true, nullptr) != vmfOk) return false;
+        StabiliseSnapshotGroups(text);
         TUndoState state;
         state.Reason = storedReason;
         state.FocusedIndex = blocksListView_->FirstSelectedRow();

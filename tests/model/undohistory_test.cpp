@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "model/metafile.h"
+#include "model/spectrumfile.h"
 #include "model/undohistory.h"
 
 namespace vc {
@@ -122,6 +124,46 @@ TEST(UndoHistory, AStepCostsItsChangeNotTheHistory) {
     TUndoState state;
     ASSERT_TRUE(list.Get(999, back, state));
     EXPECT_TRUE(back == text);
+}
+
+// Groups of a document as the list shows them.
+std::vector<int> GroupsOf(const TSpectrumFile& doc) {
+    std::vector<int> groups;
+    for (int i = 0; i < doc.BlockCount(); ++i) groups.push_back(doc.GetGroup(i));
+    return groups;
+}
+
+TEST(UndoHistory, SnapshotGroupKeysReadBackAsTheSameGroupsAndDoNotShift) {
+    TSpectrumFile doc;
+    // Neighbouring groups of equal blocks, pairs and single blocks.
+    for (int i = 0; i < 300; ++i) {
+        doc.AddInfoBlock(tzxtextblock, {std::string(i % 3 == 0 ? "same" : "t" + std::to_string(i))}, false);
+        if (i % 2) doc.AddDataBlock(standardblock, RawBytes(50, static_cast<char>(i)), 50, -1, true);
+    }
+    RawBytes plain;
+    ASSERT_EQ(WriteMetaFile(doc, plain, true, nullptr), vmfOk);
+    RawBytes stable = plain;
+    ASSERT_TRUE(StabiliseSnapshotGroups(stable));
+    EXPECT_NE(stable, plain);
+    TSpectrumFile back;
+    ASSERT_EQ(ReadMetaFile(back, stable, std::string(), 0, false, nullptr), vmfOk);
+    EXPECT_EQ(GroupsOf(back), GroupsOf(doc));
+    for (int i = 0; i < doc.BlockCount(); ++i) ASSERT_EQ(back.GetBlockRecord(i), doc.GetBlockRecord(i)) << i;
+
+    // A block put in front moves every later group number; the snapshot's delta stays small.
+    doc.InsertDataBlock(0, mcodeblock, RawBytes("new"), 3, -1);
+    RawBytes after;
+    ASSERT_EQ(WriteMetaFile(doc, after, true, nullptr), vmfOk);
+    ASSERT_TRUE(StabiliseSnapshotGroups(after));
+    Ttextanalysiselements delta(1024, 256);
+    delta.Analyse(stable, after);
+    EXPECT_TRUE(delta.Rebuild(stable) == after);
+    EXPECT_LT(delta.MemorySize(), 3000u) << "of " << after.size() << " bytes";
+
+    std::string broken = stable.substr(0, stable.size() - 10);
+    const std::string copy = broken;
+    EXPECT_FALSE(StabiliseSnapshotGroups(broken));
+    EXPECT_EQ(broken, copy);
 }
 
 TEST(UndoHistory, HintsNameTheStep) {
