@@ -54,7 +54,7 @@ std::string DskName(std::string_view text) {
     std::string name, ext;
     if (dot == std::string_view::npos) {
         name = std::string(text.substr(0, 8));
-        if (text.size() > 8) ext = std::string(text.substr(8));
+        if (text.size() > 8) ext = std::string(text.substr(8, 3));
     } else {
         name = std::string(text.substr(0, dot));
         for (char c : text.substr(dot + 1))
@@ -324,6 +324,7 @@ int TComposerCore::NormaliseValue(int column, int row, std::string_view input) {
                 RemoveLineFeeds(data);
                 if (data.size() > 65535) data.resize(65535);
                 Memory = data;
+                MemoryChanged();
             }
             rows_[row - 1].HeightLines = TextRowLines(text);
             break;
@@ -401,6 +402,33 @@ int TComposerCore::NormaliseValue(int column, int row, std::string_view input) {
     }
     rows_[row - 1].Value = out;
     return kind;
+}
+
+void TComposerCore::MemoryChanged() {
+    if (!Descriptor()) return;
+    for (int kind : {vk_DATAWORD, vk_DATATRIPLE, vk_DATAQUAD, vk_ULABYTES}) {
+        int row;
+        std::string text;
+        if (FindRowOfKind(kind, row, text)) {
+            rows_[row - 1].Value = std::to_string(Memory.size());
+            return;
+        }
+    }
+    int row;
+    std::string text;
+    if (!FindRowOfKind(vk_DATASYMBOLSEQ, row, text)) return;
+    int64_t count = 0;
+    std::string symbols;
+    if (FindValueOfKind(vk_DATASYMBOL, symbols)) {
+        std::string t = symbols;
+        int lines = t.empty() ? 0 : FieldCount(t, '\r');
+        if (lines >= 2) {
+            int bits = 0;
+            while ((1 << bits) < lines) ++bits;
+            count = static_cast<int64_t>(Memory.size()) * 8 / bits;
+        }
+    }
+    rows_[row - 1].Value = "{" + std::to_string(count) + " total symbols}";
 }
 
 int TComposerCore::SetRowValue(int row, std::string_view text, bool onlyIfNotEmpty, bool expandCR,

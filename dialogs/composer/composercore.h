@@ -94,6 +94,8 @@ public:
     // (CR to CR LF) when asked, then normalised when asked; NormaliseValue's result or 0.
     int SetRowValue(int row, std::string_view text, bool onlyIfNotEmpty, bool expandCR,
                     bool normalise);
+    // After the memory editor's bytes changed: the length row (or the data symbol count) follows.
+    void MemoryChanged();
     // The row's number as decimal text; nothing for a negative number.
     void SetRowInt(int row, int64_t number);
 

@@ -26,6 +26,7 @@ TEST(ComposerValues, NormalisationByKind) {
         {tzxjumpblock, 1, "5", "0005"},
         {dskprogramheader, 1, "game.bin", "GAME    .BIN"},
         {dskprogramheader, 1, "LONGNAME12", "LONGNAME.12 "},  // all characters kept
+        {dskprogramheader, 1, "ABCDEFGHIJKLM", "ABCDEFGH.IJK"},
         {dskprogramheader, 1, "a.b.c", "A       .BC "},
         {tapeprogramheader, 1, "game", "game      "},
         {tapeprogramheader, 1, "twelve chars", "twelve chars"},  // a longer name keeps its length
@@ -80,7 +81,13 @@ TEST(ComposerValues, NamesAndLengthsDriveTheMemoryEditor) {
     core.SelectBlockType(tzxasciiblock);
     core.SetRowValue(2, "line one\r\nline two", false, false, true);
     EXPECT_EQ(core.Memory, "line one\rline two");
-    EXPECT_EQ(core.Value(1), "0");  // the length row is the window's to update
+    EXPECT_EQ(core.Value(1), "17");  // the length row follows the memory editor
+
+    core.SelectBlockType(tzxgeneralizeddatablock);
+    core.SetRowValue(3, "#0: a\r#1: b\r#2: c", false, false, true);
+    core.Memory = "abc";
+    core.MemoryChanged();
+    EXPECT_EQ(core.Value(4), "{12 total symbols}");  // three symbols of 2 bits in 3 bytes
 }
 
 TEST(ComposerValues, RepeatedGroupsFollowTheirCount) {
