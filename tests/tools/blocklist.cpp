@@ -4,6 +4,7 @@
 //   vcblocks --basic [-d DIALECT] [-s STYLE] FILE     the BASIC programs of FILE as text
 //   vcblocks --tokenise [-d DIALECT] FILE             a text file as raw tokenised program bytes
 //   vcblocks --save OUT FILE                          FILE saved as OUT's file type
+//   vcblocks --rows FILE                              programs and variables through Quillmere's rows
 //
 // --save loads FILE as the block editor opens it with its default options (PZX compatibility and
 // TZX group imploding on, blocks exploded, screen-sized blocks marked for 6912 bytes) and saves the
@@ -15,6 +16,15 @@
 // data block right after a program header, cut to the header's program length) and each block of
 // the program kind, one listing after the other with an empty line between them. DIALECT is 1 to 4
 // (48K, 128K, and the two extended dialects), STYLE the escape style of the listing (default 2).
+// --rows loads FILE as --basic does and reads every BASIC program and every variables area in it (a
+// program or variables block, or the two parts of the data block after a program header) into
+// Quillmere's rows and writes it back, printing one line each:
+//
+//   <block index>|program|<length before>|<CRC before>|<length after>|<CRC after>
+//   <block index>|variables|...
+//
+// (CRC-32 as 8 upper-case hex digits). A conversion that fails prints "-|-" after and its message on
+// standard error; exit status 1 when any failed or FILE holds neither.
 // --tokenise reads one program line per text line (blank lines skipped) and writes the program bytes
 // to standard output; a line the tokeniser refuses gives exit status 1 and its message.
 //
@@ -49,6 +59,8 @@
 #include "model/crc32.h"
 #include "model/spectrumfile.h"
 #include "model/userinterface.h"
+#include "quillmere/editor/programrows.h"
+#include "quillmere/editor/variablesrows.h"
 
 namespace {
 
@@ -66,7 +78,8 @@ int Usage() {
     std::cerr << "usage: vcblocks [--pzx-compatible] [--implode-groups] FILE\n"
                  "       vcblocks --basic [-d DIALECT] [-s STYLE] FILE\n"
                  "       vcblocks --tokenise [-d DIALECT] FILE\n"
-                 "       vcblocks --save OUT FILE\n";
+                 "       vcblocks --save OUT FILE\n"
+                 "       vcblocks --rows FILE\n";
     return 2;
 }
 
@@ -106,6 +119,65 @@ int ListBasic(const vc::TSpectrumFile& doc, int dialect, int style) {
         }
     }
     return programs ? 0 : 1;
+}
+
+// The values a program header holds, from the end: the program length and the variables length.
+bool HeaderLengths(const vc::TSpectrumFile& doc, int index, int& program, int& variables) {
+    std::string values;
+    if (!doc.GetBlockValues(index, values)) return false;
+    const int count = vc::FieldCount(values, '\1');
+    program = vc::StrToIntDefault(vc::GetField(values, count - 1, '\1'), -1);
+    variables = vc::StrToIntDefault(vc::GetField(values, count, '\1'), -1);
+    return program >= 0;
+}
+
+// One program or variables area read into rows and written back.
+bool RowsRoundTrip(int index, bool variables, std::string_view before) {
+    vc::quill::TEditorDocument editor;
+    vc::RawBytes after;
+    bool ok;
+    if (variables) {
+        ok = vc::quill::VariablesToRows(editor, before, true, true) && vc::quill::RowsToVariables(editor, after);
+    } else {
+        vc::ByteWriter out;
+        ok = vc::quill::BasicProgramToRows(editor, before, true, true) && vc::quill::RowsToBasicProgram(editor, out);
+        after = out.take();
+    }
+    std::cout << index << (variables ? "|variables|" : "|program|") << before.size() << "|"
+              << vc::CRC32Text(vc::CRC32OfBuffer(before)) << "|";
+    if (ok)
+        std::cout << after.size() << "|" << vc::CRC32Text(vc::CRC32OfBuffer(after)) << "\n";
+    else
+        std::cout << "-|-\n";
+    return ok;
+}
+
+int ListRows(const vc::TSpectrumFile& doc) {
+    int areas = 0;
+    bool ok = true;
+    for (int i = 0; i < doc.BlockCount(); ++i) {
+        const vc::blocktypes type = doc.GetBlockType(i);
+        if (type == vc::programblock || type == vc::varsblock) {
+            ok = RowsRoundTrip(i, type == vc::varsblock, doc.GetBlockDataString(i)) && ok;
+            ++areas;
+        } else if ((type == vc::tapeprogramheader || type == vc::tapeprogramlineheader) && i + 1 < doc.BlockCount() &&
+                   doc.GetBlockData(i + 1)) {
+            const vc::RawBytes body = doc.GetBlockDataString(i + 1);
+            int program = 0, variables = 0;
+            if (!HeaderLengths(doc, i, program, variables) || static_cast<size_t>(program) > body.size())
+                program = static_cast<int>(body.size());
+            ok = RowsRoundTrip(i + 1, false, std::string_view(body).substr(0, static_cast<size_t>(program))) && ok;
+            ++areas;
+            if (static_cast<size_t>(program) < body.size()) {
+                std::string_view rest = std::string_view(body).substr(static_cast<size_t>(program));
+                if (variables >= 0 && static_cast<size_t>(variables) < rest.size()) rest = rest.substr(0, static_cast<size_t>(variables));
+                ok = RowsRoundTrip(i + 1, true, rest) && ok;
+                ++areas;
+            }
+            ++i;
+        }
+    }
+    return ok && areas > 0 ? 0 : 1;
 }
 
 int Tokenise(const std::string& text, int dialect) {
@@ -149,7 +221,7 @@ int Save(vc::TSpectrumFile& doc, const std::string& outName) {
 int main(int argc, char** argv) {
     bool pzxCompatible = false;
     bool implodeGroups = false;
-    enum { blocks, basic, tokenise, save } mode = blocks;
+    enum { blocks, basic, tokenise, save, rows } mode = blocks;
     std::string outName;
     int dialect = 1;
     int style = 2;
@@ -162,6 +234,8 @@ int main(int argc, char** argv) {
             implodeGroups = true;
         else if (arg == "--basic")
             mode = basic;
+        else if (arg == "--rows")
+            mode = rows;
         else if (arg == "--tokenise" || arg == "--tokenize")
             mode = tokenise;
         else if (arg == "--save" && i + 1 < argc && outName.empty()) {
@@ -203,6 +277,7 @@ int main(int argc, char** argv) {
                            nullptr, true, pzxCompatible, implodeGroups);
     std::cerr << "kind " << static_cast<int>(kind) << "\n";
     if (mode == basic) return ListBasic(doc, dialect, style);
+    if (mode == rows) return ListRows(doc);
     if (mode == save) {
         if (kind == vc::invalidfile) return 1;
         ApplyDefaultOpenOptions(doc, implodeGroups);
