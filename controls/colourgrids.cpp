@@ -68,8 +68,11 @@ TSpectrumColourGrid::TSpectrumColourGrid(QWidget* parent) : QWidget(parent) {
             connect(button, &QToolButton::clicked, this, [this, row, c] { Clicked(row, c); });
             buttons_[row][c] = button;
         }
+    paletteListener_ = AddPaletteListener([this] { Recolour(); });
     Layout();
 }
+
+TSpectrumColourGrid::~TSpectrumColourGrid() { RemovePaletteListener(paletteListener_); }
 
 void TSpectrumColourGrid::ApplyRow(int row, int value) { PressOnly(buttons_[row], 8, colourgrid::Selection(value)); }
 

@@ -50,6 +50,7 @@ class TSpectrumPaletteGrid;
 class TSpectrumColourGrid : public QWidget {
 public:
     explicit TSpectrumColourGrid(QWidget* parent = nullptr);
+    ~TSpectrumColourGrid() override;
 
     int InkColour() const { return ink_; }
     int PaperColour() const { return paper_; }
@@ -106,6 +107,7 @@ private:
     QPointer<TSpectrumPaletteGrid> paletteGrid_;
     QPointer<TSpectrumBrightFlash> brightGrid_;
     QPointer<TSpectrumBrightFlash> flashGrid_;
+    int paletteListener_ = 0;
 };
 
 class TSpectrumBrightFlash : public QWidget {

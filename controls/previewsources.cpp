@@ -1,6 +1,7 @@
 #include "controls/previewsources.h"
 
 #include <algorithm>
+#include <map>
 
 #include "model/spectrumfile.h"
 
@@ -48,7 +49,33 @@ uint32_t StandardSpectrumColour(int index) {
 }
 
 const TPaletteSource& PaletteSource() { return paletteSource ? *paletteSource : standardPalette; }
-void SetPaletteSource(const TPaletteSource* source) { paletteSource = source; }
+
+void SetPaletteSource(const TPaletteSource* source) {
+    paletteSource = source;
+    NotifyPaletteChanged();
+}
+
+namespace {
+std::map<int, std::function<void()>>& Listeners() {
+    static std::map<int, std::function<void()>> listeners;
+    return listeners;
+}
+int nextListener = 1;
+}  // namespace
+
+int AddPaletteListener(std::function<void()> listener) {
+    Listeners().emplace(nextListener, std::move(listener));
+    return nextListener++;
+}
+
+void RemovePaletteListener(int id) { Listeners().erase(id); }
+
+void NotifyPaletteChanged() {
+    // A copy: a listener may add or remove listeners.
+    auto listeners = Listeners();
+    for (auto& entry : listeners)
+        if (entry.second) entry.second();
+}
 
 void RenderScreenBytes(std::string_view screen, const TPaletteSource& palette,
                        TPreviewPicture& picture) {

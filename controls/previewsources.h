@@ -26,6 +26,11 @@ uint32_t StandardSpectrumColour(int index);
 // The source in force (the standard colours unless one was installed; nullptr restores them).
 const TPaletteSource& PaletteSource();
 void SetPaletteSource(const TPaletteSource* source);
+// Who draws with the palette listens for its changes; installing a source tells them, and so does
+// an owner that changed the colours of the source in force.
+int AddPaletteListener(std::function<void()> listener);
+void RemovePaletteListener(int id);
+void NotifyPaletteChanged();
 
 // An RGB picture, rows from the top.
 struct TPreviewPicture {

@@ -76,7 +76,11 @@ TVisualBlocksView::TVisualBlocksView(QWidget* parent) : QListView(parent) {
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setIconSize(QSize(iconWidth_, iconHeight_));
+    // Previews drawn in the old colours are dropped.
+    paletteListener_ = AddPaletteListener([this] { Update(); });
 }
+
+TVisualBlocksView::~TVisualBlocksView() { RemovePaletteListener(paletteListener_); }
 
 void TVisualBlocksView::SetSpectrumFile(const TSpectrumFile* doc) {
     doc_ = doc;

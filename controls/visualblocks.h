@@ -47,6 +47,7 @@ private:
 class TVisualBlocksView : public QListView {
 public:
     explicit TVisualBlocksView(QWidget* parent = nullptr);
+    ~TVisualBlocksView() override;
 
     // The document shown (borrowed); Update after it changed its blocks.
     void SetSpectrumFile(const TSpectrumFile* doc);
@@ -89,6 +90,7 @@ private:
     int spacingWidth_ = 8;
     int spacingHeight_ = 4;
     QSize spacing_;
+    int paletteListener_ = 0;
 };
 
 }  // namespace vc
