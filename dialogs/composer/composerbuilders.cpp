@@ -17,6 +17,7 @@
 #include "model/blockformats.h"
 #include "model/blocksearch.h"
 #include "model/crc32.h"
+#include "model/diskinfo.h"
 #include "model/newblocks.h"
 #include "model/snapshotmemory.h"
 #include "model/textfields.h"
@@ -553,7 +554,7 @@ bool TComposerCore::BuildInfo(blocktypes type, const Values& v, bool& handled) {
         }
         default: break;
     }
-    // Loader programs and empty disk images come from the services the program installs.
+    // Loader programs come from the services the program installs; disk formats are the model's.
     TComposerServices& s = ComposerServices();
     auto missing = [&]() { return Refuse("This block type cannot be built in this program!"); };
     switch (type) {
@@ -582,16 +583,13 @@ bool TComposerCore::BuildInfo(blocktypes type, const Values& v, bool& handled) {
                          : type == dskformat_180k_CPCdata ? 3 : 4;
             int format = v.Int(1, 1);
             if (format != 1 && format != 2) return Refuse("Please select an image format!");
-            if (!s.AddDskFormatPreset) return missing();
-            return s.AddDskFormatPreset(f, preset, format - 1);
+            return AddDskFormatPreset(f, preset, format - 1);
         }
         case trdformat_ds80tracks: case trdformat_ds40tracks: case trdformat_ss80tracks:
         case trdformat_ss40tracks:
-            if (!s.AddTrdFormatPreset) return missing();
-            return s.AddTrdFormatPreset(f, 1 + (type - trdformat_ds80tracks));
+            return AddTrdFormatPreset(f, 1 + (type - trdformat_ds80tracks));
         case mgtformat: case imgformat:
-            if (!s.AddMgtFormatPreset) return missing();
-            return s.AddMgtFormatPreset(f, type == mgtformat ? 1 : 2);
+            return AddMgtFormatPreset(f, type == mgtformat ? 1 : 2);
         default: break;
     }
     handled = false;

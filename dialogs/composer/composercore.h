@@ -20,8 +20,8 @@
 
 namespace vc {
 
-// Composer operations whose document constructors live in other units (BASIC loader programs,
-// empty disk images). The program installs them; without one the builder says it cannot build.
+// The BASIC loader programs, built in another unit: the program installs them; without one the
+// builder says it cannot build the type.
 struct TComposerServices {
     std::function<bool(TSpectrumFile&, int colour, const std::string& loaderName,
                        const std::string& programName)>
@@ -30,9 +30,6 @@ struct TComposerServices {
                        const std::string& screenName, const std::string& programName)>
         AddScreenLoader, AddTurboScreenLoader;
     std::function<bool(TSpectrumFile&, int kind, const std::string& programName)> AddBetaBasicLoader;
-    std::function<bool(TSpectrumFile&, int preset, int imageKind)> AddDskFormatPreset;
-    std::function<bool(TSpectrumFile&, int preset)> AddTrdFormatPreset;
-    std::function<bool(TSpectrumFile&, int kind)> AddMgtFormatPreset;
 };
 TComposerServices& ComposerServices();
 

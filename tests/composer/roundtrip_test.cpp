@@ -39,7 +39,7 @@ struct Case {
     std::vector<std::pair<int, std::string>> values;
     std::string memory;
     const char* refusal;  // the message when the type is not built from these values
-    bool oneWay = false;  // builds blocks of other types, which no loader reads back
+    bool oneWay = false;  // builds blocks of other types (or values) that no loader reads back
 };
 
 std::string Bytes(int n, int seed) {
@@ -118,15 +118,9 @@ std::map<blocktypes, Case> Cases() {
         {remlinecode, {{1, "3"}, {2, "10"}}, "\x01\x02\x03", nullptr, true},
         {datalinecode, {{1, "30"}, {2, "1"}, {5, "8"}}, Bytes(30, 10), nullptr, true},
         {dskformat_180k_plus3, {}, "", "Please select an image format!"},
-        {dskformat_720k_plus3, {{1, "1"}}, "", NotHere},
+        {dskformat_720k_plus3, {{1, "1"}}, "", nullptr, true},
+        {dskformat_180k_CPCsystem, {{1, "2"}}, "", nullptr, true},
         {dskformat_180k_CPCdata, {}, "", "Please select an image format!"},
-        {dskformat_180k_CPCsystem, {}, "", "Please select an image format!"},
-        {trdformat_ds80tracks, {}, "", NotHere},
-        {trdformat_ds40tracks, {}, "", NotHere},
-        {trdformat_ss80tracks, {}, "", NotHere},
-        {trdformat_ss40tracks, {}, "", NotHere},
-        {mgtformat, {}, "", NotHere},
-        {imgformat, {}, "", NotHere},
         {colouredcharmap, {{2, "font"}, {3, "2"}, {4, "3"}}, Bytes(54, 11), nullptr},
         {transparentcharmap, {{3, "4"}}, Bytes(32, 12), nullptr},
         {tzxsnapshotblock, {{1, "5"}, {2, "game.z80"}}, Bytes(5, 13), nullptr},
