@@ -6,6 +6,7 @@
 
 #include "dialogs/confirmationform.h"
 #include "formats/formats.h"
+#include "formats/picture/qtpicture.h"
 #include "platform/registry.h"
 #include "platform/qt/qtuserinterface.h"
 #include "tarnwick/aboutform.h"
@@ -16,6 +17,7 @@ namespace vc {
 TTarnwickForms::TTarnwickForms() {
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     RegisterFormats();
+    InstallQtPictureDecoder();
     mainform_ = std::make_unique<Tmainform>();
     ui_ = std::make_unique<TQtUserInterface>(mainform_.get());
     SetUserInterface(ui_.get());
