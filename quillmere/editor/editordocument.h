@@ -68,6 +68,8 @@ public:
     int StandardCellHeight = 8;
     TAutonumberSettings Autonumber;
     Tundolist Undo{20};
+    // What followed the variables of the area the rows were read from (its end marker).
+    std::string VariablesTail;
 
     void SetMetrics(TRowMetrics* metrics) { metrics_ = metrics ? metrics : &cells_; }
     TRowMetrics& Metrics() const { return *metrics_; }

@@ -299,6 +299,7 @@ bool BasicProgramToRows(TEditorDocument& doc, std::string_view bytes, bool markU
     rows[0].insert(0, 1, static_cast<char>(item::Cursor));
     const bool modified = doc.Modified;
     doc.EditorMode = emBasic;
+    doc.VariablesTail.clear();
     if (dialect != 0) doc.StartDialect = dialect;
     doc.SetRows(rows);
     doc.Modified = markUnmodified ? false : modified;

@@ -26,10 +26,15 @@ std::string Trimmed(std::string s) {
     return s;
 }
 
-// ASCII letters only: tokens and 8-bit characters stay.
+// ASCII letters only: tokens, 8-bit characters and the bytes of hidden numbers stay.
 std::string UpperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (static_cast<uint8_t>(s[i]) == item::HiddenNumber) {
+            i += 5;
+            continue;
+        }
+        if (s[i] >= 'a' && s[i] <= 'z') s[i] = static_cast<char>(s[i] - 32);
+    }
     return s;
 }
 
@@ -40,6 +45,49 @@ std::string Format(const char* pattern, const std::string& text) {
 }
 
 const std::string kMissingStringMarker = "Missing string marker (\")!";
+
+// The five bytes the parser makes of a number text, or empty.
+RawBytes ParsedNumber(std::string text) {
+    RawBytes bytes;
+    if (!ScanNumberLiteral(text, bytes, true)) return {};
+    return bytes;
+}
+
+// The stored numbers of the variable at the reader (its value, its elements, or a FOR loop's value,
+// limit and step), the reader moved past it; false when it cannot be read whole.
+bool ReadVariableNumbers(ByteReader& r, TStringList& numbers) {
+    numbers.clear();
+    const uint8_t first = r.u8();
+    const int kind = first >> 5;
+    switch (kind) {
+        case 2:
+        case 6:
+            r.skip(r.u16le());
+            return true;
+        case 3:
+            numbers.push_back(r.bytes(5));
+            return true;
+        case 4: {
+            const size_t length = r.u16le();
+            ByteReader body(r.view(length));
+            const int dims = body.u8();
+            body.skip(2 * static_cast<size_t>(dims));
+            while (body.remaining() >= 5) numbers.push_back(body.bytes(5));
+            return true;
+        }
+        case 5:
+            while ((r.u8() & 0x80) == 0) {
+            }
+            numbers.push_back(r.bytes(5));
+            return true;
+        case 7:
+            for (int i = 0; i < 3; ++i) numbers.push_back(r.bytes(5));
+            r.skip(3);
+            return true;
+        default:
+            return false;
+    }
+}
 
 }  // namespace
 
@@ -57,6 +105,11 @@ bool ParseNumberValue(std::string& text, RawBytes& number, std::string& error) {
     if (!ScanNumberLiteral(text, number, true)) {
         error = "Invalid number!";
         return false;
+    }
+    // The stored form kept from reading, when the text alone does not give it.
+    if (text.size() >= 6 && At(text, 0) == item::HiddenNumber) {
+        number = text.substr(1, 5);
+        text.erase(0, 6);
     }
     return true;
 }
@@ -321,16 +374,34 @@ void VariablesTextToBytes(const TStringList& lines, RawBytes& bytes, bool escape
     }
 }
 
-void VariablesBytesToRows(std::string_view area, TStringList& rows) {
+void VariablesBytesToRows(std::string_view area, TStringList& rows, RawBytes* tail) {
     rows.clear();
+    if (tail) tail->clear();
     TStringList lines;
     VariablesToText(kDialect48K, area, lines, nullptr, lcmNone, lsPlain, 0);
-    for (const std::string& line : lines) {
+    // The stored numbers of each listed variable, and what follows the last one (the end marker).
+    std::vector<TStringList> stored(lines.size());
+    ByteReader r(area);
+    bool walked = true;
+    try {
+        for (TStringList& numbers : stored)
+            if (!ReadVariableNumbers(r, numbers)) walked = false;
+    } catch (const ReadPastEnd&) {
+        walked = false;
+    }
+    if (!walked) stored.assign(lines.size(), {});
+    if (walked && tail) *tail = RawBytes(r.rest());
+    for (size_t index = 0; index < lines.size(); ++index) {
+        const std::string& line = lines[index];
+        const TStringList& numbers = stored[index];
+        size_t nextNumber = 0;
+        bool afterEqual = false;
         std::string out;
         int column = 0;
         bool inQuotes = false;
         for (size_t p = 0; p < line.size();) {
             const uint8_t c = At(line, p);
+            if (c == '=' && !inQuotes) afterEqual = true;
             if (c == '"') {
                 inQuotes = !inQuotes;
                 out += '"';
@@ -344,6 +415,17 @@ void VariablesBytesToRows(std::string_view area, TStringList& rows) {
                 if (p == start) ++p;
                 out.append(line, start, p - start);
                 column += static_cast<int>(p - start);
+                // A value whose text does not give its stored bytes again keeps them as a hidden
+                // number after it, so that storing the rows gives the same area.
+                if (afterEqual && nextNumber < numbers.size()) {
+                    const bool negative = start > 0 && line[start - 1] == '-';
+                    const std::string literal = (negative ? "-" : "") + line.substr(start, p - start);
+                    const std::string& original = numbers[nextNumber++];
+                    if (ParsedNumber(literal) != original) {
+                        out += static_cast<char>(item::HiddenNumber);
+                        out += original;
+                    }
+                }
             } else if (c < 32) {
                 out += static_cast<char>(item::Literal);
                 out += static_cast<char>(c);
@@ -366,7 +448,7 @@ void VariablesBytesToRows(std::string_view area, TStringList& rows) {
 
 bool VariablesToRows(TEditorDocument& doc, std::string_view area, bool markUnmodified, bool clearUndo) {
     TStringList rows;
-    VariablesBytesToRows(area, rows);
+    VariablesBytesToRows(area, rows, &doc.VariablesTail);
     if (rows.empty()) rows.push_back("");
     rows[0].insert(0, 1, static_cast<char>(item::Cursor));
     const bool modified = doc.Modified;
@@ -403,6 +485,8 @@ bool RowsToVariables(TEditorDocument& doc, RawBytes& area) {
             }
             if (c == item::Literal && n == 2)
                 current += row[p + 1];
+            else if (c == item::HiddenNumber && n == 6 && !inQuotes)
+                current.append(row, p, n);
             else if (c >= item::Ink && c <= item::Over)
                 current.append(row, p, n);
             else if (c == '"') {
@@ -425,7 +509,7 @@ bool RowsToVariables(TEditorDocument& doc, RawBytes& area) {
             UserInterface().ShowMessage(error);
             ok = false;
         } else {
-            area = bytes;
+            area = bytes + doc.VariablesTail;
         }
     }
     doc.RestoreCursorItem(caret);

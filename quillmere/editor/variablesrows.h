@@ -25,9 +25,11 @@ void DeleteAndTrimLeft(std::string& text, size_t count);
 
 // Writes the rows as a variables area (stream emptied first); false after a message.
 bool RowsToVariables(TEditorDocument& doc, RawBytes& area);
-// Replaces the document by the definition lines of the area.
+// Replaces the document by the definition lines of the area. A value whose listed text does not
+// give its five bytes again is followed by them as a hidden number item.
 bool VariablesToRows(TEditorDocument& doc, std::string_view area, bool markUnmodified, bool clearUndo);
-// The rows VariablesToRows makes (without the cursor).
-void VariablesBytesToRows(std::string_view area, TStringList& rows);
+// The rows VariablesToRows makes (without the cursor); tail gets the bytes after the last variable
+// (the end marker), which writing puts back.
+void VariablesBytesToRows(std::string_view area, TStringList& rows, RawBytes* tail = nullptr);
 
 }  // namespace vc::quill

@@ -83,7 +83,15 @@ RawBytes SampleArea() {
 }
 
 TEST(VariablesRows, AreasKeepTheirBytes) {
-    const RawBytes areas[] = {SampleArea(), "", EncodeNumericArray("m", "3,4", 12, std::string(60, '\0'))};
+    // Values whose listed text does not give their bytes again: a third, 1 in the floating form,
+    // 65535 stored as a float; and areas with their end marker.
+    const RawBytes oddNumbers = EncodeNumericVariable("t", EncodeZXNumber(1.0L / 3)) +
+                                EncodeNumericVariable("f", "\x81\x00\x00\x00\x00"s) +
+                                EncodeNumericArray("m", "2", 2, "\x91\x7F\xFF\x00\x00"s + EncodeZXNumber(-1e-7L)) +
+                                EncodeForVariable("i", "\x81\x00\x00\x00\x00"s + EncodeZXNumber(0.1L) +
+                                                           EncodeZXNumber(2.0L / 3) + N(20) + N(2));
+    const RawBytes areas[] = {SampleArea(), "", EncodeNumericArray("m", "3,4", 12, std::string(60, '\0')),
+                              oddNumbers, SampleArea() + "\x80", "\x80"s};
     for (const RawBytes& area : areas) {
         TEditorDocument doc;
         ASSERT_TRUE(VariablesToRows(doc, area, true, true));
@@ -92,6 +100,10 @@ TEST(VariablesRows, AreasKeepTheirBytes) {
         ASSERT_TRUE(RowsToVariables(doc, back));
         EXPECT_TRUE(test::SameBytes(area, back));
     }
+    TStringList odd;
+    VariablesBytesToRows(oddNumbers, odd);
+    ASSERT_EQ(odd.size(), 4u);
+    for (const std::string& row : odd) EXPECT_NE(row.find('\x0E'), std::string::npos) << row;
     // The long string is split into continuation rows.
     TStringList rows;
     VariablesBytesToRows(SampleArea(), rows);

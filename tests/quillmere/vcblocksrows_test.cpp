@@ -25,7 +25,7 @@ TEST(VcblocksRows, ProgramAndVariablesKeepTheirBytes) {
     RawBytes program;
     ASSERT_TRUE(BasicTextToProgram({"10 PRINT \"hello\": GO TO 10", "20 DIM a$(2,3)"}, program, kDialect48K));
     const RawBytes variables = EncodeStringVariable("a$", "xy") + EncodeNumericVariable("b", EncodeZXNumber(3)) +
-                               EncodeStringArray("c$", "2,3", 6, "abcdef");
+                               EncodeStringArray("c$", "2,3", 6, "abcdef") + "\x80";
     ByteWriter header;
     header.u8(0).bytes("prog      ").u16le(static_cast<uint32_t>(program.size() + variables.size()));
     header.u16le(10).u16le(static_cast<uint32_t>(program.size()));
