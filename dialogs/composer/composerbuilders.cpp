@@ -69,7 +69,8 @@ const char* NameOf(const char* const* names, int count, int index) {
     return index >= 0 && index < count ? names[index] : "";
 }
 
-int64_t Args(int v) { return v; }
+// A number argument of a block description.
+int64_t Num(int v) { return v; }
 
 }  // namespace
 
@@ -343,27 +344,27 @@ bool TComposerCore::BuildData(blocktypes type, const Values& v) {
         }
         case tzxdirectrecording:
             if (!lengthMatches(v.Int(1, 0))) return false;
-            f.AddBlock(type, {Args(v.Int(2, 0)), Args(v.Int(3, 0))}, data, v.Int(1, 0), v.Int(4, 0), false);
+            f.AddBlock(type, {Num(v.Int(2, 0)), Num(v.Int(3, 0))}, data, v.Int(1, 0), v.Int(4, 0), false);
             return true;
         case tzxc64block: {
             if (!lengthMatches(v.Int(1, 0))) return false;
             static const int d1[8] = {616, 0, 1176, 896, 616, 896, 896, 616};
             static const int d2[7] = {1176, 896, 1176, 616, 616, 0, 8};
             TBlockArgs args;
-            for (int i = 0; i < 8; ++i) args.push_back(Args(v.Int(2 + i, d1[i])));
+            for (int i = 0; i < 8; ++i) args.push_back(Num(v.Int(2 + i, d1[i])));
             args.push_back(v.Text(10).empty() ? std::string("none") : v.Text(10));
-            for (int i = 0; i < 7; ++i) args.push_back(Args(v.Int(11 + i, d2[i])));
+            for (int i = 0; i < 7; ++i) args.push_back(Num(v.Int(11 + i, d2[i])));
             args.push_back(std::string(NameOf(BitOrderTexts, 2, v.Int(18, 1))));
             f.AddBlock(type, args, data, v.Int(1, 0), v.Int(19, 0), false);
             return true;
         }
         case tzxc64turboblock: {
             if (!lengthMatches(v.Int(1, 0))) return false;
-            TBlockArgs args = {Args(v.Int(2, 0)), Args(v.Int(3, 0)), Args(v.Int(4, 0)),
+            TBlockArgs args = {Num(v.Int(2, 0)), Num(v.Int(3, 0)), Num(v.Int(4, 0)),
                                std::string(NameOf(ExtraBitsTexts, 2, v.Int(5, 0))),
-                               Args(v.Int(6, 0)), Args(v.Int(7, 0)), Args(v.Int(8, 0)), Args(v.Int(9, 8)),
+                               Num(v.Int(6, 0)), Num(v.Int(7, 0)), Num(v.Int(8, 0)), Num(v.Int(9, 8)),
                                std::string(NameOf(BitOrderTexts, 2, v.Int(10, 1))),
-                               Args(v.Int(11, 0)), Args(v.Int(12, 0))};
+                               Num(v.Int(11, 0)), Num(v.Int(12, 0))};
             f.AddBlock(type, args, data, v.Int(1, 0), v.Int(13, 0), false);
             return true;
         }
@@ -380,7 +381,7 @@ bool TComposerCore::BuildData(blocktypes type, const Values& v) {
             return true;
         case tzxseparatescreensblock:
             if (v.Int(1, 0) != 6912 || n != 6912) return Refuse("Block length must be 6912 bytes!");
-            f.AddBlock(type, {Cut(WithoutLineFeeds(v.Text(2)), 255), Args(v.Int(3, 0))}, data, 6912, -1, false);
+            f.AddBlock(type, {Cut(WithoutLineFeeds(v.Text(2)), 255), Num(v.Int(3, 0))}, data, 6912, -1, false);
             return true;
         case colouredcharmap: case transparentcharmap: {
             int size = type == colouredcharmap ? 9 : 8;
@@ -390,7 +391,7 @@ bool TComposerCore::BuildData(blocktypes type, const Values& v) {
                 return RefuseValue(3, std::to_string(x) + " x " + std::to_string(y) + " characters of " +
                                           std::to_string(size) + " bytes need " + std::to_string(length) +
                                           " bytes but the memory editor holds " + std::to_string(n) + ".");
-            f.AddBlock(type, {v.Text(2), Args(x), Args(y)}, data, static_cast<int>(length), -1, false);
+            f.AddBlock(type, {v.Text(2), Num(x), Num(y)}, data, static_cast<int>(length), -1, false);
             return true;
         }
         case metablock:
@@ -404,14 +405,14 @@ bool TComposerCore::BuildData(blocktypes type, const Values& v) {
             RawBytes stored;
             int error = CompressCSWPulses(data, compression, count, stored);
             if (error != 0) return Refuse(CswMessage(error));
-            f.AddBlock(type, {Args(v.Int(3, 0)), count}, data, v.Int(1, 0), v.Int(4, -1), false);
+            f.AddBlock(type, {Num(v.Int(3, 0)), count}, data, v.Int(1, 0), v.Int(4, -1), false);
             return true;
         }
         case pzxdatablock:
             if (v.Text(4).empty() || v.Text(5).empty())
                 return Refuse("At least one pulse needed for bit 0 and bit 1!");
             if (!lengthMatches(v.Int(1, 0))) return false;
-            f.AddBlock(type, {Args(v.Int(2, 8)), Args(v.Int(3, 0)), v.Text(4), v.Text(5),
+            f.AddBlock(type, {Num(v.Int(2, 8)), Num(v.Int(3, 0)), v.Text(4), v.Text(5),
                               std::string(NameOf(LevelTexts, 2, v.Int(6, 1)))},
                        data, v.Int(1, 0), -1, false);
             return true;
@@ -438,28 +439,28 @@ bool TComposerCore::BuildData(blocktypes type, const Values& v) {
 bool TComposerCore::BuildInfo(blocktypes type, const Values& v, bool& handled) {
     TSpectrumFile& f = WorkingFile;
     handled = true;
-    auto groupStart = [&]() { return GroupStartRow; };
+    const int groupStart = GroupStartRow;
     int count = std::max(GroupCount, 0);
     switch (type) {
         case tzxpuredata:
-            f.AddInfoBlockWithPause(type, {Args(v.Int(1, 855)), Args(v.Int(2, 1710)), Args(v.Int(3, 8))},
+            f.AddInfoBlockWithPause(type, {Num(v.Int(1, 855)), Num(v.Int(2, 1710)), Num(v.Int(3, 8))},
                                     v.Int(4, 1000), true);
             return true;
         case tzxturbodata: {
             static const int d[7] = {2168, 667, 735, 855, 1710, 8063, 8};
             TBlockArgs args;
-            for (int i = 0; i < 7; ++i) args.push_back(Args(v.Int(1 + i, d[i])));
+            for (int i = 0; i < 7; ++i) args.push_back(Num(v.Int(1 + i, d[i])));
             f.AddInfoBlockWithPause(type, args, v.Int(8, 1000), true);
             return true;
         }
-        case tzxpauseblock: f.AddInfoBlock(type, {Args(v.Int(1, 0))}, false); return true;
+        case tzxpauseblock: f.AddInfoBlock(type, {Num(v.Int(1, 0))}, false); return true;
         case tzxstopblock: case tzxgroupendblock: case tzxloopendblock: case tzxreturnblock:
         case tzxstoptape48kblock:
             f.AddPlainBlock(type, false);
             return true;
-        case tzxpuretone: f.AddInfoBlock(type, {Args(v.Int(1, 0)), Args(v.Int(2, 0))}, false); return true;
+        case tzxpuretone: f.AddInfoBlock(type, {Num(v.Int(1, 0)), Num(v.Int(2, 0))}, false); return true;
         case tzxpulsesequence: case tzxcallblock:
-            for (int i = 0; i < count; ++i) f.AddInfoBlock(type, {Args(v.Int(groupStart() + 1 + i, 0))}, i > 0);
+            for (int i = 0; i < count; ++i) f.AddInfoBlock(type, {Num(v.Int(groupStart + 1 + i, 0))}, i > 0);
             return true;
         case tzxgroupstartblock: case tzxtextblock: {
             std::string text = v.Text(1);
@@ -470,15 +471,15 @@ bool TComposerCore::BuildInfo(blocktypes type, const Values& v, bool& handled) {
         case tzxmessageblock: {
             std::string text = v.Text(1);
             if (!CheckTextLimitsAsk(text, 8, 30, 255)) return Decline();
-            f.AddInfoBlock(type, {WithoutLineFeeds(text), Args(v.Int(2, 0))}, false);
+            f.AddInfoBlock(type, {WithoutLineFeeds(text), Num(v.Int(2, 0))}, false);
             return true;
         }
-        case tzxjumpblock: f.AddInfoBlock(type, {Args(v.Int(1, 1))}, false); return true;
-        case tzxloopstartblock: f.AddInfoBlock(type, {Args(v.Int(1, 0))}, false); return true;
+        case tzxjumpblock: f.AddInfoBlock(type, {Num(v.Int(1, 1))}, false); return true;
+        case tzxloopstartblock: f.AddInfoBlock(type, {Num(v.Int(1, 0))}, false); return true;
         case tzxselectionblock: {
             bool within = true;
             for (int i = 0; i < count; ++i) {
-                std::string title = v.Text(groupStart() + 2 * i + 2);
+                std::string title = v.Text(groupStart + 2 * i + 2);
                 within = CheckTextLimits(title, 1, 30, 255, false) && within;
             }
             if (!within) {
@@ -489,21 +490,21 @@ bool TComposerCore::BuildInfo(blocktypes type, const Values& v, bool& handled) {
                     return false;
             }
             for (int i = 0; i < count; ++i)
-                f.AddInfoBlock(type, {Args(v.Int(groupStart() + 2 * i + 1, 0)),
-                                      WithoutLineFeeds(Cut(v.Text(groupStart() + 2 * i + 2), 255))},
+                f.AddInfoBlock(type, {Num(v.Int(groupStart + 2 * i + 1, 0)),
+                                      WithoutLineFeeds(Cut(v.Text(groupStart + 2 * i + 2), 255))},
                                i > 0);
             return true;
         }
         case tzxarchiveblock:
             for (int i = 0; i < count; ++i) {
-                int cls = v.Int(groupStart() + 2 * i + 1, 0);
+                int cls = v.Int(groupStart + 2 * i + 1, 0);
                 std::string name = cls >= 0 && cls < 12 ? ArchiveInfoItems[cls].name : "";
-                f.AddInfoBlock(type, {name, Cut(WithoutLineFeeds(v.Text(groupStart() + 2 * i + 2)), 255)}, i > 0);
+                f.AddInfoBlock(type, {name, Cut(WithoutLineFeeds(v.Text(groupStart + 2 * i + 2)), 255)}, i > 0);
             }
             return true;
         case tzxhardwareblock:
             for (int i = 0; i < count; ++i) {
-                int base = groupStart() + 3 * i;
+                int base = groupStart + 3 * i;
                 std::string typeName, idName;
                 GetHardwareNames(HardwareTypes120, HighestHardwareType120, v.Int(base + 1, 0), v.Int(base + 2, 0),
                                  typeName, idName);
@@ -515,19 +516,19 @@ bool TComposerCore::BuildInfo(blocktypes type, const Values& v, bool& handled) {
         case tzxpoketrainerlist: return BuildPokeTrainerList(v);
         case tzxpokeblock:
             for (int i = 0; i < count; ++i) {
-                int base = groupStart() + 4 * i;
+                int base = groupStart + 4 * i;
                 auto orQ = [](std::string s) { return s.empty() ? std::string("?") : s; };
-                f.AddInfoBlock(type, {Args(v.Int(base + 1, 0)), orQ(v.Text(base + 2)), orQ(v.Text(base + 3)),
+                f.AddInfoBlock(type, {Num(v.Int(base + 1, 0)), orQ(v.Text(base + 2)), orQ(v.Text(base + 3)),
                                       orQ(v.Text(base + 4))},
                                i > 0);
             }
             return true;
         case tzxpilotsyncsymbols: case tzxdatasymbols:
             for (int i = 0; i < count; ++i) {
-                int base = groupStart() + 2 * i;
+                int base = groupStart + 2 * i;
                 int polarity = v.Int(base + 1, 0);
                 if (polarity < 0 || polarity > 3) return RefuseValue(base + 1, "the polarity must be 0..3.");
-                f.AddInfoBlock(type, {Args(i), std::string(PulsePolarityTexts[polarity]), v.Text(base + 2)}, i > 0);
+                f.AddInfoBlock(type, {Num(i), std::string(PulsePolarityTexts[polarity]), v.Text(base + 2)}, i > 0);
             }
             return true;
         case cswsetsignallevel:
@@ -536,13 +537,13 @@ bool TComposerCore::BuildInfo(blocktypes type, const Values& v, bool& handled) {
         case commondescription: f.AddInfoBlock(type, {v.Text(1)}, false); return true;
         case tzxgenericpulses: return BuildPulseSequence(v);
         case pzxpauseblock:
-            f.AddInfoBlock(type, {Args(v.Int(1, 0)), std::string(NameOf(LevelTexts, 2, v.Int(2, 0)))}, false);
+            f.AddInfoBlock(type, {Num(v.Int(1, 0)), std::string(NameOf(LevelTexts, 2, v.Int(2, 0)))}, false);
             return true;
         case browsepoint: f.AddInfoBlock(type, {WithoutLineFeeds(v.Text(1))}, false); return true;
-        case out7ffdinfo: f.AddInfoBlock(type, {Args(v.Int(1, 0))}, false); return true;
+        case out7ffdinfo: f.AddInfoBlock(type, {Num(v.Int(1, 0))}, false); return true;
         case imageformatdescription:
             if (v.Int(1, 256) <= 0 || v.Int(2, 192) <= 0) return Refuse("X and Y pixel size must be >0!");
-            f.AddInfoBlock(type, {Args(v.Int(1, 256)), Args(v.Int(2, 192))}, false);
+            f.AddInfoBlock(type, {Num(v.Int(1, 256)), Num(v.Int(2, 192))}, false);
             return true;
         case reg1info: {
             TSnapshotRegisters r;
@@ -632,7 +633,7 @@ bool TComposerCore::BuildPokeTrainerList(const Values& v) {
     if (n <= 0) return RefuseValue(2, "at least one trainer is needed.");
     f.AddInfoBlock(tzxpoketrainerlist, {WithoutLineFeeds(general)}, false);
     for (int i = 0; i < n; ++i) {
-        f.AddInfoBlock(tzxtrainerblock, {Args(i), Cut(WithoutLineFeeds(v.Text(3 + 2 * i)), 255)}, true);
+        f.AddInfoBlock(tzxtrainerblock, {Num(i), Cut(WithoutLineFeeds(v.Text(3 + 2 * i)), 255)}, true);
         AddPokesFromText(f, v.Text(4 + 2 * i));
     }
     return true;
@@ -680,7 +681,7 @@ bool TComposerCore::BuildGeneralizedData(const Values& v) {
             Refuse("At least 1 pilot/sync symbol needed!");
         } else {
             // The sync block, its symbols and the stream form one group.
-            f.AddInfoBlockWithPause(tzxgeneralizedsync, {Args(FieldCount(stream, ',')), Args(largest)}, pause,
+            f.AddInfoBlockWithPause(tzxgeneralizedsync, {Num(FieldCount(stream, ',')), Num(largest)}, pause,
                                     false);
             for (int i = 0; i < symbols.BlockCount(); ++i) symbols.AppendBlockTo(f, i, false, true);
             f.AddInfoBlock(tzxpilotsyncdatastream, {stream}, true);
@@ -706,7 +707,7 @@ bool TComposerCore::BuildGeneralizedData(const Values& v) {
             Refuse("At least 2 data symbols needed!");
         } else {
             bool join = pilotBuilt;
-            f.AddInfoBlockWithPause(tzxgeneralizeddata, {s, Args(largest), s * bits, Args(bits)}, pause, join);
+            f.AddInfoBlockWithPause(tzxgeneralizeddata, {s, Num(largest), s * bits, Num(bits)}, pause, join);
             for (int i = 0; i < symbols.BlockCount(); ++i) symbols.AppendBlockTo(f, i, false, true);
             f.AddDataBlock(tzxdatastream, Memory, static_cast<int>(Memory.size()), -1, true);
             dataBuilt = true;

@@ -144,7 +144,9 @@ TEST_F(ComposerBuild, RefusedValuesSayWhichAndWhy) {
         ui.messages.clear();
         ui.questions.clear();
         core.SelectBlockType(d.BlockType);
-        if (!core.BuildBlock()) EXPECT_FALSE(ui.messages.empty() && ui.questions.empty()) << d.Caption;
+        if (!core.BuildBlock()) {
+            EXPECT_FALSE(ui.messages.empty() && ui.questions.empty()) << d.Caption;
+        }
     }
 }
 
