@@ -138,19 +138,15 @@ QImage TVisualBlocksView::ItemIcon(int item) const {
     icon.fill(palette().color(QPalette::Base));
     const int block = BlockOfItem(item);
     if (!doc_ || block < 0) return icon;
-    TPreviewPicture picture;
-    if (!PreviewProvider().RenderBlockPreview(*doc_, block, iconWidth_, iconHeight_, picture) ||
-        picture.width <= 0 || picture.height <= 0)
-        return icon;
-    QImage preview(picture.width, picture.height, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(preview.scanLine(y));
-        for (int x = 0; x < picture.width; ++x)
-            line[x] = 0xFF000000u | picture.pixels[static_cast<size_t>(y * picture.width + x)];
-    }
+    TRgbaImage picture(iconWidth_, iconHeight_);
+    if (!PreviewProvider().RenderBlockPreview(*doc_, block, picture) || picture.Empty()) return icon;
+    // The renderer's bytes are red, green, blue, alpha in memory order.
+    const QImage preview = QImage(picture.Bits(), picture.Width(), picture.Height(),
+                                  picture.Width() * 4, QImage::Format_RGBA8888)
+                               .copy();
     int left = 0;
     int top = 0;
-    VisualPreviewOrigin(0, 0, iconWidth_, iconHeight_, picture.width, picture.height, left, top);
+    VisualPreviewOrigin(0, 0, iconWidth_, iconHeight_, preview.width(), preview.height(), left, top);
     QPainter painter(&icon);
     painter.drawImage(left, top, preview);
     return icon;

@@ -32,6 +32,15 @@ protected:
     TSpectrumColourGrid grid;
 };
 
+TEST(ColourGridsPalette, ButtonsTakeTheGlobalPaletteByDefault) {
+    TSpectrumColourGrid grid;
+    grid.resize(180, 40);
+    EXPECT_EQ(GlyphFill(grid.ColourButton(0, 2)), 0xDC0000u);
+    EXPECT_EQ(GlyphFill(grid.ColourButton(1, 2)), 0xDC0000u);
+    grid.SetOverridePalette(1);
+    EXPECT_EQ(GlyphFill(grid.ColourButton(0, 2)), 0xF00000u);
+}
+
 TEST_F(ColourGrids, ChoiceLogic) {
     EXPECT_EQ(colourgrid::Selection(8), -1);
     EXPECT_EQ(colourgrid::Selection(7), 7);

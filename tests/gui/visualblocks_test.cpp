@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QImage>
 
+#include <cstdlib>
 #include <string>
 
 #include "controls/previewsources.h"
 #include "controls/visualblocks.h"
 #include "formats/formats.h"
+#include "formats/screen/spectrumcolors.h"
 #include "model/spectrumfile.h"
 
 namespace vc {
@@ -49,6 +51,10 @@ RawBytes TwoColourScreen() {
     return screen;
 }
 
+bool Near(QRgb pixel, int r, int g, int b) {
+    return std::abs(qRed(pixel) - r) <= 3 && std::abs(qGreen(pixel) - g) <= 3 && std::abs(qBlue(pixel) - b) <= 3;
+}
+
 TEST(VisualBlocks, ATapeHoldingAScreenShowsOneThumbnailWithGroupAndName) {
     RegisterFormats();
     TSpectrumFile doc;
@@ -76,13 +82,20 @@ TEST(VisualBlocks, ATapeHoldingAScreenShowsOneThumbnailWithGroupAndName) {
     ASSERT_EQ(one.VisualBlockCount(), 1);
     EXPECT_EQ(one.model()->index(0, 0).data().toString(), QStringLiteral("0001 name"));
 
-    // The preview: the 256 x 192 screen scaled into 120 x 90, centred in the 120 x 96 icon.
+    // The preview: the 256 x 192 screen scaled down to the 120 x 96 icon, in the global palette.
     QImage icon = view.ItemIcon(0);
     ASSERT_EQ(icon.size(), QSize(120, 96));
-    EXPECT_EQ(icon.pixel(0, 4) & 0xFFFFFF, 0xFF0000u) << "bright red ink in the first cell";
-    EXPECT_EQ(icon.pixel(60, 50) & 0xFFFFFF, 0xD7D7D7u) << "white paper elsewhere";
-    EXPECT_EQ(icon.pixel(60, 1) & 0xFFFFFF, view.palette().color(QPalette::Base).rgb() & 0xFFFFFF)
-        << "the rows above the centred preview keep the window colour";
+    // The smooth scaling may round a channel by a step or two.
+    EXPECT_TRUE(Near(icon.pixel(1, 1), 240, 0, 0)) << "bright red ink in the first cell";
+    EXPECT_TRUE(Near(icon.pixel(60, 50), 200, 200, 200)) << "white paper elsewhere";
+    TULAColorPalette& global = SpectrumPalette();
+    const TULAColors saved = global.Colors;
+    const bool savedMode = global.ULAplusMode;
+    global.SetColor(0, 0, 1, 7, MakeColor(0, 0, 255));  // PAPER 7 of CLUT 0 turns blue
+    view.Update();
+    EXPECT_TRUE(Near(view.ItemIcon(0).pixel(60, 50), 0, 0, 255));
+    global.AssignColors(saved);
+    global.SetULAplusMode(savedMode);
 
     int chosen = -1;
     view.OnSelectVisualBlock = [&](TVisualBlocksView&, int item, int block) {
@@ -140,21 +153,35 @@ TEST(VisualBlocks, SpacingAndPreviewPlacement) {
     EXPECT_EQ(top, 20);
 }
 
-TEST(VisualBlocks, ScreenRenderingFollowsThePaletteSource) {
-    struct TGreyPalette : TPaletteSource {
-        uint32_t Colour(int index) const override { return static_cast<uint32_t>(index) * 0x010101u; }
-    } grey;
-    TPreviewPicture picture;
-    RawBytes screen = TwoColourScreen();
-    screen[6145] = static_cast<char>(0xC0 | (5 << 3) | 4);  // FLASH and BRIGHT: CLUT 3
-    RenderScreenBytes(screen, grey, picture);
-    ASSERT_EQ(picture.width, 256);
-    ASSERT_EQ(picture.height, 192);
-    EXPECT_EQ(picture.pixels[0], 18u * 0x010101u) << "CLUT 1 ink 2";
-    EXPECT_EQ(picture.pixels[8], (48u + 8 + 5) * 0x010101u) << "CLUT 3 paper 5";
-    // A short screen reads as padded with zeros: black on black, not a read past the end.
-    RenderScreenBytes(RawBytes(10, '\xFF'), PaletteSource(), picture);
-    EXPECT_EQ(picture.pixels[256 * 191 + 255], 0u);
+TEST(VisualBlocks, APreviewIsCentredOrDrawnFromTheCorner) {
+    struct TFixedProvider : TBlockPreviewProvider {
+        int width = 0;
+        int height = 0;
+        bool RenderBlockPreview(const TSpectrumFile&, int, TRgbaImage& image) override {
+            image.SetSize(width, height);
+            image.Fill(MakeColor(255, 0, 0));
+            return true;
+        }
+    } provider;
+    SetPreviewProvider(&provider);
+    TSpectrumFile doc;
+    doc.AddDataBlock(standardblock, RawBytes(6912, '\0'), 6912, -1, false);
+    TVisualBlocksView view;
+    view.SetSpectrumFile(&doc);
+    const QRgb window = view.palette().color(QPalette::Base).rgb();
+    provider.width = 100;
+    provider.height = 80;
+    QImage icon = view.ItemIcon(0);
+    EXPECT_EQ(icon.pixel(9, 7), window);
+    EXPECT_EQ(icon.pixel(10, 8), qRgb(255, 0, 0));
+    EXPECT_EQ(icon.pixel(109, 87), qRgb(255, 0, 0));
+    EXPECT_EQ(icon.pixel(110, 88), window);
+    provider.width = 300;
+    provider.height = 200;
+    icon = view.ItemIcon(0);
+    EXPECT_EQ(icon.size(), QSize(120, 96));
+    EXPECT_EQ(icon.pixel(0, 0), qRgb(255, 0, 0));
+    SetPreviewProvider(nullptr);
 }
 
 }  // namespace
