@@ -368,7 +368,7 @@ int TComposerCore::NormaliseValue(int column, int row, std::string_view input) {
         }
         case vk_TRDEXTENT: {
             int64_t n;
-            out = IsNumber(text, n) && n >= -1 && n <= 255 ? std::to_string(n) : "-1";
+            out = IsNumber(text, n) && n >= -1 && n <= 0x7FFFFFFF ? std::to_string(n) : "-1";
             break;
         }
         case vk_INTDIV3500: out = Clamp(text, 0, 613566); break;

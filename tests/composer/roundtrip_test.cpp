@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,41 @@ TEST(ComposerContract, BuildLoadBuildGivesTheSameBlocks) {
     }
     EXPECT_GE(roundTrips, 200);
     std::filesystem::remove(SnaPath());
+}
+
+// Rebuilding the blocks of any type as any other type (what "Edit datablock" does when the type
+// is changed) fills what fits, keeps defaults for the rest, and a build that fails says why.
+TEST(ComposerContract, EveryTypeLoadsFromEveryOtherTypesBlocks) {
+    TScriptedUserInterface ui;
+    TUserInterfaceScope scope(ui);
+    std::vector<std::unique_ptr<TSpectrumFile>> sources;
+    for (const TBlockDescriptor& d : BlockDescriptors) {
+        auto doc = std::make_unique<TSpectrumFile>();
+        TComposerCore composer(*doc);
+        composer.SelectBlockType(d.BlockType);
+        if (composer.BuildBlock() && doc->BlockCount() > 0) sources.push_back(std::move(doc));
+    }
+    ASSERT_GT(sources.size(), 100u);
+    int rebuilds = 0;
+    for (const TBlockDescriptor& target : BlockDescriptors) {
+        if (target.BlockType == mgt48ksnapshotheader || target.BlockType == mgt128ksnapshotheader) continue;
+        for (const auto& source : sources) {
+            TSpectrumFile working;
+            working.AppendBlocksFrom(*source, 0, source->BlockCount() - 1);
+            TComposerCore editor(working);
+            editor.EditMode = true;
+            editor.SourceBlockType = working.GetBlockType(0);
+            editor.SelectBlockType(target.BlockType);
+            ui.messages.clear();
+            ui.questions.clear();
+            if (!editor.BuildBlock()) {
+                EXPECT_FALSE(ui.messages.empty() && ui.questions.empty())
+                    << target.Caption << " from " << source->GetBlockType(0);
+            }
+            ++rebuilds;
+        }
+    }
+    EXPECT_GT(rebuilds, 10000);
 }
 
 }  // namespace
