@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
 #include "controls/blocklistview.h"
@@ -29,11 +30,16 @@ public:
         const int col = index.column();
         const int row = TDatabaseGrid::RecordRow(index);
         const std::string column = t.ColumnName(col);
-        if (TDatabaseTable::ColumnInList(column, t.OwnerDrawColumns()) && grid_->OnOwnerDrawCellEx) {
-            bool defaultDraw = true;
-            grid_->OnOwnerDrawCellEx(col, row, column, t.Cell(col, row), option.rect, painter,
-                                     defaultDraw);
-            if (!defaultDraw) return;
+        if (TDatabaseTable::ColumnInList(column, t.OwnerDrawColumns())) {
+            if (grid_->OnOwnerDrawCellEx) {
+                bool defaultDraw = true;
+                grid_->OnOwnerDrawCellEx(col, row, column, t.Cell(col, row), option.rect, painter,
+                                         defaultDraw);
+                if (!defaultDraw) return;
+            } else if (grid_->OnOwnerDrawCell) {
+                grid_->OnOwnerDrawCell(col, row, column, t.Cell(col, row), option.rect, painter);
+                return;
+            }
         }
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
@@ -129,6 +135,15 @@ TDatabaseGrid::TDatabaseGrid(QWidget* parent) : QTableView(parent) {
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
     horizontalHeader()->setSectionsMovable(false);
+    // A column the user moved (when the owner allows it) moves in the table, names and all; the
+    // header goes back to showing columns in model order.
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this,
+            [this](int, int oldVisual, int newVisual) {
+                QHeaderView* header = horizontalHeader();
+                QSignalBlocker block(header);
+                header->moveSection(newVisual, oldVisual);
+                table_.MoveColumn(oldVisual, newVisual);
+            });
     verticalHeader()->hide();
     markedColor_ = palette().color(QPalette::Base);
     table_.OnStructureChanged = [this] {
@@ -279,6 +294,13 @@ void TDatabaseGrid::focusInEvent(QFocusEvent* event) {
                           editor, QApplication::focusWidget());
         --focusDepth_;
     }
+}
+
+void TDatabaseGrid::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    // The grid always has a current cell, so the floating editors have one to sit on.
+    if (firstShow_ && !currentIndex().isValid() && model_->rowCount() > 0) setCurrentIndex(model_->index(0, 0));
+    firstShow_ = false;
 }
 
 void TDatabaseGrid::scrollContentsBy(int dx, int dy) {

@@ -55,6 +55,10 @@ public:
     std::function<void(int col, int row, const std::string& column, const std::string& value,
                        const QRect& rect, QPainter* painter, bool& defaultDraw)>
         OnOwnerDrawCellEx;
+    // Owner drawing without default drawing, used when OnOwnerDrawCellEx is not set.
+    std::function<void(int col, int row, const std::string& column, const std::string& value,
+                       const QRect& rect, QPainter* painter)>
+        OnOwnerDrawCell;
     std::function<void(int col, int row, const std::string& column, QWidget* editor,
                        QWidget* newFocus)>
         OnLostEditorFocus;
@@ -84,6 +88,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,6 +102,7 @@ private:
     std::string searchText_;
     bool filling_ = false;
     int focusDepth_ = 0;
+    bool firstShow_ = true;
 };
 
 }  // namespace vc

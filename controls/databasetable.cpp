@@ -384,8 +384,8 @@ void TDatabaseTable::LookUpValue(const std::string& key, const std::string& resu
         std::string found = Cell(result, r);
         TDatabaseTable* next = nullptr;
         std::string nextColumn;
-        if (follow && next != this && LookupAllowed(result, CurrentRow) &&
-            ResolveLookup(result, CurrentRow, next, nextColumn) && next != this)
+        if (follow && LookupAllowed(result, CurrentRow) &&
+            ResolveLookup(result, CurrentRow, next, nextColumn))
             next->LookUpValue(found, nextColumn, value, false);
         else
             value = found;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QToolButton>
 
@@ -335,6 +336,22 @@ TEST(DatabaseGridWidget, FloatingEditorsAndIncrementalSearch) {
     grid.setcolumnwidths("50|x|-3|70");
     EXPECT_EQ(grid.columnWidth(0), 50);
     EXPECT_EQ(grid.getcolumnwidths().substr(0, 3), "50|");
+}
+
+TEST(DatabaseGridWidget, AMovedColumnMovesInTheTable) {
+    TDatabaseGrid grid;
+    grid.resize(300, 200);
+    grid.Table().SetDatabaseColumns("A|B|C");
+    grid.Table().AddRecord("1|2|3");
+    grid.horizontalHeader()->setSectionsMovable(true);
+    grid.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(grid.currentIndex().isValid()) << "a current cell from the start";
+    grid.horizontalHeader()->moveSection(0, 2);
+    EXPECT_EQ(grid.Table().DatabaseColumns(), "B|C|A");
+    EXPECT_EQ(grid.horizontalHeader()->logicalIndex(0), 0) << "the header shows model order again";
+    EXPECT_EQ(grid.model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("A"));
+    EXPECT_EQ(grid.model()->index(0, 2).data().toString(), QStringLiteral("1"));
 }
 
 TEST(DatabaseGridWidget, DeleteKeyEmptiesTheCurrentCell) {
