@@ -20,6 +20,15 @@ std::string RefusedValueMessage(std::string_view label, std::string_view reason)
     return "The value \"" + std::string(label) + "\" cannot be used: " + std::string(reason);
 }
 
+uint32_t RowColourRgb(TRowColour colour) {
+    switch (colour) {
+        case TRowColour::Count: return 0xFFC0C0;
+        case TRowColour::OddGroup: return 0xFFFFC0;
+        case TRowColour::EvenGroup: return 0xC0FFFF;
+        default: return 0;
+    }
+}
+
 double TextRowLines(std::string_view text) {
     int lines = FieldCount(text, '\r');
     if (lines < 2) return 1;

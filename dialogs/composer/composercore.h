@@ -8,6 +8,7 @@
 // unless the user declined a question.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,8 +34,10 @@ struct TComposerServices {
 };
 TComposerServices& ComposerServices();
 
-// The colours of value rows.
+// The colours of value rows: the grid's own, count rows, odd and even group instances.
 enum class TRowColour { Normal, Count, OddGroup, EvenGroup };
+// 0xRRGGBB of a row colour: light red, light yellow and light cyan; 0 for Normal.
+uint32_t RowColourRgb(TRowColour colour);
 
 struct TValueRow {
     std::string Label;

@@ -150,6 +150,20 @@ TEST_F(ComposerBuild, RefusedValuesSayWhichAndWhy) {
     }
 }
 
+TEST_F(ComposerBuild, CopyBlocksOfTypesKeepsGroupsTogether) {
+    TSpectrumFile source;
+    source.AddInfoBlock(tzxpauseblock, {int64_t{1}}, false);
+    source.AddInfoBlock(tzxpauseblock, {int64_t{2}}, true);
+    source.AddPlainBlock(tzxstopblock, false);
+    source.AddInfoBlock(tzxpauseblock, {int64_t{3}}, false);
+    doc.AddPlainBlock(tzxreturnblock, false);
+    CopyBlocksOfTypes(source, doc, {tzxpauseblock});
+    ASSERT_EQ(doc.BlockCount(), 4);
+    EXPECT_NE(doc.GetGroup(1), doc.GetGroup(0));
+    EXPECT_EQ(doc.GetGroup(2), doc.GetGroup(1));
+    EXPECT_NE(doc.GetGroup(3), doc.GetGroup(2));
+}
+
 TEST_F(ComposerBuild, TextLimitsAsk) {
     std::string text = "a text of more than thirty characters";
     EXPECT_FALSE(CheckTextLimits(text, 1, 30, -1, false));

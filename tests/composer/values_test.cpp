@@ -105,6 +105,9 @@ TEST(ComposerValues, RepeatedGroupsFollowTheirCount) {
     EXPECT_EQ(core.RowColour(2), TRowColour::OddGroup);
     EXPECT_EQ(core.RowColour(5), TRowColour::EvenGroup);
     EXPECT_EQ(core.RowColour(8), TRowColour::OddGroup);
+    EXPECT_EQ(RowColourRgb(TRowColour::Count), 0xFFC0C0u);
+    EXPECT_EQ(RowColourRgb(TRowColour::OddGroup), 0xFFFFC0u);
+    EXPECT_EQ(RowColourRgb(TRowColour::EvenGroup), 0xC0FFFFu);
     EXPECT_EQ(core.RowEntry(8), 2);
     EXPECT_EQ(core.RowGroup(8), 3);
     int type;
