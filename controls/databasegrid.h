@@ -6,15 +6,15 @@
 #include <functional>
 #include <string>
 
+#include <QAbstractButton>
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QComboBox>
 #include <QPointer>
 #include <QTableView>
 
 #include "controls/databasetable.h"
 
-class QAbstractButton;
-class QComboBox;
 class QPainter;
 
 namespace vc {
