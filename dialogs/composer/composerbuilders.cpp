@@ -444,13 +444,13 @@ bool TComposerCore::BuildInfo(blocktypes type, const Values& v, bool& handled) {
     switch (type) {
         case tzxpuredata:
             f.AddInfoBlockWithPause(type, {Num(v.Int(1, 855)), Num(v.Int(2, 1710)), Num(v.Int(3, 8))},
-                                    v.Int(4, 1000), true);
+                                    v.Int(4, 1000), false);
             return true;
         case tzxturbodata: {
             static const int d[7] = {2168, 667, 735, 855, 1710, 8063, 8};
             TBlockArgs args;
             for (int i = 0; i < 7; ++i) args.push_back(Num(v.Int(1 + i, d[i])));
-            f.AddInfoBlockWithPause(type, args, v.Int(8, 1000), true);
+            f.AddInfoBlockWithPause(type, args, v.Int(8, 1000), false);
             return true;
         }
         case tzxpauseblock: f.AddInfoBlock(type, {Num(v.Int(1, 0))}, false); return true;
@@ -641,7 +641,7 @@ bool TComposerCore::BuildPokeTrainerList(const Values& v) {
 
 bool TComposerCore::BuildPulseSequence(const Values& v) {
     std::string text = v.Text(1);
-    int pulses = 0;
+    int64_t pulses = 0;
     bool valid = true;
     int items = text.empty() ? 0 : FieldCount(text, ',');
     for (int i = 1; i <= items && valid; ++i) {
@@ -660,7 +660,7 @@ bool TComposerCore::BuildPulseSequence(const Values& v) {
             valid = number(item.substr(0, star), duration) && number(item.substr(star + 1), repeat) &&
                     repeat >= 1 && repeat <= 65535;
         }
-        if (valid) pulses += static_cast<int>(repeat);
+        if (valid) pulses += repeat;
     }
     if (!valid) return Refuse("Invalid durations and/or repeat value found!");
     if (pulses == 0) return Refuse("At least one pulse entry needed!");
