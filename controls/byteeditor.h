@@ -8,13 +8,13 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QPointer>
+#include <QStatusBar>
 #include <QString>
 #include <QTableView>
 
 #include "controls/bytetable.h"
 #include "model/iconscaling.h"
 
-class QStatusBar;
 class QTimer;
 
 namespace vc {
