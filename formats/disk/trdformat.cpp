@@ -277,26 +277,27 @@ uint8_t SaveScl(TSpectrumFile& doc, RawBytes& stream, bool& blocksLeftOut, TProg
         neededAmount = count;
         return dfNotEnoughEntries;
     }
-    RawBytes out = "SINCLAIR";
-    out.push_back(static_cast<char>(count));
-    RawBytes bodies;
-    int written = 0;
+    RawBytes entries, bodies;
     for (int i = 0; i < list.Count(); ++i) {
-        RawBytes body, entries;
+        RawBytes body, fileEntries;
         int sectors = 0;
-        if (const uint8_t code = StreamFileParts(TrdFile(list, i), body, entries, sectors)) return code;
-        if (entries.empty()) {
+        if (const uint8_t code = StreamFileParts(TrdFile(list, i), body, fileEntries, sectors)) return code;
+        if (fileEntries.empty()) {
             freeAmount = 255;
             neededAmount = count;
             return dfNotEnoughEntries;
         }
-        for (size_t k = 0; k + 16 <= entries.size(); k += 16) {
-            if (++written > 255) return dfInternalError;
-            out.append(entries, k, 13);
-            out.push_back(entries[k + 13]);
+        for (size_t k = 0; k + 16 <= fileEntries.size(); k += 16) {
+            if (entries.size() / 14 >= 255) return dfInternalError;
+            entries.append(fileEntries, k, 13);
+            entries.push_back(fileEntries[k + 13]);
         }
         bodies += body;
     }
+    // The count of the entries written: a broken print file may have fewer parts than its length says.
+    RawBytes out = "SINCLAIR";
+    out.push_back(static_cast<char>(entries.size() / 14));
+    out += entries;
     out += bodies;
     uint32_t sum = 0;
     AddByteSum(sum, out);
