@@ -41,6 +41,7 @@
 #include "controls/pathtext.h"
 #include "controls/staticimagelist.h"
 #include "dialogs/confirmationform.h"
+#include "formats/disk/diskdocument.h"
 #include "formats/savedispatch.h"
 #include "model/blockgroups.h"
 #include "model/blockimages.h"
@@ -212,14 +213,11 @@ void ExplodeAllBlocksIfPossible(Doc& doc, bool includeMetaBlocks) {
     ExplodeAllBlocks(doc, includeMetaBlocks);
 }
 
-template <class Doc>
-int DiskDocumentFileType(const Doc& doc) {
-    if constexpr (requires { doc.IsDskDocument(); doc.IsTrdDocument(); doc.IsMgtDocument(); doc.IsImgDocument(); }) {
-        if (doc.IsDskDocument()) return dskfile;
-        if (doc.IsTrdDocument()) return trdfile;
-        if (doc.IsMgtDocument()) return mgtfile;
-        if (doc.IsImgDocument()) return imgfile;
-    }
+int DiskDocumentFileType(const TSpectrumFile& doc) {
+    if (IsDskDocument(doc)) return dskfile;
+    if (IsTrdDocument(doc)) return trdfile;
+    if (IsMgtDocument(doc)) return mgtfile;
+    if (IsImgDocument(doc)) return imgfile;
     return invalidfile;
 }
 
