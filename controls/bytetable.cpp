@@ -194,6 +194,18 @@ void TByteTable::ClearAreas() {
     Repaint();
 }
 
+void TByteTable::AssignAreas(const TByteTable& other) {
+    if (&other == this) return;
+    areas_.clear();
+    for (const auto& area : other.areas_) {
+        areas_.push_back(std::make_unique<TByteArea>(this));
+        // Through the setters, so a range longer than this buffer is cut to it.
+        areas_.back()->SetStart(area->Start());
+        areas_.back()->SetCount(area->Count());
+    }
+    Repaint();
+}
+
 const TByteArea* TByteTable::AreaAt(int index) const {
     for (const auto& area : areas_)
         if (area->Holds(index)) return area.get();

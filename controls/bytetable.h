@@ -94,6 +94,9 @@ public:
     int AreaCount() const { return static_cast<int>(areas_.size()); }
     TByteArea* Area(int index) const;
     void ClearAreas();
+    // The areas of another table take the place of these: one area each, with its Start and
+    // Count (clamped to this buffer) but this table's default colours.
+    void AssignAreas(const TByteTable& other);
     // The first area that colours byte i, or nullptr.
     const TByteArea* AreaAt(int index) const;
     void AreasChanged() { Repaint(); }

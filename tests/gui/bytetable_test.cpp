@@ -113,6 +113,14 @@ TEST(ByteTable, AreasStayInsideTheBuffer) {
     EXPECT_EQ(t.AreaAt(12), b);
     t.SetDataBlock(Count(12));  // areas of a shrunk buffer colour only what is still a valid range
     EXPECT_EQ(t.AreaAt(11), nullptr);
+
+    TByteTable copy;
+    copy.SetDataBlock(Count(13));
+    copy.AssignAreas(t);
+    ASSERT_EQ(copy.AreaCount(), 2);
+    EXPECT_EQ(copy.Area(1)->Start(), 10);
+    EXPECT_EQ(copy.Area(1)->Count(), 3) << "cut to the buffer it now marks";
+    EXPECT_NE(copy.Area(1)->CellColor(), 0x00FF00u) << "colours are not copied";
 }
 
 TEST(ByteTable, ChangeBoxAnswers) {
