@@ -129,58 +129,93 @@ void Ttextanalysiselements::Analyse(std::string_view oldText, std::string_view n
     items_.clear();
     const int64_t oldLength = static_cast<int64_t>(oldText.size());
     const int64_t newLength = static_cast<int64_t>(newText.size());
-    std::vector<Ttextanalysiselement> found;
+    // A match's end in the new text is found lazily: extending every probe to the end of its run
+    // costs the whole text per probe when the text repeats itself (a list of equal blocks), yet
+    // the clean-up below cuts most matches at the start of the next one. So a match is extended
+    // by at most ExtensionStep bytes at first (Open while its run may go on), and further only
+    // where the clean-up needs its true end. The elements come out as full extension makes them.
+    struct Match {
+        int64_t os, oe, ns, ne;
+        bool open;
+    };
+    constexpr int64_t ExtensionStep = 4096;
+    auto extend = [&](Match& m, int64_t limit) {
+        const int64_t room = std::min({oldLength - m.oe, newLength - m.ne, limit});
+        const int64_t forward = static_cast<int64_t>(
+            CommonForward(oldText.data() + m.oe, newText.data() + m.ne, static_cast<size_t>(room)));
+        m.oe += forward;
+        m.ne += forward;
+        m.open = forward == room && room == limit && m.oe < oldLength && m.ne < newLength;
+    };
+    std::vector<Match> found;
     if (newLength >= window_ && oldLength >= window_) {
         TWindowFinder finder(oldText, window_);
-        // The matches found so far by diagonal (old start - new start), as new-text intervals. A
-        // probe inside one of them would extend to exactly that match again, so it is not extended.
-        std::map<int64_t, std::map<int64_t, int64_t>> byDiagonal;
+        // The matches found so far by diagonal (old start - new start), by their new start. On one
+        // diagonal, a probe that lies in or touches a known run extends to that run again: it is
+        // the same match, not a new one.
+        std::map<int64_t, std::map<int64_t, size_t>> byDiagonal;
         const int passes = window_ / step_;
         for (int p = 0; p < passes; ++p) {
             for (int64_t s = static_cast<int64_t>(p) * step_ + 1; s + window_ - 1 <= newLength; s += window_) {
                 const int64_t q = finder.FindFirst(newText.substr(static_cast<size_t>(s - 1), static_cast<size_t>(window_)));
                 if (q < 0) continue;
                 const int64_t diagonal = q + 1 - s;
-                auto& intervals = byDiagonal[diagonal];
-                auto next = intervals.upper_bound(s);
-                if (next != intervals.begin() && std::prev(next)->second >= s + window_ - 1) continue;
-                int64_t os = q + 1, oe = q + window_, ns = s, ne = s + window_ - 1;
+                auto& onDiagonal = byDiagonal[diagonal];
+                auto next = onDiagonal.upper_bound(s);
+                Match* before = next != onDiagonal.begin() ? &found[std::prev(next)->second] : nullptr;
+                const int64_t windowEnd = s + window_ - 1;
+                if (before && before->ne >= windowEnd) continue;
+                Match m{q + 1, q + window_, s, windowEnd, false};
+                // Back to the run before on this diagonal at most: reaching it joins the two.
+                int64_t backLimit = std::min(m.os, m.ns) - 1;
+                const int64_t toBefore = before ? s - (before->ne + 1) : -1;
+                if (before && toBefore <= 0) {
+                    before->oe += windowEnd - before->ne;
+                    before->ne = windowEnd;
+                    extend(*before, ExtensionStep);
+                    continue;
+                }
+                if (before) backLimit = std::min(backLimit, toBefore);
                 const int64_t back = static_cast<int64_t>(CommonBackward(
-                    oldText.data() + os - 1, newText.data() + ns - 1, static_cast<size_t>(std::min(os, ns) - 1)));
-                os -= back;
-                ns -= back;
-                const int64_t forward = static_cast<int64_t>(CommonForward(
-                    oldText.data() + oe, newText.data() + ne,
-                    static_cast<size_t>(std::min(oldLength - oe, newLength - ne))));
-                oe += forward;
-                ne += forward;
-                intervals[ns] = ne;
-                found.push_back(Ttextanalysiselement{std::string(), static_cast<int32_t>(os),
-                                                     static_cast<int32_t>(oe), static_cast<int32_t>(ns),
-                                                     static_cast<int32_t>(ne)});
+                    oldText.data() + m.os - 1, newText.data() + m.ns - 1, static_cast<size_t>(backLimit)));
+                if (before && back == toBefore) {
+                    before->oe += windowEnd - before->ne;
+                    before->ne = windowEnd;
+                    extend(*before, ExtensionStep);
+                    continue;
+                }
+                m.os -= back;
+                m.ns -= back;
+                extend(m, ExtensionStep);
+                onDiagonal[m.ns] = found.size();
+                found.push_back(m);
             }
         }
     }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Ttextanalysiselement& a, const Ttextanalysiselement& b) { return a.NewStart < b.NewStart; });
+    std::stable_sort(found.begin(), found.end(), [](const Match& a, const Match& b) { return a.ns < b.ns; });
     // Overlaps are cut from the end of the earlier match; short matches are dropped. The last
     // match is kept as it is.
-    const int32_t minimum = std::max(1, window_ / 2);
+    const int64_t minimum = std::max(1, window_ / 2);
     std::vector<Ttextanalysiselement> kept;
     kept.reserve(found.size());
     for (size_t i = 0; i < found.size(); ++i) {
-        Ttextanalysiselement& a = found[i];
+        Match& a = found[i];
         if (i + 1 == found.size()) {
-            kept.push_back(std::move(a));
-            break;
+            while (a.open) extend(a, newLength);
+        } else {
+            const Match& b = found[i + 1];
+            // Only whether the run reaches the next match matters, not how far beyond.
+            if (a.open && a.ne < b.ns) extend(a, b.ns - a.ne);
+            if (a.ne >= b.ns) {
+                const int64_t cut = a.ne - b.ns + 1;
+                a.ne -= cut;
+                a.oe -= cut;
+            }
+            const int64_t length = a.os <= 0 || a.oe <= 0 ? 0 : a.oe - a.os + 1;
+            if (a.oe < a.os || length < minimum) continue;
         }
-        const Ttextanalysiselement& b = found[i + 1];
-        if (a.NewEnd >= b.NewStart) {
-            const int32_t cut = a.NewEnd - b.NewStart + 1;
-            a.NewEnd -= cut;
-            a.OldEnd -= cut;
-        }
-        if (!a.Empty() && a.Length() >= minimum) kept.push_back(std::move(a));
+        kept.push_back(Ttextanalysiselement{std::string(), static_cast<int32_t>(a.os), static_cast<int32_t>(a.oe),
+                                            static_cast<int32_t>(a.ns), static_cast<int32_t>(a.ne)});
     }
     if (kept.empty()) {
         SetText(newText);

@@ -86,6 +86,24 @@ void BM_RecordStep(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordStep)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The same on a document of equal blocks, where every window of the snapshot repeats: the probes'
+// matches are extended only as far as the delta needs them.
+void BM_RecordStepEqualBlocks(benchmark::State& state) {
+    vc::TSpectrumFile doc;
+    for (int i = 0; i < state.range(0); ++i) doc.AddDataBlock(vc::standardblock, RawBytes(16, 'x'), 16, -1, false);
+    vc::Tundolist list(20);
+    Record(doc, list, vc::urRestart);
+    int k = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc.DeleteBlock((k++ * 7919) % doc.BlockCount());
+        state.ResumeTiming();
+        Record(doc, list, static_cast<uint8_t>(k % 2 ? vc::urDelete : vc::urPaste));
+    }
+    state.counters["history_bytes"] = static_cast<double>(list.MemorySize());
+}
+BENCHMARK(BM_RecordStepEqualBlocks)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // Serialising alone, to tell the delta's share of a step from the writer's.
 void BM_WriteSnapshot(benchmark::State& state) {
     vc::TSpectrumFile doc;

@@ -106,6 +106,18 @@ std::vector<std::pair<std::string, std::string>> EditedTexts(std::mt19937& rng) 
     std::string edited = withHeaders;
     edited.insert(10000, RandomText(rng, 100));
     cases.emplace_back(withHeaders, edited);
+    // A text that repeats itself (equal blocks): every window's first occurrence lies at the start.
+    std::string periodic;
+    const std::string unit = RandomText(rng, 37);
+    while (periodic.size() < 40000) periodic += unit;
+    std::string periodicEdited = periodic;
+    periodicEdited.erase(20000, 37);
+    periodicEdited.insert(5000, "changed");
+    cases.emplace_back(periodic, periodic);
+    cases.emplace_back(periodic, periodicEdited);
+    const std::string half = RandomText(rng, 9000);
+    cases.emplace_back(half + half, half + half);
+    cases.emplace_back(half + half, half + "x" + half);
     return cases;
 }
 
