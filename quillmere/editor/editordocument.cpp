@@ -130,9 +130,29 @@ void TEditorDocument::SetRows(const TStringList& rows) {
     if (Rows.empty()) Rows.push_back("");
     RowLayouts.assign(Rows.size(), Trowlayout());
     FontNames.resize(1);
+    // Exactly one cursor item: the first one stays, further ones go; none puts one at the start.
+    // An item cut short at a row's end would take in whatever comes after it, the cursor too: its
+    // bytes become literal characters.
     bool found = false;
-    for (const std::string& row : Rows)
-        if (FindCursor(row) != std::string::npos) found = true;
+    for (std::string& row : Rows) {
+        for (size_t p = 0; p < row.size(); p += static_cast<size_t>(ItemLength(row, p))) {
+            if (DeclaredItemLength(row, p) <= static_cast<int64_t>(row.size() - p)) continue;
+            std::string literal;
+            for (size_t q = p; q < row.size(); ++q) literal += {static_cast<char>(item::Literal), row[q]};
+            row.replace(p, std::string::npos, literal);
+            break;
+        }
+        for (size_t p = 0; p < row.size();) {
+            if (static_cast<uint8_t>(row[p]) != item::Cursor) {
+                p += static_cast<size_t>(ItemLength(row, p));
+            } else if (!found) {
+                found = true;
+                ++p;
+            } else {
+                row.erase(p, 1);
+            }
+        }
+    }
     if (!found) Rows[0].insert(0, kCursor);
     LayoutRows();
     UpdateSelection(false);
@@ -443,8 +463,18 @@ bool TEditorDocument::DeleteSelection() {
     to.row = std::clamp(to.row, 0, last);
     const std::string& first = Rows[static_cast<size_t>(from.row)];
     const std::string& end = Rows[static_cast<size_t>(to.row)];
-    const size_t a = std::min(static_cast<size_t>(std::max(from.pos, 1) - 1), first.size());
-    const size_t b = std::min(static_cast<size_t>(std::max(to.pos, 1) - 1), end.size());
+    // Both ends on item boundaries: an item is deleted whole or not at all.
+    auto boundary = [](std::string_view row, size_t at, bool up) {
+        size_t p = 0;
+        while (p < row.size()) {
+            const size_t next = p + static_cast<size_t>(ItemLength(row, p));
+            if (next > at) return up && p < at ? next : p;
+            p = next;
+        }
+        return row.size();
+    };
+    const size_t a = boundary(first, static_cast<size_t>(std::max(from.pos, 1) - 1), false);
+    const size_t b = boundary(end, static_cast<size_t>(std::max(to.pos, 1) - 1), true);
     std::string joined = first.substr(0, a) + (from.row == to.row ? first.substr(std::max(a, b)) : end.substr(b));
     for (int r = to.row; r > from.row; --r) DeleteRow(r, false);
     bool state = false;
@@ -619,7 +649,12 @@ void TEditorDocument::CaretToDocumentEnd(bool extend) {
 
 // ---- editing ----------------------------------------------------------------------------------
 
-void TEditorDocument::InsertAtCursor(const std::string& items, int undoKind) {
+void TEditorDocument::InsertAtCursor(const std::string& given, int undoKind) {
+    // Only whole items, and no second cursor: a cut item would take the cursor into its payload.
+    if (!IsWholeItems(given)) return;
+    std::string items;
+    for (size_t p = 0; p < given.size(); p += static_cast<size_t>(ItemLength(given, p)))
+        if (At(given, p) != item::Cursor) items.append(given, p, static_cast<size_t>(ItemLength(given, p)));
     if (items.empty() || !CaretValid()) return;
     if (HasSelection()) DeleteSelection();
     RecordUndoStep(undoKind);

@@ -25,12 +25,24 @@ void Trowlayout::CarryStateFrom(const Trowlayout& other) {
 }
 
 int ItemLength(std::string_view row, size_t pos) {
+    const int64_t declared = DeclaredItemLength(row, pos);
+    const int64_t left = pos < row.size() ? static_cast<int64_t>(row.size() - pos) : 1;
+    return static_cast<int>(std::clamp<int64_t>(declared, 1, left));
+}
+
+bool IsWholeItems(std::string_view items) {
+    for (size_t p = 0; p < items.size(); p += static_cast<size_t>(ItemLength(items, p)))
+        if (DeclaredItemLength(items, p) > static_cast<int64_t>(items.size() - p)) return false;
+    return true;
+}
+
+int64_t DeclaredItemLength(std::string_view row, size_t pos) {
     if (pos >= row.size()) return 1;
     const size_t left = row.size() - pos;
     ByteReader r(row.substr(pos));
     const uint8_t code = r.u8();
     int64_t length = 1;
-    // A u32 length field at offset at of the item, or the rest of the row when it is not all there.
+    // A u32 length field at offset at of the item, -1 when it is not all there.
     auto field = [&](size_t at) -> int64_t {
         if (left < at + 4) return -1;
         r.seek(at);
@@ -46,7 +58,7 @@ int ItemLength(std::string_view row, size_t pos) {
             break;
         case 7: case 11: case 12: case 31: {
             const int64_t n = field(1);
-            length = n < 0 ? static_cast<int64_t>(left) : 5 + n;
+            length = n < 0 ? static_cast<int64_t>(left) + 1 : 5 + n;
             break;
         }
         case 14:
@@ -56,14 +68,14 @@ int ItemLength(std::string_view row, size_t pos) {
             if (left >= 4 && row.substr(pos + 1, 3) == ":1:") {
                 const int64_t f = field(4);
                 if (left < 23 || f < 0) {
-                    length = static_cast<int64_t>(left);
+                    length = static_cast<int64_t>(left) + 1;
                 } else {
                     r.seek(11);
                     length = 23 + f + r.u32le();
                 }
             } else {
                 const int64_t n = field(4);
-                length = n < 0 ? static_cast<int64_t>(left) : 8 + n;
+                length = n < 0 ? static_cast<int64_t>(left) + 1 : 8 + n;
             }
             break;
         case 28:
@@ -73,12 +85,13 @@ int ItemLength(std::string_view row, size_t pos) {
             length = 10;
             break;
         case 30:
-            length = left < 3 ? static_cast<int64_t>(left) : 3 + At(row, pos + 2);
+            length = left < 3 ? static_cast<int64_t>(left) + 1 : 3 + At(row, pos + 2);
             break;
         default:
             length = 1;
     }
-    return static_cast<int>(std::clamp<int64_t>(length, 1, static_cast<int64_t>(left)));
+    // A length field that is not all there makes the item reach past the row.
+    return length < 1 ? 1 : length;
 }
 
 bool IsStateItem(uint8_t code) { return code == 3 || (code >= 16 && code <= 22) || code == 27 || code == 30; }

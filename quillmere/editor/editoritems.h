@@ -82,6 +82,10 @@ struct Trowlayout {
 // row's end is as long as what is left of the row, so no walk steps past the end or reads a length
 // field that is not there.
 int ItemLength(std::string_view row, size_t pos);
+// The length the item's code and length fields ask for, which may reach past the row.
+int64_t DeclaredItemLength(std::string_view row, size_t pos);
+// Whether items is a sequence of complete items.
+bool IsWholeItems(std::string_view items);
 
 // State items change the state carried into the following rows; special objects cannot be part of a
 // program or a variables area.
