@@ -2,6 +2,7 @@
 // every disk family and read back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "formats/formats.h"
@@ -158,6 +159,68 @@ TEST(DiskDispatch, ATapeSavedAsEveryDiskFamilyReadsBackWithItsFiles) {
             }
         }
         EXPECT_EQ(headers, 2) << target.name;
+    }
+}
+
+// vcblocks --save opens a disk file as the block editor does (its blocks exploded) and writes it in
+// the family's other forms.
+TEST(DiskDispatch, BlockListToolConvertsBetweenDiskFiles) {
+    const std::string tool = std::string(VC_BINARY_DIR) + "/tests/tools/vcblocks";
+    if (!std::filesystem::exists(tool)) GTEST_SKIP() << "vcblocks is not built";
+    RegisterFormats();
+    struct TCase {
+        const char* from;
+        const char* to;
+        std::function<void(TSpectrumFile&)> build;
+    };
+    const TCase cases[] = {
+        {"in.trd", "out.scl",
+         [](TSpectrumFile& d) {
+             AddTrdFormatPreset(d, 1);
+             NewTrdProgramLineHeader(d, 300, 40, 10, "prog");
+             NewDataBlock(d, standardblock, 340, Bytes(340, 1), -1, false);
+             NewTrdBytesHeader(d, 16384, 6912, "screen");
+             NewDataBlock(d, standardblock, 6912, Bytes(6912, 2), -1, false);
+         }},
+        {"in.scl", "out.$b",
+         [](TSpectrumFile& d) {
+             NewTrdProgramLineHeader(d, 300, 40, 10, "prog");
+             NewDataBlock(d, standardblock, 340, Bytes(340, 1), -1, false);
+         }},
+        {"in.dsk", "out.dsk",
+         [](TSpectrumFile& d) {
+             AddDskFormatPreset(d, 1, 0);
+             NewDskProgramLineHeader(d, 300, 40, 10, "prog", "...");
+             NewDataBlock(d, standardblock, 340, Bytes(340, 1), -1, false);
+             NewDskBytesHeader(d, 32768, 20000, "code", "...");
+             NewDataBlock(d, standardblock, 20000, Bytes(20000, 3), -1, false);
+         }},
+        {"in.mgt", "out.mgt",
+         [](TSpectrumFile& d) {
+             AddMgtFormatPreset(d, 1);
+             NewMgtProgramLineHeader(d, "", 300, 40, 10, 23755, "prog", "..");
+             NewDataBlock(d, standardblock, 340, Bytes(340, 1), -1, false);
+         }},
+    };
+    for (const TCase& c : cases) {
+        TSpectrumFile doc;
+        c.build(doc);
+        RawBytes in;
+        ASSERT_NE(SaveDocumentToStream(doc, c.from, in, nullptr, false), invalidfile) << c.from;
+        test::TempDir dir;
+        test::WriteFile(dir / c.from, in);
+        std::string errors;
+        ASSERT_EQ(test::RunCommand(test::ShellQuote(tool) + " --save " + test::ShellQuote((dir / c.to).string()) + " " +
+                                       test::ShellQuote((dir / c.from).string()) + " 2>&1 >/dev/null",
+                                   &errors),
+                  0)
+            << c.from << " " << errors;
+        const RawBytes out = test::ReadFile(dir / c.to);
+        TSpectrumFile back;
+        ASSERT_NE(back.LoadFromStream(out, c.to, static_cast<int64_t>(out.size()), 0, nullptr, false, false, false),
+                  invalidfile)
+            << c.to;
+        EXPECT_TRUE(DataOf(back) == DataOf(doc)) << c.from << " -> " << c.to;
     }
 }
 
