@@ -155,5 +155,43 @@ TEST(MgtFormat, SnapshotsTravelAsRegistersAndMemory) {
     EXPECT_TRUE(read48k == memory);
 }
 
+TEST(MgtFormat, A128kSnapshotKeepsItsPagesAndPort) {
+    TSpectrumFile doc;
+    AddMgtFormatPreset(doc, 2);
+    TMgtSnapshotRegisters mr;
+    mr.SP = 30000;
+    ASSERT_TRUE(InsertMgtSnapshotHeader(doc, true, "", "big", mr, "..", -1));
+    TSnapshotRegisters r;
+    r.A = 1; r.F = 2; r.BC = 3; r.DE = 4; r.HL = 5; r.A_ = 6; r.F_ = 7; r.BC_ = 8; r.DE_ = 9; r.HL_ = 10;
+    r.I = 0; r.R = 11; r.IX = 12; r.IY = 13; r.SP = 30000; r.PC = 0x6000; r.IM = 1; r.IFF1 = 0; r.IFF2 = 0;
+    AddRegisterBlocks(doc, r, false);
+    doc.AddInfoBlock(out7ffdinfo, {int64_t{0x13}}, false);  // page 3 at C000h
+    const RawBytes memory = test::Pattern(Ram48kSize, 5);
+    ASSERT_TRUE(NewDataBlock(doc, standardblock, Ram48kSize, memory, -1, false));
+    for (int page : {0, 1, 4, 6, 7}) AddRamPageBlock(doc, page, test::Pattern(RamPageSize, 10 + page));
+    TSpectrumFile back;
+    Load(back, Save(doc, true), 2);
+    TSnapshotRegisters read;
+    ASSERT_TRUE(ReadRegisterBlocks(back, 0, back.BlockCount() - 1, read));
+    EXPECT_EQ(read.PC, 0x6000);
+    EXPECT_EQ(read.Port7FFD, 0x13);
+    int pages = 0;
+    for (int i = 0; i < back.BlockCount(); ++i) {
+        const int page = RamPageOfBlockType(back.GetBlockType(i));
+        if (page < 0) continue;
+        ++pages;
+        EXPECT_TRUE(back.GetBlockDataString(i) == test::Pattern(RamPageSize, 10 + page)) << page;
+    }
+    EXPECT_EQ(pages, 5);
+    // Pages 5, 2 and 3 come back as the 48K view, with PC, AF and R pushed below SP.
+    const auto blocks = test::FileBlocks(back);
+    RawBytes view;
+    for (const auto& b : blocks)
+        if (b.type == standardblock && b.data.size() == static_cast<size_t>(Ram48kSize)) view = b.data;
+    ASSERT_EQ(view.size(), memory.size());
+    view.replace(30000 - 6 - 16384, 6, memory, 30000 - 6 - 16384, 6);
+    EXPECT_TRUE(view == memory);
+}
+
 }  // namespace
 }  // namespace vc
