@@ -1,5 +1,6 @@
 #include "formats/screen/scrformat.h"
 
+#include <cstring>
 #include <exception>
 
 #include "model/blocksearch.h"
@@ -28,30 +29,24 @@ void ShowScreenMessage(bool showErrors, int code) {
 template <typename AttributeOf>
 void RenderScreen(std::string_view pixels, TRgbaImage& image, const TULAColors& colors,
                   AttributeOf attributeOf) {
-    // The RGBA bytes of every palette entry, so a pixel is one 4-byte copy.
-    uint8_t rgba[64][4];
+    // The RGBA bytes of every palette entry as one word, so a pixel is one 4-byte copy.
+    uint32_t rgba[64];
     for (int i = 0; i < 64; ++i) {
         const TColor c = colors[i];
-        rgba[i][0] = ColorRed(c);
-        rgba[i][1] = ColorGreen(c);
-        rgba[i][2] = ColorBlue(c);
-        rgba[i][3] = 0xFF;
+        const uint8_t bytes[4] = {ColorRed(c), ColorGreen(c), ColorBlue(c), 0xFF};
+        std::memcpy(&rgba[i], bytes, 4);
     }
     if (image.Width() != ScreenWidth || image.Height() != ScreenHeight)
         image.SetSize(ScreenWidth, ScreenHeight);
     uint8_t* out = image.Bits();
     for (int y = 0; y < ScreenHeight; ++y) {
+        const char* row = pixels.data() + ScreenPixelOffset(y, 0);
         for (int x = 0; x < 32; ++x) {
             int ink = 0, paper = 0;
             AttributeToPaletteIndexes(attributeOf(y, x), ink, paper);
-            const uint8_t bits = static_cast<uint8_t>(pixels[ScreenPixelOffset(y, x)]);
-            for (int bit = 7; bit >= 0; --bit, out += 4) {
-                const uint8_t* c = rgba[(bits >> bit) & 1 ? ink : paper];
-                out[0] = c[0];
-                out[1] = c[1];
-                out[2] = c[2];
-                out[3] = c[3];
-            }
+            const uint32_t pair[2] = {rgba[paper], rgba[ink]};
+            const uint8_t bits = static_cast<uint8_t>(row[x]);
+            for (int bit = 7; bit >= 0; --bit, out += 4) std::memcpy(out, &pair[(bits >> bit) & 1], 4);
         }
     }
 }
