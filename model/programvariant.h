@@ -7,7 +7,8 @@
 //                 also moves bytes headers.
 //   BASIC editor  87 file-type rows: no IFLI and no FZX row, so its ids from 13 on are one lower;
 //                 9 screen sizes (no IFLI); block types 0..287; LoadFromStream clears the document
-//                 first; UpdateHeaderLengths only for program and variables blocks.
+//                 first; UpdateHeaderLengths only for program and variables blocks; 118
+//                 modifiable block types (no MSX, KCS, exception-rule or wide-tile blocks).
 #pragma once
 
 #include "model/filetypes.h"

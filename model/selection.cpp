@@ -4,6 +4,7 @@
 
 #include "model/blockgroups.h"
 #include "model/headerrecords.h"
+#include "model/programvariant.h"
 #include "model/textfields.h"
 
 namespace vc {
@@ -60,6 +61,11 @@ const std::array<blocktypes, 123> ModifiableBlockTypes{
 };
 
 bool IsModifiableBlockType(blocktypes type) {
+    // The BASIC editor's file window modifies neither the MSX and KCS kinds, nor exception rules,
+    // nor wide tiles.
+    if (IsBasicEditorVariant() && (type == wtileblock || type == tzxmsxheader || type == tzxmsxdata ||
+                                   type == tzxkcsdata || type == tzxexceptionruleblock))
+        return false;
     return std::find(ModifiableBlockTypes.begin(), ModifiableBlockTypes.end(), type) !=
            ModifiableBlockTypes.end();
 }

@@ -314,15 +314,14 @@ bool RowsToBasicProgram(TEditorDocument& doc, ByteWriter& stream, TProgress* pro
     TEditorPosition caret = doc.RemoveCursorItem();
     if (doc.ReplaceTokens) {
         doc.LayoutRows();
-        bool changed = false;
-        for (int i = 0; i < static_cast<int>(doc.Rows.size()); ++i) {
-            if (doc.ReplaceKeywordsInRow(i)) {
-                changed = true;
-                doc.LayoutRows();
-            }
+        const int count = static_cast<int>(doc.Rows.size());
+        for (int i = 0; i < count; ++i) {
+            // The next row starts in the state this row now ends in (a new REM, a closed string);
+            // one layout pass at the end measures the rows.
+            if (doc.ReplaceKeywordsInRow(i) && i + 1 < count)
+                doc.RowLayouts[static_cast<size_t>(i + 1)].CarryStateFrom(RowEndState(doc, i));
             if (progress) progress->SetPosition(i);
         }
-        (void)changed;
     }
     doc.RestoreCursorItem(caret);
     doc.LayoutRows();

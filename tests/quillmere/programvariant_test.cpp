@@ -5,6 +5,7 @@
 #include "model/newblocks.h"
 #include "model/programvariant.h"
 #include "model/screenkinds.h"
+#include "model/selection.h"
 #include "model/spectrumfile.h"
 #include "model/textfields.h"
 #include "support/testsupport.h"
@@ -58,6 +59,19 @@ TEST(ProgramVariant, ScreenSizesAndBlockRecords) {
         std::string values;
         EXPECT_FALSE(ParseBlockRecord(std::to_string(BlockTypeCount) + std::string(1, '\0'), type, values));
         if (basic) EXPECT_FALSE(ParseBlockRecord(std::to_string(288) + std::string(1, '\0'), type, values));
+    }
+}
+
+TEST(ProgramVariant, ModifiableBlockTypes) {
+    for (TProgramVariant v : {TProgramVariant::BlockEditor, TProgramVariant::BasicEditor}) {
+        VariantScope scope(v);
+        const bool basic = v == TProgramVariant::BasicEditor;
+        int count = 0;
+        for (int t = 0; t < BlockTypeCount; ++t) count += IsModifiableBlockType(static_cast<blocktypes>(t));
+        EXPECT_EQ(count, basic ? 118 : 123);
+        EXPECT_TRUE(IsModifiableBlockType(programblock));
+        EXPECT_EQ(IsModifiableBlockType(wtileblock), !basic);
+        EXPECT_EQ(IsModifiableBlockType(tzxkcsdata), !basic);
     }
 }
 
