@@ -168,5 +168,33 @@ TEST(TrdFormat, SclOf256FilesNeedsMoreEntriesThanItCounts) {
     EXPECT_NE(ui.messages[0].find("255 entries free, but 256 needed"), std::string::npos);
 }
 
+// A print file longer than one extent: one file on a TRD disk, and in an SCL file its extents, each
+// with its own entry.
+TEST(TrdFormat, ConnectedPrintFilesTravelAsExtents) {
+    TSpectrumFile doc;
+    AddTrdFormatPreset(doc, 1);
+    ASSERT_TRUE(NewTrdPrintHeader(doc, -1, "log", 10000));
+    ASSERT_TRUE(NewDataBlock(doc, standardblock, 10000, test::Pattern(10000, 6), -1, false));
+    RawBytes trd, scl;
+    bool leftOut = false;
+    ASSERT_EQ(SaveTRDFile(doc, trd, leftOut, false, nullptr), 0);
+    TSpectrumFile fromTrd;
+    ASSERT_EQ(LoadTRDFile(fromTrd, trd, "", 0, false, nullptr), 0);
+    auto blocks = test::FileBlocks(fromTrd);
+    ASSERT_EQ(blocks.size(), 2u) << test::Describe(blocks);
+    EXPECT_EQ(blocks[0].values, "log\x01" "Connected\x01" "10000");
+    EXPECT_TRUE(blocks[1].data == test::Pattern(10000, 6));
+
+    ASSERT_EQ(SaveSCLFile(doc, scl, leftOut, false, nullptr), 0);
+    EXPECT_EQ(scl[8], 3);
+    TSpectrumFile fromScl;
+    ASSERT_EQ(LoadSCLFile(fromScl, scl, "", 0, false, nullptr), 0);
+    blocks = test::FileBlocks(fromScl);
+    ASSERT_EQ(blocks.size(), 6u) << test::Describe(blocks);
+    RawBytes joined;
+    for (size_t k = 1; k < blocks.size(); k += 2) joined += blocks[k].data;
+    EXPECT_TRUE(joined == test::Pattern(10000, 6));
+}
+
 }  // namespace
 }  // namespace vc
