@@ -536,6 +536,11 @@ bool TEditorDocument::CaretRight(bool extend) {
 }
 
 void TEditorDocument::CaretLeftWrap(bool extend) {
+    // Right after a numerator the row's start is reached: the caret never rests before it.
+    if (CaretValid() && CaretPos == 1 + kNumeratorLength && HasNumerator(Rows[static_cast<size_t>(CaretRow)])) {
+        if (CaretRow > 0) CaretUp(extend, true, true);
+        return;
+    }
     const bool moved = CaretLeft(extend);
     if ((!moved && CaretRow > 0) || (moved && CaretBeforeNumerator())) CaretUp(extend, true, true);
 }

@@ -49,10 +49,15 @@ TEST(Caret, WrapsBetweenRows) {
 
 TEST(Caret, HomeStopsAfterTheNumerator) {
     const std::string numerator = MakeNumerator(kNumeratorStart, 10);
-    TEditorDocument doc = Doc({numerator + "abc\x18"});
+    TEditorDocument doc = Doc({"xy", numerator + "abc\x18"});
     EXPECT_TRUE(doc.CaretHome(false));
-    EXPECT_EQ(doc.Rows[0], numerator + "\x18" "abc");
+    EXPECT_EQ(doc.Rows[1], numerator + "\x18" "abc");
     EXPECT_EQ(doc.CaretPos, 15);
+    // Left from there goes on to the end of the row before.
+    doc.CaretLeftWrap(false);
+    EXPECT_EQ(doc.Rows[0], "xy\x18");
+    doc.CaretRightWrap(false);
+    EXPECT_EQ(doc.Rows[1], numerator + "\x18" "abc");
 }
 
 TEST(Caret, UpIntoAShortRowGoesToItsEnd) {
