@@ -232,7 +232,8 @@ std::string TByteTable::ValueText(int row, int k) const {
     switch (mode_) {
         case bd_hexadecimal: return UpperHex(b, 2);
         case bd_ascii:
-            return Printable(b) ? std::string(1, static_cast<char>(b)) : "#" + std::to_string(b);
+            if (Printable(b)) return std::string(1, static_cast<char>(b));
+            return std::string(1, '#').append(std::to_string(b));
         default: return std::to_string(b);
     }
 }

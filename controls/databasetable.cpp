@@ -130,7 +130,7 @@ void TDatabaseTable::SetAutoInitPrimaryKey(bool value) {
 void TDatabaseTable::ApplyAutoInit() {
     const int key = KeyColumn();
     if (autoInit_ && key >= 0 && RecordCount() == 1 && IsRecordEmpty(1, true)) {
-        cells_[0][static_cast<size_t>(key)] = "1";
+        cells_[0][static_cast<size_t>(key)].assign(1, '1');
         Repaint();
     }
 }
@@ -192,7 +192,12 @@ bool TDatabaseTable::IsRecordEmpty(int row, bool ignoreKey) const {
 bool TDatabaseTable::IsMarked(int row) const {
     const int key = KeyColumn();
     if (markedIds_.empty() || key < 0 || !ValidRow(row)) return false;
-    return ("|" + markedIds_ + "|").find("|" + Cell(key, row) + "|") != std::string::npos;
+    // Whole fields only: key 2 is not marked by 12.
+    std::string marks(1, '|');
+    marks.append(markedIds_).push_back('|');
+    std::string wanted(1, '|');
+    wanted.append(Cell(key, row)).push_back('|');
+    return marks.find(wanted) != std::string::npos;
 }
 
 void TDatabaseTable::RemoveMark(const std::string& key) {
