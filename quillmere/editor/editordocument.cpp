@@ -122,14 +122,25 @@ void TEditorDocument::ClearRows() {
 
 void TEditorDocument::InvalidateRowsFrom(int index) {
     for (size_t i = static_cast<size_t>(std::max(index, 0)); i < RowLayouts.size(); ++i) RowLayouts[i].layoutValid = 0;
-    if (index <= 0) FontNames.resize(1);
+    if (index <= 0) FontNames.assign(1, BaseFontName());
+}
+
+std::string TEditorDocument::BaseFontName() const {
+    if (EditorMode == emText) return StandardTextFontName;
+    return UseSinclairFont ? "*QUILLMERE.CHR" : StandardBasicFontName;
+}
+
+void TEditorDocument::SetEditorMode(int mode) {
+    EditorMode = mode;
+    InvalidateRowsFrom(0);
+    LayoutRows();
 }
 
 void TEditorDocument::SetRows(const TStringList& rows) {
     Rows = rows;
     if (Rows.empty()) Rows.push_back("");
     RowLayouts.assign(Rows.size(), Trowlayout());
-    FontNames.resize(1);
+    FontNames.assign(1, BaseFontName());
     // Exactly one cursor item: the first one stays, further ones go; none puts one at the start.
     // An item cut short at a row's end would take in whatever comes after it, the cursor too: its
     // bytes become literal characters.

@@ -55,6 +55,9 @@ public:
     TStringList Rows;
     std::vector<Trowlayout> RowLayouts;
     int EditorMode = emText;
+    // The font settings that give the base font, entry 0 of the document font list.
+    std::string StandardTextFontName, StandardBasicFontName;
+    bool UseSinclairFont = true;
     TStringList FontNames{""};
     int CaretRow = -1;  // found by the layout pass
     int CaretPos = 0;   // 1-based byte position of the cursor item
@@ -70,6 +73,12 @@ public:
     Tundolist Undo{20};
     // What followed the variables of the area the rows were read from (its end marker).
     std::string VariablesTail;
+
+    // The base font of the mode: the text font in text mode; in BASIC and variables mode the
+    // built-in 8x8 set "*QUILLMERE.CHR" with the Sinclair font on, else the BASIC font.
+    std::string BaseFontName() const;
+    // Changes the mode; every row is measured again.
+    void SetEditorMode(int mode);
 
     void SetMetrics(TRowMetrics* metrics) { metrics_ = metrics ? metrics : &cells_; }
     TRowMetrics& Metrics() const { return *metrics_; }

@@ -365,7 +365,7 @@ bool RowsToBasicProgram(TEditorDocument& doc, ByteWriter& stream, TProgress* pro
         if (ok && !WriteBasicLine(stream, current, items)) ok = false;
         doc.RestoreCursorItem(caret);
     }
-    if (ok) doc.RecordUndoStep(ukRestart);
+    doc.RecordUndoStep(ukRestart);
     doc.LayoutRows();
     doc.RepaintRequest |= 1;
     return ok;

@@ -103,6 +103,19 @@ TEST(RowLayout, LineNumbersAbove32767StayPositive) {
     EXPECT_FALSE(Trowlayout().HasLineNumber());
 }
 
+TEST(Document, BaseFontOfTheMode) {
+    TEditorDocument doc;
+    doc.StandardTextFontName = "Courier New";
+    doc.StandardBasicFontName = "Lucida Console";
+    doc.SetEditorMode(emText);
+    EXPECT_EQ(doc.FontNames, TStringList{"Courier New"});
+    doc.SetEditorMode(emBasic);
+    EXPECT_EQ(doc.FontNames, TStringList{"*QUILLMERE.CHR"});
+    doc.UseSinclairFont = false;
+    doc.SetEditorMode(emVariables);
+    EXPECT_EQ(doc.FontNames, TStringList{"Lucida Console"});
+}
+
 TEST(ContinuationMarks, SeveralCountAsOneAndAllGo) {
     std::string row = "__PRINT";
     int count = 0;
