@@ -88,8 +88,8 @@ void Tundolist::DropOldest() {
         newest_.clear();
         newest_.shrink_to_fit();
     }
-    if (cachedIndex_ >= 0) --cachedIndex_;
-    if (cachedIndex_ < 0) cached_.clear();
+    for (TCachedText& c : cache_)
+        if (c.index >= 0 && --c.index < 0) c.text.clear();
 }
 
 void Tundolist::Add(std::string text, const TUndoState& state) {
@@ -101,6 +101,7 @@ void Tundolist::Add(std::string text, const TUndoState& state) {
     // stay deltas against their successors, so nothing else changes.
     if (hadItems) items_.back()->Delta.Analyse(text, newest_);
     newest_ = std::move(text);
+    newest_.shrink_to_fit();  // a serialised text grows by doubling: keep only its bytes
     items_.push_back(std::move(item));
     if (hadItems) {
         while (limit_ != 0 && Count() > limit_) {
@@ -114,24 +115,37 @@ void Tundolist::Add(std::string text, const TUndoState& state) {
 const std::string& Tundolist::TextAt(int index) {
     const int last = Count() - 1;
     if (index == last) return newest_;
-    if (index == cachedIndex_) return cached_;
-    // Walk back from the nearest text held at or after index.
-    std::string from;
+    for (const TCachedText& c : cache_)
+        if (c.index == index) return c.text;
+    // Walk back from the nearest text held after index.
     int at = last;
     const std::string* source = &newest_;
-    if (cachedIndex_ > index) {
-        source = &cached_;
-        at = cachedIndex_;
-    }
-    std::string text;
+    for (const TCachedText& c : cache_)
+        if (c.index > index && c.index < at) {
+            at = c.index;
+            source = &c.text;
+        }
+    std::string current;   // the text of snapshot i
+    std::string previous;  // the text of snapshot i + 1, when rebuilt here
+    std::string next;
     for (int i = at - 1; i >= index; --i) {
-        items_[i]->Delta.Rebuild(*source, text);
-        from.swap(text);
-        source = &from;
+        items_[i]->Delta.Rebuild(*source, next);
+        previous.swap(current);
+        current.swap(next);
+        source = &current;
     }
-    cached_ = std::move(from);
-    cachedIndex_ = index;
-    return cached_;
+    TCachedText above;
+    if (index + 1 < last) {
+        if (at - 1 > index) {
+            above = TCachedText{index + 1, std::move(previous)};
+        } else {
+            for (TCachedText& c : cache_)
+                if (c.index == index + 1) above = TCachedText{index + 1, std::move(c.text)};
+        }
+    }
+    cache_[0] = TCachedText{index, std::move(current)};
+    cache_[1] = std::move(above);
+    return cache_[0].text;
 }
 
 bool Tundolist::Get(int index, std::string& text, TUndoState& state) {
@@ -161,16 +175,14 @@ void Tundolist::TruncateFrom(int index) {
             items_.back()->Delta.Clear();
             newest_ = std::move(text);
         }
-        if (cachedIndex_ >= index - 1) {
-            cachedIndex_ = -1;
-            cached_.clear();
-        }
+        for (TCachedText& c : cache_)
+            if (c.index >= index - 1) c = TCachedText{};
     }
     position_ = 0;
 }
 
 size_t Tundolist::MemorySize() const {
-    size_t size = newest_.capacity() + cached_.capacity();
+    size_t size = newest_.capacity() + cache_[0].text.capacity() + cache_[1].text.capacity();
     for (const auto& item : items_) size += sizeof(Tundoitem) + item->Delta.MemorySize();
     return size;
 }

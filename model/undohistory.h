@@ -6,9 +6,10 @@
 // after it. Adding a step so costs one delta of the present document against the newest text,
 // whatever the length of the history, and dropping the oldest step costs nothing. An older
 // snapshot is rebuilt by walking back from the newest; the last text rebuilt is kept, so stepping
-// back (or forward again) one snapshot at a time rebuilds one delta per step.
+// back one snapshot at a time, or forward again, rebuilds one delta per step.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -97,8 +98,13 @@ private:
 
     std::vector<std::unique_ptr<Tundoitem>> items_;
     std::string newest_;  // the newest snapshot's text
-    int cachedIndex_ = -1;  // the last older text rebuilt, valid while cachedIndex_ >= 0
-    std::string cached_;
+    // The last older text rebuilt and the one after it (index -1: none), so that undo and redo
+    // one step from there rebuild one delta.
+    struct TCachedText {
+        int index = -1;
+        std::string text;
+    };
+    std::array<TCachedText, 2> cache_;
     int limit_ = 0;
     int position_ = 0;
 };

@@ -141,6 +141,8 @@ void BM_ThousandEditsUnlimited(benchmark::State& state) {
     const int blocks = static_cast<int>(state.range(0));
     double first = 0;
     double last = 0;
+    double back = 0;
+    double forward = 0;
     size_t memory = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -159,10 +161,21 @@ void BM_ThousandEditsUnlimited(benchmark::State& state) {
         }
         memory = list.MemorySize();
         if (list.Count() != 1001) state.SkipWithError("steps were lost");
+        // Every snapshot back to the oldest and forward again, as undo and redo read them.
+        std::string text;
+        vc::TUndoState undoState;
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 999; i >= 0; --i) list.Get(i, text, undoState);
+        back += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        start = std::chrono::steady_clock::now();
+        for (int i = 1; i <= 1000; ++i) list.Get(i, text, undoState);
+        forward += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["first100_ms_per_step"] = first / 100 / runs;
     state.counters["last100_ms_per_step"] = last / 100 / runs;
+    state.counters["undo_read_ms"] = back / 1000 / runs;
+    state.counters["redo_read_ms"] = forward / 1000 / runs;
     state.counters["history_bytes"] = static_cast<double>(memory);
 }
 BENCHMARK(BM_ThousandEditsUnlimited)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
