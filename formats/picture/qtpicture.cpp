@@ -14,9 +14,15 @@ namespace vc {
 
 namespace {
 
-// Pictures larger than this are not decoded for a preview.
+// Pictures larger than this are not decoded for a preview (the previews draw at most 16M pixels).
 constexpr int MaxSide = 16384;
-constexpr int AllocationLimitMb = 256;
+constexpr qint64 MaxPixels = qint64{1} << 24;
+constexpr int AllocationLimitMb = 128;
+
+bool TooLarge(const QSize& size) {
+    return size.width() > MaxSide || size.height() > MaxSide ||
+           qint64{size.width()} * size.height() > MaxPixels;
+}
 
 const char* FormatOf(int kind) {
     switch (kind) {
@@ -51,10 +57,10 @@ bool TQtPictureDecoder::Decode(std::string_view bytes, int kind, TRgbaImage& ima
         QImageReader reader(&buffer, format);
         reader.setAllocationLimit(AllocationLimitMb);
         const QSize size = reader.size();
-        if (size.isValid() && (size.width() > MaxSide || size.height() > MaxSide)) return false;
+        if (size.isValid() && TooLarge(size)) return false;
         QImage decoded;
         if (!reader.read(&decoded) || decoded.isNull()) return false;
-        if (decoded.width() > MaxSide || decoded.height() > MaxSide) return false;
+        if (TooLarge(decoded.size())) return false;
         const QImage rgba = decoded.convertToFormat(QImage::Format_RGBA8888);
         TRgbaImage result(rgba.width(), rgba.height());
         const size_t rowBytes = static_cast<size_t>(rgba.width()) * 4;

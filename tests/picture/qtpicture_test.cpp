@@ -15,6 +15,7 @@
 #include "formats/picture/qtpicture.h"
 #include "formats/screen/scrformat.h"
 #include "formats/screen/zxdisplay.h"
+#include "model/crc32.h"
 #include "model/spectrumfile.h"
 
 namespace vc {
@@ -151,6 +152,24 @@ TEST(GifWriter, ManyColoursAreReducedToAPalette) {
     EXPECT_LE(MeanChannelDifference(back, image), 8);
     EXPECT_FALSE(EncodeGif(TRgbaImage(), gif));
     EXPECT_FALSE(decoder.Decode(gif, pkDwp, back));
+}
+
+// A PNG whose header names 60000 x 60000 pixels is refused before anything is allocated for it.
+TEST(PictureDecoder, HugePicturesAreNotDecoded) {
+    RawBytes png = Saved(ToQImage(TRgbaImage(1, 1)), "PNG");
+    ASSERT_GT(png.size(), 33u);
+    for (int at : {16, 20}) {  // IHDR width and height, big-endian
+        png[static_cast<size_t>(at)] = 0;
+        png[static_cast<size_t>(at) + 1] = 0;
+        png[static_cast<size_t>(at) + 2] = static_cast<char>(60000 >> 8);
+        png[static_cast<size_t>(at) + 3] = static_cast<char>(60000 & 0xFF);
+    }
+    const uint32_t crc = CRC32OfBuffer(std::string_view(png).substr(12, 17));
+    for (int i = 0; i < 4; ++i) png[29 + static_cast<size_t>(i)] = static_cast<char>(crc >> (24 - 8 * i));
+    TQtPictureDecoder decoder;
+    TRgbaImage image(3, 3);
+    EXPECT_FALSE(decoder.Decode(png, pkPng, image));
+    EXPECT_EQ(image.Width(), 3);
 }
 
 }  // namespace
