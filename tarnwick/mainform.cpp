@@ -892,8 +892,17 @@ void Tmainform::LoadUndoSnapshot() {
     std::string text;
     TUndoState state;
     if (!undoList_.GetCurrent(text, state)) return;
+    // A disk image the document holds is not part of the snapshot. While the snapshot belongs to
+    // the same file the image stays (its blocks are written into it on saving); only Clear, for
+    // a snapshot of another file, drops it.
+    const TSpectrumFileName& name = *documentName_;
+    const bool sameFile = state.FileName == name.FileName() && state.InArchive == name.InArchive() &&
+                          state.FileType == name.FileType();
     spectrumFile_.BeginUpdate();
-    spectrumFile_.Clear();
+    if (sameFile && spectrumFile_.DiskImage())
+        spectrumFile_.DeleteBlocks(std::vector<bool>(static_cast<size_t>(spectrumFile_.BlockCount()), true));
+    else
+        spectrumFile_.Clear();
     const int result = ReadMetaFile(spectrumFile_, text, std::string(), 0, false, nullptr);
     spectrumFile_.EndUpdate();
     if (result != vmfOk) UserInterface().ShowMessage(MetaFileMessage(result));

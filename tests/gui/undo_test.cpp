@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "controls/blocklistview.h"
+#include "formats/disk/diskdocument.h"
 #include "model/formatregistry.h"
 #include "model/metafile.h"
 #include "model/newblocks.h"
@@ -275,6 +276,27 @@ TEST_F(TarnwickUndo, UndoingAReceivedFileGivesBackTheFileTheOldBlocksBelongTo) {
     W().setbuttonstates();
     EXPECT_EQ(UndoHint(), "removes the last changes");
     EXPECT_FALSE(A("EditUndoAction")->isEnabled());
+}
+
+TEST_F(TarnwickUndo, UndoKeepsTheDiskImageOfTheSameFile) {
+    TSpectrumFile& doc = Doc();
+    NewTrdImage(doc, 1);
+    ASSERT_NE(doc.DiskImage(), nullptr);
+    const Tcommondiskimagebase* image = doc.DiskImage();
+    doc.BeginUpdate();
+    for (int i = 0; i < 4; ++i) doc.AddDataBlock(standardblock, RawBytes(30, static_cast<char>('a' + i)), 30, -1, false);
+    doc.EndUpdate();
+    W().DocumentName().Assign((files.path() / "disk.trd").string(), false, trdfile);
+    W().RecordUndo(0);
+    const std::vector<std::string> before = State();
+    Select({1});
+    Run("EditDeleteAction");
+    Run("EditUndoAction");
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(doc.DiskImage(), image) << "the image of the file stays with its blocks";
+    Run("EditRedoAction");
+    EXPECT_EQ(doc.BlockCount(), 3);
+    EXPECT_EQ(doc.DiskImage(), image);
 }
 
 TEST_F(TarnwickUndo, ActionStatesOfTheSelection) {
