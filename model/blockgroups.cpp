@@ -148,7 +148,11 @@ bool MergeFragments(TSpectrumFile& doc, int index, bool replace, TBlockData& dat
     doc.InsertDataBlock(last + 1, standardblock, std::move(bytes), length, -1);
     doc.SetAddress(last + 1, address);
     doc.SetPauseText(last + 1, pauseText);
-    for (int i = first; i <= last; ++i) doc.DeleteBlock(first);
+    // In one pass: deleting part by part would move every later block (and walk the run) once per
+    // part, quadratic in a long run.
+    std::vector<bool> run(static_cast<size_t>(last) + 1, false);
+    std::fill(run.begin() + first, run.end(), true);
+    doc.DeleteBlocks(run);
     doc.EndUpdate();
     SelectBlock(doc, first);
     doc.SetModified(true);

@@ -1,6 +1,7 @@
 #include "model/headerediting.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "model/blockgroups.h"
 #include "model/headerrecords.h"
@@ -301,35 +302,49 @@ enum class TPartGroups {
     replacePrevious,  // the first replaces the block before insertAt, all in that block's group
 };
 
-bool InsertParts(TSpectrumFile& doc, int insertAt, const std::vector<int>& lengths,
-                 const std::vector<blocktypes>& types, std::string_view data, int totalLength,
-                 int address, std::string_view pauseText, bool allowEmptyParts, TPartGroups groups,
-                 int* inserted) {
-    if (inserted) *inserted = 0;
+struct TPart {
+    blocktypes type;
+    size_t offset;
+    int length;
+};
+
+// The parts (lengths and types) as pieces of data, those of length 0 only with allowEmptyParts;
+// false when the lengths do not add up to totalLength or data is shorter.
+bool CutParts(const std::vector<int>& lengths, const std::vector<blocktypes>& types,
+              std::string_view data, int totalLength, bool allowEmptyParts,
+              std::vector<TPart>& parts) {
+    parts.clear();
     if (lengths.size() != types.size() || totalLength < 0 ||
         data.size() < static_cast<size_t>(totalLength))
         return false;
     int64_t sum = 0;
     for (int length : lengths) sum += std::max(length, 0);
     if (sum != totalLength) return false;
-    if (insertAt < 0 || insertAt > doc.BlockCount()) insertAt = doc.BlockCount();
-    if (insertAt == 0 && groups == TPartGroups::replacePrevious) return false;
-    struct TPart {
-        blocktypes type;
-        size_t offset;
-        int length;
-    };
-    std::vector<TPart> parts;
     size_t offset = 0;
     for (size_t k = 0; k < lengths.size(); ++k) {
         const int length = std::max(lengths[k], 0);
         if (length > 0 || allowEmptyParts) parts.push_back({types[k], offset, length});
         offset += static_cast<size_t>(length);
     }
+    return true;
+}
+
+TBlockData PartBytes(std::string_view data, const TPart& part) {
+    if (part.length <= 0) return std::nullopt;
+    return RawBytes(data.substr(part.offset, static_cast<size_t>(part.length)));
+}
+
+bool InsertParts(TSpectrumFile& doc, int insertAt, const std::vector<int>& lengths,
+                 const std::vector<blocktypes>& types, std::string_view data, int totalLength,
+                 int address, std::string_view pauseText, bool allowEmptyParts, TPartGroups groups,
+                 int* inserted) {
+    if (inserted) *inserted = 0;
+    std::vector<TPart> parts;
+    if (!CutParts(lengths, types, data, totalLength, allowEmptyParts, parts)) return false;
+    if (insertAt < 0 || insertAt > doc.BlockCount()) insertAt = doc.BlockCount();
+    if (insertAt == 0 && groups == TPartGroups::replacePrevious) return false;
     auto insert = [&](int at, const TPart& part) {
-        TBlockData bytes;
-        if (part.length > 0) bytes = RawBytes(data.substr(part.offset, static_cast<size_t>(part.length)));
-        doc.InsertDataBlock(at, part.type, std::move(bytes), part.length, -1);
+        doc.InsertDataBlock(at, part.type, PartBytes(data, part), part.length, -1);
     };
     if (groups == TPartGroups::replacePrevious && parts.empty()) return false;
     doc.BeginUpdate();
@@ -342,9 +357,7 @@ bool InsertParts(TSpectrumFile& doc, int insertAt, const std::vector<int>& lengt
         --insertAt;
         const int group = doc.GetGroup(insertAt);
         TSpectrumFile scratch;  // makes the record a data block of the part's type would have
-        TBlockData first;
-        if (parts[0].length > 0)
-            first = RawBytes(data.substr(parts[0].offset, static_cast<size_t>(parts[0].length)));
+        TBlockData first = PartBytes(data, parts[0]);
         scratch.AddDataBlock(parts[0].type, first, parts[0].length, -1, false);
         doc.ReplaceBlock(insertAt, scratch.GetBlockRecord(0), std::move(first));
         doc.SetGroup(insertAt, group);  // written as the other constructors write it
@@ -391,109 +404,180 @@ bool InsertBlockParts(TSpectrumFile& doc, int insertAt, const std::vector<int>& 
                        inserted);
 }
 
-bool SplitProgramBlock(TSpectrumFile& doc, int index, int headerIndex, bool additionFollows,
-                       int& count) {
-    // The parts take the block's place in its group, so an addition after it stays with them.
-    (void)additionFollows;
-    count = 1;
+namespace {
+
+// What splitting one data block comes to, worked out before anything changes.
+struct TSplitPlan {
+    std::vector<int> lengths;
+    std::vector<blocktypes> types;
+    RawBytes data;
+    int address = -1;  // the first part's
+    std::string pauseText;  // the last part's
+    bool allowEmptyParts = false;
+    int addressIfUnsplit = -1;  // an address the block takes as its own when it cannot be split
+};
+
+bool PlanProgramSplit(const TSpectrumFile& doc, int index, int headerIndex, TSplitPlan& plan) {
     int p = 0;
     int v = 0;
     if (!ValidIndex(doc, index) || !GetProgramHeaderLengths(doc, headerIndex, p, v)) return false;
-    std::vector<int> lengths{p};
-    std::vector<blocktypes> types{programblock};
+    plan.lengths = {p};
+    plan.types = {programblock};
     if (p != 0 || v != 0) {
-        lengths.push_back(v);
-        types.push_back(varsblock);
+        plan.lengths.push_back(v);
+        plan.types.push_back(varsblock);
     }
-    const RawBytes data = doc.GetBlockDataString(index);
-    doc.BeginUpdate();
-    int parts = 0;
-    const bool split = InsertParts(doc, index + 1, lengths, types, data, doc.GetLength(index),
-                                   doc.GetAddress(index, false), doc.GetPauseText(index), p == 0 && v == 0,
-                                   TPartGroups::replacePrevious, &parts);
-    if (split) count = parts;
-    doc.EndUpdate();
-    doc.SetModified(true);
-    return split;
+    plan.data = doc.GetBlockDataString(index);
+    plan.address = doc.GetAddress(index, false);
+    plan.pauseText = doc.GetPauseText(index);
+    plan.allowEmptyParts = p == 0 && v == 0;
+    return true;
 }
 
-bool SplitCodeBlock(TSpectrumFile& doc, int index, int address, int headerIndex,
-                    bool additionFollows, int& count) {
-    (void)additionFollows;  // as for programs
-    count = 1;
+bool PlanCodeSplit(const TSpectrumFile& doc, int index, int address, int headerIndex,
+                   TSplitPlan& plan) {
     TMemoryAreas areas;
     if (!GetMemoryAreaBounds(doc, index, address, headerIndex, areas)) return false;
     const int length = doc.GetLength(index);
     const int64_t first = address;
     const int64_t end = int64_t{address} + length;  // one past the last byte
-    std::vector<int> lengths;
-    std::vector<blocktypes> types;
     for (int k = 0; k <= 10; ++k) {
         const int64_t from = areas.starts[k];
         const int64_t to = areas.starts[k + 1];  // one past the area's last address
         const int64_t covered = std::min(end, to) - std::max(first, from);
         if (covered <= 0) continue;
         const int64_t full = std::max<int64_t>(to - from, 0);
-        lengths.push_back(static_cast<int>(covered));
-        types.push_back(covered == full ? areas.types[k] : standardblock);
+        plan.lengths.push_back(static_cast<int>(covered));
+        plan.types.push_back(covered == full ? areas.types[k] : standardblock);
     }
-    const RawBytes data = doc.GetBlockDataString(index);
+    plan.data = doc.GetBlockDataString(index);
+    plan.address = address;
+    plan.pauseText = doc.GetPauseText(index);
+    // A block running past 65535 shows where it starts instead.
+    if (end > 65536) plan.addressIfUnsplit = address;
+    return true;
+}
+
+// Puts the plan's parts in place of block index, one list insertion per part.
+bool ApplySplit(TSpectrumFile& doc, int index, const TSplitPlan& plan, int& count) {
     doc.BeginUpdate();
     int parts = 0;
-    const bool split = InsertParts(doc, index + 1, lengths, types, data, length, address,
-                                   doc.GetPauseText(index), false, TPartGroups::replacePrevious, &parts);
-    if (split) {
+    const bool split = InsertParts(doc, index + 1, plan.lengths, plan.types, plan.data,
+                                   doc.GetLength(index), plan.address, plan.pauseText,
+                                   plan.allowEmptyParts, TPartGroups::replacePrevious, &parts);
+    if (split)
         count = parts;
-    } else if (end > 65536) {
-        // A block running past 65535 shows where it starts instead.
-        doc.SetAddress(index, address);
-    }
+    else if (plan.addressIfUnsplit >= 0)
+        doc.SetAddress(index, plan.addressIfUnsplit);
     doc.EndUpdate();
     doc.SetModified(true);
     return split;
 }
 
-bool ExplodeBlock(TSpectrumFile& doc, int index, int& count) {
-    count = 1;
-    if (!ValidIndex(doc, index)) return false;
+enum class TExplodeKind { none, meta, program, code };
+
+// How ExplodeBlock takes block index apart: a code split gets address and headerIndex, a program
+// split headerIndex.
+TExplodeKind ExplodeKindOf(const TSpectrumFile& doc, int index, int& address, int& headerIndex) {
+    address = headerIndex = -1;
+    if (!ValidIndex(doc, index)) return TExplodeKind::none;
     const blocktypes type = doc.GetBlockType(index);
-    if (type == metablock) {
-        const RawBytes* data = doc.GetBlockData(index);
-        if (!data || data->empty()) return false;
-        TSpectrumFile blocks;
-        const std::string_view meta(data->data(), static_cast<size_t>(doc.GetLength(index)));
-        if (ReadMetaFile(blocks, meta, std::string(), 0, false, nullptr) != vmfOk ||
-            blocks.BlockCount() == 0)
-            return false;
-        doc.BeginUpdate();
-        doc.DeleteBlock(index);
-        int at = index;
-        PasteBlocks(doc, blocks, at, true, true, false);
-        doc.EndUpdate();
-        doc.SetModified(true);
-        count = blocks.BlockCount();
-        return true;
-    }
+    if (type == metablock) return TExplodeKind::meta;
     // The parts of a split are standard-flag blocks: a custom flag would be lost.
-    if (type != standardblock) return false;
+    if (type != standardblock) return TExplodeKind::none;
     int first = 0;
     int last = 0;
     bool additionFollows = false;
-    if (GetFragmentRange(doc, index, first, last, additionFollows)) return false;
-    int headerIndex = -1;
+    if (GetFragmentRange(doc, index, first, last, additionFollows)) return TExplodeKind::none;
     const blocktypes header = index > 0 ? FindHeaderBefore(doc, index, headerIndex) : noblock;
     const int own = doc.GetAddress(index, false);
-    if (own >= 0) return SplitCodeBlock(doc, index, own, -1, additionFollows, count);
-    if (IsProgramHeaderType(header))
-        return SplitProgramBlock(doc, index, headerIndex, additionFollows, count);
-    if (IsBytesHeaderType(header) || IsScreenHeaderType(header))
-        return SplitCodeBlock(doc, index, -1, headerIndex, additionFollows, count);
+    if (own >= 0) {
+        address = own;
+        headerIndex = -1;
+        return TExplodeKind::code;
+    }
+    if (IsProgramHeaderType(header)) return TExplodeKind::program;
+    if (IsBytesHeaderType(header) || IsScreenHeaderType(header)) return TExplodeKind::code;
+    return TExplodeKind::none;
+}
+
+bool PlanSplit(const TSpectrumFile& doc, int index, TExplodeKind kind, int address,
+               int headerIndex, TSplitPlan& plan) {
+    if (kind == TExplodeKind::program) return PlanProgramSplit(doc, index, headerIndex, plan);
+    if (kind == TExplodeKind::code) return PlanCodeSplit(doc, index, address, headerIndex, plan);
     return false;
+}
+
+bool ExplodeMetaBlock(TSpectrumFile& doc, int index, int& count) {
+    const RawBytes* data = doc.GetBlockData(index);
+    if (!data || data->empty()) return false;
+    TSpectrumFile blocks;
+    const std::string_view meta(data->data(), static_cast<size_t>(doc.GetLength(index)));
+    if (ReadMetaFile(blocks, meta, std::string(), 0, false, nullptr) != vmfOk ||
+        blocks.BlockCount() == 0)
+        return false;
+    doc.BeginUpdate();
+    doc.DeleteBlock(index);
+    int at = index;
+    PasteBlocks(doc, blocks, at, true, true, false);
+    doc.EndUpdate();
+    doc.SetModified(true);
+    count = blocks.BlockCount();
+    return true;
+}
+
+}  // namespace
+
+bool SplitProgramBlock(TSpectrumFile& doc, int index, int headerIndex, bool additionFollows,
+                       int& count) {
+    // The parts take the block's place in its group, so an addition after it stays with them.
+    (void)additionFollows;
+    count = 1;
+    TSplitPlan plan;
+    if (!PlanProgramSplit(doc, index, headerIndex, plan)) return false;
+    return ApplySplit(doc, index, plan, count);
+}
+
+bool SplitCodeBlock(TSpectrumFile& doc, int index, int address, int headerIndex,
+                    bool additionFollows, int& count) {
+    (void)additionFollows;  // as for programs
+    count = 1;
+    TSplitPlan plan;
+    if (!PlanCodeSplit(doc, index, address, headerIndex, plan)) return false;
+    return ApplySplit(doc, index, plan, count);
+}
+
+bool ExplodeBlock(TSpectrumFile& doc, int index, int& count) {
+    count = 1;
+    int address = -1;
+    int headerIndex = -1;
+    const TExplodeKind kind = ExplodeKindOf(doc, index, address, headerIndex);
+    if (kind == TExplodeKind::meta) return ExplodeMetaBlock(doc, index, count);
+    TSplitPlan plan;
+    if (!PlanSplit(doc, index, kind, address, headerIndex, plan)) return false;
+    return ApplySplit(doc, index, plan, count);
 }
 
 int ExplodeAllBlocks(TSpectrumFile& doc, bool includeMetaBlocks) {
     int lastExploded = -1;
     doc.BeginUpdate();
+    // Every split is worked out on the list as it stands and all parts go in at the end in one
+    // pass: put in one by one, they would move every later block once per part. That gives what
+    // splitting block by block gives, as a split moves no group number, and what a later split
+    // reads (the header before it, its own group, its own fields) is never a part of an earlier
+    // one. Exploding a meta block moves group numbers, and so does a split before a block without
+    // a group number: the parts so far go in first and that block is exploded on its own.
+    TSpectrumFile parts;
+    std::vector<int> at;
+    std::vector<int> counts;
+    int added = 0;  // blocks the parts not yet in place will add
+    auto putPartsInPlace = [&] {
+        if (at.empty()) return 0;
+        doc.ReplaceBlocks(at, counts, parts);
+        at.clear();
+        counts.clear();
+        return std::exchange(added, 0);
+    };
     // Groups are adjacent and numbered in list order, so walking the list meets the first block of
     // each group in turn; an exploded block's parts share its group and are passed over.
     int previousGroup = 0;
@@ -501,13 +585,45 @@ int ExplodeAllBlocks(TSpectrumFile& doc, bool includeMetaBlocks) {
         const int group = doc.GetGroup(index);
         if (index > 0 && group == previousGroup) continue;
         previousGroup = group;
-        if (doc.GetBlockType(index) == metablock && !includeMetaBlocks) continue;
-        int count = 1;
-        if (ExplodeBlock(doc, index, count)) {
-            lastExploded = index;
-            previousGroup = doc.GetGroup(index);
+        int address = -1;
+        int headerIndex = -1;
+        const TExplodeKind kind = ExplodeKindOf(doc, index, address, headerIndex);
+        if (kind == TExplodeKind::none || (kind == TExplodeKind::meta && !includeMetaBlocks))
+            continue;
+        if (kind == TExplodeKind::meta ||
+            (index + 1 < doc.BlockCount() && doc.GetGroup(index + 1) < 0)) {
+            index += putPartsInPlace();
+            int count = 1;
+            if (ExplodeBlock(doc, index, count)) {
+                lastExploded = index;
+                previousGroup = doc.GetGroup(index);
+            }
+            continue;
         }
+        TSplitPlan plan;
+        if (!PlanSplit(doc, index, kind, address, headerIndex, plan)) continue;
+        std::vector<TPart> cut;
+        if (!CutParts(plan.lengths, plan.types, plan.data, doc.GetLength(index),
+                      plan.allowEmptyParts, cut) ||
+            cut.empty()) {
+            if (plan.addressIfUnsplit >= 0) doc.SetAddress(index, plan.addressIfUnsplit);
+            continue;
+        }
+        // The records ApplySplit would leave: data blocks of the parts' types, all in the
+        // block's group, the address on the first and the pause on the last.
+        const int firstPart = parts.BlockCount();
+        for (const TPart& part : cut) {
+            parts.AddDataBlock(part.type, PartBytes(plan.data, part), part.length, -1, false);
+            parts.SetGroup(parts.BlockCount() - 1, group);
+        }
+        parts.SetAddress(firstPart, plan.address);
+        parts.SetPauseText(parts.BlockCount() - 1, plan.pauseText);
+        at.push_back(index);
+        counts.push_back(static_cast<int>(cut.size()));
+        lastExploded = index + added;
+        added += static_cast<int>(cut.size()) - 1;
     }
+    putPartsInPlace();
     doc.EndUpdate();
     doc.SetModified(true);
     return lastExploded;

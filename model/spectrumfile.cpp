@@ -889,6 +889,46 @@ void TSpectrumFile::InsertCopiesFrom(int index, const TSpectrumFile& source,
     SetModified(true);
 }
 
+void TSpectrumFile::ReplaceBlocks(const std::vector<int>& at, const std::vector<int>& counts,
+                                  TSpectrumFile& parts) {
+    if (&parts == this) return;
+    const size_t count = blocks_.size();
+    const size_t entries = std::min(at.size(), counts.size());
+    // Where each entry's parts start in parts and how many it has; an entry for a bad index, or for
+    // a block another entry replaces already, is passed over with its parts.
+    std::vector<int> entryOf(count, -1);
+    std::vector<std::pair<size_t, size_t>> partRange(entries);
+    size_t total = count;
+    size_t offset = 0;
+    for (size_t k = 0; k < entries; ++k) {
+        const size_t taken = std::min(static_cast<size_t>(std::max(counts[k], 0)),
+                                      parts.blocks_.size() - offset);
+        partRange[k] = {offset, taken};
+        offset += taken;
+        const int index = at[k];
+        if (index < 0 || static_cast<size_t>(index) >= count || entryOf[static_cast<size_t>(index)] >= 0)
+            continue;
+        entryOf[static_cast<size_t>(index)] = static_cast<int>(k);
+        total += taken - 1;
+    }
+    TSpectrumBlockList result;
+    result.reserve(total);
+    for (size_t i = 0; i < count; ++i) {
+        if (entryOf[i] < 0) {
+            result.push_back(std::move(blocks_[i]));
+            continue;
+        }
+        const auto [first, taken] = partRange[static_cast<size_t>(entryOf[i])];
+        for (size_t j = first; j < first + taken; ++j) result.push_back(std::move(parts.blocks_[j]));
+    }
+    parts.Clear();
+    BeginUpdate();
+    blocks_ = std::move(result);
+    RecountGroups();
+    EndUpdate();
+    SetModified(true);
+}
+
 void TSpectrumFile::JoinLastBlockToPreviousGroup() {
     if (BlockCount() >= 2) ShiftGroupNumbers(BlockCount() - 1, -1);
 }

@@ -186,6 +186,11 @@ public:
     // laterDelta (an empty field counting as -1), GroupsShiftedHook told once.
     void InsertCopiesFrom(int index, const TSpectrumFile& source, const std::vector<int>& groups,
                           int laterDelta);
+    // Replaces blocks by others in one pass: block at[k] gives way to counts[k] blocks of parts
+    // (taken in entry order), which are taken over with their records as they stand, group fields
+    // included. No other block's group number moves and no hook is told. parts is left empty.
+    void ReplaceBlocks(const std::vector<int>& at, const std::vector<int>& counts,
+                       TSpectrumFile& parts);
     void JoinLastBlockToPreviousGroup();
 
     // Groups.
