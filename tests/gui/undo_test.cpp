@@ -356,11 +356,21 @@ TEST_F(TarnwickUndo, DoubleClickAndEnterExplodeAMetaBlock) {
         ASSERT_EQ(Doc().BlockCount(), 2);
         EXPECT_EQ(Doc().GetBlockType(1), metablock);
     }
-    // Switched off, a double click on a meta block leaves it (the modify command is not there).
+    // Switched off, a double click on a meta block leaves it (the modify command is not there),
+    // and so does one on a block that is no meta block: no change, no step.
     W().Settings().ExplodeMetablocksDblClick = false;
-    SelectBlock(Doc(), 1);
+    const int steps = W().UndoList().Count();
+    for (int row : {1, 0}) {
+        SelectBlock(Doc(), row);
+        W().BlocksListViewDblClick();
+        EXPECT_EQ(Doc().BlockCount(), 2);
+        EXPECT_EQ(Doc().GetBlockType(1), metablock);
+    }
+    W().Settings().ExplodeMetablocksDblClick = true;
+    SelectBlock(Doc(), 0);
     W().BlocksListViewDblClick();
-    EXPECT_EQ(Doc().GetBlockType(1), metablock);
+    EXPECT_EQ(Doc().BlockCount(), 2);
+    EXPECT_EQ(W().UndoList().Count(), steps);
 }
 
 }  // namespace
