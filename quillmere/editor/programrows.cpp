@@ -39,21 +39,31 @@ bool HiddenNumberIsGenerated(std::string_view line, size_t pos, long double valu
     return ZXNumberMatches(five, value) && GeneratedNumber(value) == five;
 }
 
-// Whether the DEF FN parameter list that opens at open names parameters none of which has its
-// number slot (as some tools write them).
-bool ParametersWithoutNumbers(std::string_view line, size_t open) {
-    int names = 0;
+// Whether writing would change the DEF FN parameter list that opens at open: the writer gives every
+// name up to the next ")" (outside strings) five zero bytes unless a hidden number follows it
+// already, so the list is read as it stands only when each of its names has one.
+bool ParameterListNeedsLiteral(std::string_view line, size_t open) {
+    bool inString = false;
     for (size_t p = open + 1; p < line.size() && line[p] != ')';) {
-        if (!IsLetter(At(line, p))) {
-            if (At(line, p) == item::HiddenNumber) return false;
+        const uint8_t c = At(line, p);
+        if (c == item::HiddenNumber) {
+            p += 6;
+        } else if (c >= 16 && c <= 21) {
+            p += 2;
+        } else if (c == 22 || c == 23) {
+            p += 3;
+        } else if (c == '"') {
+            inString = !inString;
             ++p;
-            continue;
+        } else if (IsLetter(c) && !inString) {
+            while (p < line.size() && IsAlnum(At(line, p))) ++p;
+            if (p < line.size() && line[p] == '$') ++p;
+            if (p + 6 > line.size() || At(line, p) != item::HiddenNumber) return true;
+        } else {
+            ++p;
         }
-        while (p < line.size() && IsAlnum(At(line, p))) ++p;
-        if (p < line.size() && line[p] == '$') ++p;
-        ++names;
     }
-    return names > 0;
+    return false;
 }
 
 struct TLineReader {
@@ -75,11 +85,14 @@ void LineToRows(std::string_view line, int number, TLineReader& r) {
     bool inString = false, afterRem = false, statementStart = true;
     int defFn = 0;
     size_t p = 0;
+    // The line's end byte is no item: nothing before it may take it in as a parameter or as part of
+    // a hidden number.
+    if (!line.empty() && At(line, line.size() - 1) == 13) line.remove_suffix(1);
     const size_t size = line.size();
     // Where a row may end after the item just added: not before the bytes that the writer or the
     // keyword walk would read differently at the start of a continuation row.
     auto wrap = [&](size_t next) {
-        if (r.column < 80 || next >= size || (next + 1 == size && At(line, next) == 13)) return;
+        if (r.column < 80 || next >= size) return;
         const uint8_t c = At(line, next);
         if (c < 32 || c == '"' || c == '_') return;
         if (!inString && (c == '$' || c == ')' || c == ':')) return;
@@ -87,7 +100,6 @@ void LineToRows(std::string_view line, int number, TLineReader& r) {
     };
     while (p < size) {
         const uint8_t c = At(line, p);
-        if (c == 13 && p + 1 == size) break;
         if (c == item::HiddenNumber && p + 6 <= size) {
             // In a DEF FN parameter list the writer makes five zero bytes after each name again.
             const bool generated = defFn == 2 && p > 0 && (IsAlnum(At(line, p - 1)) || line[p - 1] == '$') &&
@@ -112,9 +124,9 @@ void LineToRows(std::string_view line, int number, TLineReader& r) {
             r.out += '"';
             ++r.column;
             ++p;
-        } else if (c == '(' && defFn == 1 && ParametersWithoutNumbers(line, p)) {
-            // Writing would give each parameter five zero bytes; a literal "(" keeps the list as it is.
-            defFn = 0;
+        } else if (c == '(' && defFn == 1 && ParameterListNeedsLiteral(line, p)) {
+            // Writing would give each parameter five zero bytes; a literal "(" keeps the list as it is
+            // (the writer, like this reader, still waits for the list's bracket).
             r.out += Literal(c);
             ++r.column;
             ++p;
@@ -141,7 +153,7 @@ void LineToRows(std::string_view line, int number, TLineReader& r) {
             ++r.column;
             ++p;
             if (!inString && !afterRem) statementStart = true;
-            if (!inString && r.column >= 70 && p < size && !(p + 1 == size && At(line, p) == 13) &&
+            if (!inString && r.column >= 70 && p < size &&
                 At(line, p) != '_') {
                 r.Break();
                 continue;
@@ -235,15 +247,23 @@ void LineToRows(std::string_view line, int number, TLineReader& r) {
 
 // The row items the tokeniser's line walk reads: AT and TAB taken literally with their parameters
 // become the codes with their parameter bytes again, a control item of several bytes gives its code
-// byte; false with a message for a special object.
-bool RowToLineText(std::string_view row, std::string& text) {
-    text.clear();
+// byte; false with a message for a special object. A literal 14 ends a piece: the line walk would
+// take it with the five bytes after it as a hidden number, so the writer puts it between the pieces
+// itself.
+bool RowToLineText(std::string_view row, TStringList& pieces) {
+    pieces.assign(1, std::string());
     for (size_t p = 0; p < row.size();) {
+        std::string& text = pieces.back();
         const uint8_t c = At(row, p);
         const size_t n = static_cast<size_t>(ItemLength(row, p));
         if (IsSpecialObject(c)) {
             UserInterface().ShowMessage("Special objects are not allowed in BASIC listings!");
             return false;
+        }
+        if (c == item::Literal && n == 2 && At(row, p + 1) == item::HiddenNumber) {
+            pieces.emplace_back();
+            p += 2;
+            continue;
         }
         if (c == item::Literal && n == 2 && (At(row, p + 1) == 22 || At(row, p + 1) == 23) && p + 6 <= row.size() &&
             At(row, p + 2) == item::Literal && At(row, p + 4) == item::Literal) {
@@ -334,35 +354,52 @@ bool RowsToBasicProgram(TEditorDocument& doc, ByteWriter& stream, TProgress* pro
         bool inString = false, afterRem = false;
         int defFn = 0;
         const TItemLengthRoutine basicLength = BasicItemLength;
+        // A row of a line number alone is a line of its own with nothing but its end.
+        bool emptyLine = false;
+        auto flush = [&] {
+            if (items.empty() && emptyLine) {
+                stream.u16be(static_cast<uint32_t>(current)).u16le(1).u8(zxcode::Enter);
+                emptyLine = false;
+                return true;
+            }
+            emptyLine = false;
+            return WriteBasicLine(stream, current, items);
+        };
         for (size_t i = 0; ok && i < doc.Rows.size(); ++i) {
             std::string row = doc.Rows[i];
             int number, length;
             bool cursorSeen, leadingSeen;
+            const bool bare = ParseRowLineNumber(row + ":", number, length, cursorSeen, leadingSeen) &&
+                              static_cast<size_t>(length) == row.size() && row[0] != item::Continuation;
             if (!row.empty() && row[0] == item::Continuation && !items.empty()) {
                 StripContinuationMarks(row);
-            } else if (ParseRowLineNumber(row, number, length, cursorSeen, leadingSeen)) {
+            } else if (bare || ParseRowLineNumber(row, number, length, cursorSeen, leadingSeen)) {
                 row.erase(0, static_cast<size_t>(length));
-                if (!WriteBasicLine(stream, current, items)) ok = false;
+                if (!flush()) ok = false;
                 current = number;
+                emptyLine = bare;
                 inString = afterRem = false;
                 defFn = 0;
             } else {
                 items.push_back(":");
             }
-            std::string text;
-            if (ok && !RowToLineText(row, text)) ok = false;
-            std::string error;
-            if (ok && !LineTextToBytes(text, items, inString, afterRem, defFn, basicLength, {}, &error)) {
-                if (!error.empty()) {
-                    char buf[200];
-                    std::snprintf(buf, sizeof buf, "Number %s in line %d is too big! Max. about 1.7E38 allowed.",
-                                  error.c_str(), current);
-                    UserInterface().ShowMessage(buf);
+            TStringList pieces;
+            if (ok && !RowToLineText(row, pieces)) ok = false;
+            for (size_t k = 0; ok && k < pieces.size(); ++k) {
+                if (k > 0) items.push_back(std::string(1, static_cast<char>(zxcode::Number)));
+                std::string error;
+                if (!LineTextToBytes(pieces[k], items, inString, afterRem, defFn, basicLength, {}, &error)) {
+                    if (!error.empty()) {
+                        char buf[200];
+                        std::snprintf(buf, sizeof buf, "Number %s in line %d is too big! Max. about 1.7E38 allowed.",
+                                      error.c_str(), current);
+                        UserInterface().ShowMessage(buf);
+                    }
+                    ok = false;
                 }
-                ok = false;
             }
         }
-        if (ok && !WriteBasicLine(stream, current, items)) ok = false;
+        if (ok && !flush()) ok = false;
         doc.RestoreCursorItem(caret);
     }
     doc.RecordUndoStep(ukRestart);
