@@ -135,8 +135,9 @@ void BM_EditAndUndo(benchmark::State& state) {
 }
 BENCHMARK(BM_EditAndUndo)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// 1,000 edits in a row with no limit on the history: the mean step, and the mean of the last 100
-// steps against the first 100 (equal when a step does not grow with the history).
+// 1,000 edits in a row with no limit on the history (range(1) 0), and the same with the default
+// limit of 20 for comparison: the mean of the last 100 steps against the first 100, and the
+// reading of every snapshot back to the oldest and forward again.
 void BM_ThousandEditsUnlimited(benchmark::State& state) {
     const int blocks = static_cast<int>(state.range(0));
     double first = 0;
@@ -148,7 +149,7 @@ void BM_ThousandEditsUnlimited(benchmark::State& state) {
         state.PauseTiming();
         vc::TSpectrumFile doc;
         Fill(doc, blocks);
-        vc::Tundolist list(0);
+        vc::Tundolist list(static_cast<int>(state.range(1)));
         state.ResumeTiming();
         Record(doc, list, vc::urRestart);
         for (int k = 0; k < 1000; ++k) {
@@ -160,24 +161,26 @@ void BM_ThousandEditsUnlimited(benchmark::State& state) {
             if (k >= 900) last += ms;
         }
         memory = list.MemorySize();
-        if (list.Count() != 1001) state.SkipWithError("steps were lost");
+        const int count = list.Count();
+        if (count != (state.range(1) == 0 ? 1001 : state.range(1))) state.SkipWithError("steps were lost");
         // Every snapshot back to the oldest and forward again, as undo and redo read them.
         std::string text;
         vc::TUndoState undoState;
         auto start = std::chrono::steady_clock::now();
-        for (int i = 999; i >= 0; --i) list.Get(i, text, undoState);
+        for (int i = count - 2; i >= 0; --i) list.Get(i, text, undoState);
         back += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         start = std::chrono::steady_clock::now();
-        for (int i = 1; i <= 1000; ++i) list.Get(i, text, undoState);
+        for (int i = 1; i < count; ++i) list.Get(i, text, undoState);
         forward += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["first100_ms_per_step"] = first / 100 / runs;
     state.counters["last100_ms_per_step"] = last / 100 / runs;
-    state.counters["undo_read_ms"] = back / 1000 / runs;
-    state.counters["redo_read_ms"] = forward / 1000 / runs;
+    const double reads = state.range(1) == 0 ? 1000 : static_cast<double>(state.range(1) - 1);
+    state.counters["undo_read_ms"] = back / reads / runs;
+    state.counters["redo_read_ms"] = forward / reads / runs;
     state.counters["history_bytes"] = static_cast<double>(memory);
 }
-BENCHMARK(BM_ThousandEditsUnlimited)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ThousandEditsUnlimited)->Args({10000, 0})->Args({10000, 20})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
