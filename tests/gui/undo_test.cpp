@@ -299,6 +299,40 @@ TEST_F(TarnwickUndo, UndoKeepsTheDiskImageOfTheSameFile) {
     EXPECT_EQ(doc.DiskImage(), image);
 }
 
+TEST_F(TarnwickUndo, TurboDataCommandsTakeOnlyTheAddition) {
+    TSpectrumFile& doc = Doc();
+    doc.BeginUpdate();
+    NewTapeBytesHeader(doc, 32768, 3, "code", -1);
+    doc.AddInfoBlock(tzxpuredata, {int64_t{855}, int64_t{1710}, int64_t{8}}, true);
+    doc.AddDataBlock(standardblock, RawBytes("abc"), 3, -1, false);
+    doc.EndUpdate();
+    W().RecordUndo(0);
+    const std::vector<std::string> before = State();
+    Select({0});
+    EXPECT_FALSE(A("DeleteTurboAction")->isEnabled()) << "the header is no turbo data";
+    Select({1});
+    EXPECT_TRUE(A("CopyTurboAction")->isEnabled());
+    Run("DeleteTurboAction");
+    ASSERT_EQ(doc.BlockCount(), 2);
+    EXPECT_EQ(doc.GetBlockType(0), tapebyteheader);
+    EXPECT_EQ(UndoHint(), "Undo: Delete turbo data");
+    Run("EditUndoAction");
+    EXPECT_EQ(State(), before);
+    Select({1});
+    Run("CutTurboAction");
+    EXPECT_EQ(doc.BlockCount(), 2);
+    EXPECT_EQ(UndoHint(), "Undo: Cut turbo data to clipboard");
+    TSpectrumFile clip;
+    ASSERT_TRUE(PasteBlocksFromClipboard(clip));
+    ASSERT_EQ(clip.BlockCount(), 1);
+    EXPECT_EQ(clip.GetBlockType(0), tzxpuredata);
+    // Delete (not the turbo one) takes the pair whole.
+    Run("EditUndoAction");
+    Select({1});
+    Run("EditDeleteAction");
+    EXPECT_EQ(doc.BlockCount(), 1);
+}
+
 TEST_F(TarnwickUndo, ActionStatesOfTheSelection) {
     TSpectrumFile& doc = Doc();
     doc.BeginUpdate();
