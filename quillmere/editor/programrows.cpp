@@ -32,11 +32,15 @@ RawBytes GeneratedNumber(long double value) {
     return bytes;
 }
 
-// Whether the hidden number right after the literal that ends at pos is the one writing generates.
+// Whether the hidden number right after the literal that ends at pos is the one writing generates
+// (and writing will not find another one after it in its place).
 bool HiddenNumberIsGenerated(std::string_view line, size_t pos, long double value) {
     if (pos + 6 > line.size() || At(line, pos) != item::HiddenNumber) return false;
     const std::string_view five = line.substr(pos + 1, 5);
-    return ZXNumberMatches(five, value) && GeneratedNumber(value) == five;
+    size_t next = pos + 6;
+    std::string following;
+    return ZXNumberMatches(five, value) && GeneratedNumber(value) == five &&
+           !FindHiddenNumber(line, next, following, BasicItemLength);
 }
 
 // Whether writing would change the DEF FN parameter list that opens at open: the writer gives every
@@ -144,9 +148,15 @@ void LineToRows(std::string_view line, int number, TLineReader& r) {
             const size_t start = p;
             const bool ok = ParseDecimalLiteral(line, p, items, value);
             if (p == start) ++p;
-            r.out.append(line.substr(start, p - start));
             r.column += static_cast<int>(p - start);
-            if (ok && HiddenNumberIsGenerated(line, p, value)) p += 6;
+            if (start == 0) {
+                // Right after the line number its digits would run on into the number: taken
+                // literally, with the hidden number as it stands.
+                for (size_t i = start; i < p; ++i) r.out += Literal(At(line, i));
+            } else {
+                r.out.append(line.substr(start, p - start));
+                if (ok && HiddenNumberIsGenerated(line, p, value)) p += 6;
+            }
             statementStart = false;
         } else if (c == ':' ) {
             r.out += ':';
