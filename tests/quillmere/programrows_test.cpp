@@ -148,6 +148,29 @@ TEST(ProgramRows, AtAndTabKeepTheirParameterBytes) {
     EXPECT_TRUE(test::SameBytes(program, RoundTrip(program, true)));
 }
 
+TEST(ProgramRows, OddLinesKeepTheirBytesOrSettleAfterOneWrite) {
+    struct Case {
+        const char* what;
+        RawBytes program;
+        bool same;  // written back unchanged; else the second write equals the first
+    } cases[] = {
+        {"empty line", Line(10, "\x0D"), true},
+        {"body beginning with a digit", Line(65535, "2\xCE" "f(x)=x\x0D"s), true},
+        {"body beginning with a number", Line(20, "12"s + kOne + "\x0D"), true},
+        {"generated number before another", Line(10, "\xF5" "1"s + kOne + kOne + "\x0D"), true},
+        {"DEF FN list with one slot of two", Line(10, "\xCE" "f(x"s + kOne + ",y)=x\x0D"), true},
+        {"DEF FN list without its bracket", Line(10, "\xCE" "f(x\x0D"s), true},
+        {"lone 14 at the end", Line(10, "\xF5" "1\x0E\x30\x0D"s), false},
+        {"line without its end byte", Line(10, "\xF5" "1"s + kOne), false},
+        {"attribute code before the end", Line(10, "\xF5\x10\x0D"s), false},
+    };
+    for (const Case& c : cases) {
+        const RawBytes once = RoundTrip(c.program, true);
+        if (c.same) EXPECT_TRUE(test::SameBytes(c.program, once)) << c.what;
+        EXPECT_TRUE(test::SameBytes(once, RoundTrip(once, true))) << c.what;
+    }
+}
+
 TEST(ProgramRows, EveryTestProgramKeepsItsBytes) {
     for (TProgramVariant variant : {TProgramVariant::BlockEditor, TProgramVariant::BasicEditor}) {
         SetProgramVariant(variant);
