@@ -30,6 +30,7 @@ void RegisterTextFormat();  // formats/screen/textformat.h (TXT, QPD, QPL, QME)
 void RegisterPokeFormat();  // formats/screen/pokeformat.h
 void RegisterDwpFormat();  // formats/screen/dwpformat.h
 void RegisterDwmFormat();  // formats/screen/dwmformat.h
+void RegisterBasinFormats();  // formats/basinformat.h (BAS, BSC, BSD)
 
 void RegisterFormats() {
     static bool done = false;
@@ -59,6 +60,7 @@ void RegisterFormats() {
     RegisterPokeFormat();
     RegisterDwpFormat();
     RegisterDwmFormat();
+    RegisterBasinFormats();
 }
 
 }  // namespace vc

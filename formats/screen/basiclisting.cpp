@@ -244,6 +244,13 @@ size_t TProgramLister::ListByte(std::string_view bytes, size_t i) {
     }
     std::string text = TokenToText(c, dialect_, statementStart_);
     if (text.empty()) return i + 1;
+    // In strings and comments 163 and 164 are the graphics T and U: BASin text would read the
+    // words SPECTRUM and PLAY back as tokens.
+    if (style_ == lsBackslash && (inString_ || inRem_) && c >= zxcode::FirstUdg && c <= zxcode::LastUdg) {
+        statementStart_ = false;
+        Emit(std::string("\\") + static_cast<char>('a' + c - zxcode::FirstUdg), stringFlag | syntaxflag::Graphic);
+        return i + 1;
+    }
     if (text.size() > 1) {
         if (scanning) ResetScanner();
         Emit(WithBlanksBefore(std::move(text), KeywordHasLeadingSpace(c, dialect_)),
