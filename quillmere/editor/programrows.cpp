@@ -110,6 +110,13 @@ void LineToRows(std::string_view line, int number, TLineReader& r) {
                                    line.substr(p + 1, 5) == std::string(5, '\0');
             if (!generated) r.out.append(line.substr(p, 6));
             p += 6;
+        } else if (c == item::HiddenNumber) {
+            // A 14 too near the line's end for its five bytes: it and the bytes after it literally,
+            // so that writing gives no number of its own to what follows.
+            for (; p < size; ++p) {
+                r.out += Literal(At(line, p));
+                ++r.column;
+            }
         } else if (c >= 16 && c <= 21 && p + 1 < size) {
             r.out.append(line.substr(p, 2));
             p += 2;
@@ -179,8 +186,9 @@ void LineToRows(std::string_view line, int number, TLineReader& r) {
             if (!WouldBecomeKeyword(name)) {
                 r.out += name;
             } else if (MatchKeyword(probe, 0, kDialectBetaBasic4, token, false, tokenLength)) {
-                // "%" keeps the name a name; writing drops it again.
-                if (r.out.empty() || r.out.back() != '%') r.out += '%';
+                // "%" keeps the name a name; writing drops it again. A "%" the program holds before the
+                // name gets one of its own, or writing would drop the program's.
+                r.out += '%';
                 r.out += name;
             } else {
                 // A keyword inside the name (after a digit): its letters go literally, since a "%"

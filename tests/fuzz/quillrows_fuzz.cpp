@@ -1,5 +1,5 @@
 // Any bytes read into Quillmere's rows as a program and as a variables area and written back; what
-// was written once reads and writes again to the same bytes. The first byte picks the option and
+// was written once reads and writes again to the same bytes (for areas, unless edited in between). The first byte picks the option and
 // whether a few editing operations run on the rows in between.
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vars.DeleteBackward();
     }
     vc::RawBytes area;
-    vc::quill::RowsToVariables(vars, area);
+    if (vc::quill::RowsToVariables(vars, area) && !(options & 2)) {
+        vc::quill::TEditorDocument again;
+        vc::quill::VariablesToRows(again, area, true, true);
+        vc::RawBytes second;
+        if (!vc::quill::RowsToVariables(again, second) || second != area) std::abort();
+    }
     return 0;
 }
