@@ -141,11 +141,19 @@ bool MgtProgram(TSpectrumFile& doc, blocktypes type, std::string_view directory,
 
 enum class Medium { tape, dsk, trd };
 
+// The array as the readers describe it from the name code ("q()", "q$()"); the writers parse
+// this form back, so it must not be the bare letter given.
+bool ArrayCode(std::string_view varName, bool charArray, uint8_t& code, std::string& shown) {
+    if (!ArrayNameCode(varName, charArray, code)) return false;
+    shown = std::string(1, ArrayLetterOfCode(code)) + (charArray ? "$()" : "()");
+    return true;
+}
+
 bool ArrayHeader(TSpectrumFile& doc, Medium medium, bool charArray, std::string_view varName,
                  int length, std::string_view name, std::string_view attributes, int pause) {
     uint8_t code = 0;
     std::string shown;
-    if (!ArrayNameCode(varName, charArray, code, &shown) || !Word(length)) return false;
+    if (!ArrayCode(varName, charArray, code, shown) || !Word(length)) return false;
     const int type = charArray ? 2 : 1;
     switch (medium) {
     case Medium::tape: {
@@ -175,7 +183,7 @@ bool MgtArray(TSpectrumFile& doc, bool charArray, std::string_view directory,
               std::string_view attributes) {
     uint8_t code = 0;
     std::string shown;
-    if (!ArrayNameCode(varName, charArray, code, &shown) || !Word(length) || !Word(memoryAddress))
+    if (!ArrayCode(varName, charArray, code, shown) || !Word(length) || !Word(memoryAddress))
         return false;
     TMgtHeaderRecord r = Mgt(name, charArray ? mgtStringArray : mgtNumArray, charArray ? 2 : 1,
                              attributes);

@@ -49,7 +49,8 @@ bool NewMgtProgramLineHeader(TSpectrumFile& doc, std::string_view directory, int
                              std::string_view attributes);
 
 // ---- Array headers: the variable name is lower-cased and its first letter gives the name code
-// (81h for a number array a, C1h for a character array a); the lower-cased name is described.
+// (81h for a number array a, C1h for a character array a). The array is described as the readers
+// describe it, "a()" or "a$()", whether "A", "a()" or "a$" was given.
 
 bool NewTapeNumArrayHeader(TSpectrumFile& doc, std::string_view varName, int length,
                            std::string_view name, int pause);

@@ -120,18 +120,18 @@ TEST(NewBlocks, ArrayHeadersLowerTheNameAndCodeIt) {
     EXPECT_EQ(tape[0], 1);
     EXPECT_EQ(WordAt(tape, 13), 0x8100);
     EXPECT_EQ(WordAt(tape, 15), 32768);
-    EXPECT_EQ(Values(doc, 0), (std::vector<std::string>{"numbers", "a", "50"}));
+    EXPECT_EQ(Values(doc, 0), (std::vector<std::string>{"numbers", "a()", "50"}));
     EXPECT_EQ(doc.GetNameText(0), "DATA# \"numbers\"");
 
     ASSERT_TRUE(NewTrdCharArrayHeader(doc, "Z$", 9, "chars"));
     EXPECT_EQ(static_cast<uint8_t>(doc.GetBlockDataString(1)[14]), 0xDA);
-    EXPECT_EQ(Values(doc, 1)[1], "z$");
+    EXPECT_EQ(Values(doc, 1)[1], "z$()");
 
     ASSERT_TRUE(NewMgtNumArrayHeader(doc, "games", "b", 9, 30000, "arr", "H"));
     const RawBytes mgt = doc.GetBlockDataString(2);
     EXPECT_EQ(HexDump(mgt.substr(10, 13)),
               HexDump(Bytes({2, 0, 1, 0, 1, 9, 0, 0x30, 0x75, 0x82, 0xFF, 0xFF, 0xFF})));
-    EXPECT_EQ(Values(doc, 2), (std::vector<std::string>{"games/arr", "b", "9", "H", "30000"}));
+    EXPECT_EQ(Values(doc, 2), (std::vector<std::string>{"games/arr", "b()", "9", "H", "30000"}));
 
     EXPECT_FALSE(NewDskCharArrayHeader(doc, "1", 9, "x", ""));  // no letter, no variable
     EXPECT_EQ(doc.BlockCount(), 3);
