@@ -7,14 +7,6 @@ namespace vc {
 
 namespace {
 
-bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
 // The description values of the first block of the type; false when there is none or its record
 // does not parse as that type.
 bool FirstValues(const TSpectrumFile& doc, blocktypes type, std::string& values) {
@@ -59,7 +51,7 @@ bool ReadFormat(const TSpectrumFile& doc, const std::array<std::string_view, N>&
     if (!TwoNumbers(doc, commondiskfatinfo, v.DirectorySize, v.DirectoryEntries)) return false;
     const std::string name = GetField(typeText, 1, '\x01');
     for (size_t i = 0; i < N; ++i)
-        if (SameText(name, names[i])) type = static_cast<int>(i);
+        if (SameTextIgnoringCase(name, names[i])) type = static_cast<int>(i);
     return v.BlockSize >= 1 && v.Blocks >= 1 && v.ReservedSize >= 0 && v.ReservedTracks >= 0 &&
            v.DirectorySize >= 1 && v.DirectoryEntries >= 1;
 }
@@ -146,7 +138,7 @@ bool AddMgtFormatPreset(TSpectrumFile& doc, int kind) {
 
 bool DskKindFromText(std::string_view text, int& kind) {
     for (size_t i = 0; i < DskKindTexts.size(); ++i)
-        if (SameText(text, DskKindTexts[i])) {
+        if (SameTextIgnoringCase(text, DskKindTexts[i])) {
             kind = static_cast<int>(i);
             return true;
         }

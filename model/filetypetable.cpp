@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "model/textfields.h"
+
 namespace vc {
 
 const char* const FileGroupNames[FileGroupCount] = {
@@ -109,15 +111,6 @@ const TFileTypeInfo FileTypeTable[FileTypeCount] = {
 };
 
 namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
-}
 
 bool RowListsExtension(const TFileTypeInfo& row, std::string_view extension) {
     for (int i = 0; i < row.ExtensionCount; ++i)

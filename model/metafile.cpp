@@ -28,15 +28,6 @@ namespace {
 
 constexpr char ValueSeparator = '\x01';
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 // Information blocks that only say where the blocks came from; a file save drops them by type
 // alone, before their values are read, so a damaged one cannot fail the save.
 bool AlwaysLeftOutOfFileSave(blocktypes type) {
@@ -49,7 +40,7 @@ bool LeftOutOfFileSave(const TSpectrumFile& doc, int index, blocktypes type) {
     if (type != commonfiletypeinfo) return false;
     std::string values;
     doc.GetBlockValues(index, values);
-    return !EqualsIgnoringCase(values, "Standard DSK") && !EqualsIgnoringCase(values, "Extended DSK");
+    return !SameTextIgnoringCase(values, "Standard DSK") && !SameTextIgnoringCase(values, "Extended DSK");
 }
 
 // A decimal integer that fills the whole text and fits 32 bits.

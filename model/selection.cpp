@@ -451,10 +451,7 @@ TActionStates GetActionStates(const TSpectrumFile& doc, int mode, const TSpectru
     if (!picture && t == tzxpictureblock) {
         std::string values;
         doc.GetBlockValues(pairIndex, values);
-        std::string kind = GetField(values, 2, '\x01');
-        for (char& c : kind)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        picture = kind == "dwp";
+        picture = SameTextIgnoringCase(GetField(values, 2, '\x01'), "dwp");
     }
     s.pictureSelection = m && (picture || (hasData && ScreenLength(length)));
     s.characterMap = t == colouredcharmap || t == transparentcharmap;

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/textfields.h"
+
 namespace vc {
 
 namespace {
@@ -335,14 +337,10 @@ std::string_view TrimSpaces(std::string_view text) {
     return text;
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Whether a text starts with a word, letter case ignored; the word must end the text or be followed
 // by a space.
 bool StartsWithWord(std::string_view text, std::string_view word) {
-    if (text.size() < word.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i)
-        if (LowerAscii(text[i]) != LowerAscii(word[i])) return false;
+    if (text.size() < word.size() || !SameTextIgnoringCase(text.substr(0, word.size()), word)) return false;
     return text.size() == word.size() || text[word.size()] == ' ';
 }
 

@@ -10,13 +10,6 @@ namespace {
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool SameTextAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-    return true;
-}
-
 // Blanks as the record and settings texts know them: every control character and the space.
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
@@ -127,7 +120,7 @@ bool FindField(std::string_view text, std::string_view value, int& index, bool c
     ForEachPart(text, separator, [&](std::string_view part) {
         ++field;
         if (found) return;
-        if (caseSensitive ? part == value : SameTextAscii(part, value)) {
+        if (caseSensitive ? part == value : SameTextIgnoringCase(part, value)) {
             index = field;
             found = true;
         }
@@ -271,10 +264,17 @@ void DeleteCharOnce(std::string& text, int code) {
     if (p != std::string::npos) text.erase(p, 1);
 }
 
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+    return true;
+}
+
 int IndexOfTextInArray(const TStringList& array, std::string_view text) {
     int found = -1;
     for (size_t i = 0; i < array.size(); ++i)
-        if (SameTextAscii(array[i], text)) found = static_cast<int>(i);
+        if (SameTextIgnoringCase(array[i], text)) found = static_cast<int>(i);
     return found;
 }
 

@@ -41,6 +41,9 @@ std::string MakeIdentifier(std::string_view text);
 std::string BlankQuotedText(std::string_view text, bool upperCase);
 void DeleteCharOnce(std::string& text, int code);
 int IndexOfTextInArray(const TStringList& array, std::string_view text);
+// Equal texts when the ASCII letters A..Z and a..z are taken as the same; other bytes (8-bit
+// Windows-1252 letters too) must match exactly, whatever the process locale.
+bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 
 // Number routines.
 int32_t StrToIntDefault(std::string_view text, int32_t defaultValue);

@@ -1,9 +1,9 @@
 #include "formats/disk/mgtimage.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "model/headerrecords.h"
+#include "model/textfields.h"
 
 namespace vc {
 
@@ -109,14 +109,8 @@ const std::array<std::string_view, 3> MgtImageKindNames{"Unknown", "MGT (double-
                                                         "DSK/IMG (double-sided, 80 tracks)"};
 
 int FindMGTFileType(std::string_view name) {
-    auto lower = [](std::string_view s) {
-        std::string t(s);
-        for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return t;
-    };
-    const std::string wanted = lower(name);
     for (size_t i = 0; i < MgtFileTypeNames.size(); ++i)
-        if (lower(MgtFileTypeNames[i]) == wanted) return static_cast<int>(i);
+        if (SameTextIgnoringCase(MgtFileTypeNames[i], name)) return static_cast<int>(i);
     return -1;
 }
 

@@ -1,11 +1,11 @@
 #include "formats/tape/snaformat.h"
 
-#include <cctype>
 #include <vector>
 
 #include "model/blockformats.h"
 #include "model/formatregistry.h"
 #include "model/snapshotmemory.h"
+#include "model/textfields.h"
 
 namespace vc {
 
@@ -138,14 +138,6 @@ int ReadSna(TSpectrumFile& doc, ByteReader& r) {
     GetPagedBanks(1, port7ffd, 0, view);
     AddPagedBanksBlock(doc, view);
     return snaOk;
-}
-
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 // The TR-DOS flag of a 128K file from the document's snaswitch block: 0 without one, -1 when the

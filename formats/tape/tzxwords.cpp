@@ -11,17 +11,6 @@ const char* const ExtraBitsTexts[2] = {"before the byte", "after the byte"};
 const char* const MsxFileTypeTexts[4] = {"", "binary data", "ASCII text", "tokenized BASIC"};
 const char* const MsxBaudTexts[3] = {"1200 baud", "2400 baud", "custom speed"};
 
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 namespace {
 
 int FindIn(const char* const* table, int first, int count, std::string_view text, int missing) {

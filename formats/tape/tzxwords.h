@@ -1,8 +1,10 @@
 // Words that TZX block descriptions show for numbers, and their lookups (text compared without regard
-// to case). The data block composer offers and parses the same words.
+// to case, SameTextIgnoringCase). The data block composer offers and parses the same words.
 #pragma once
 
 #include <string_view>
+
+#include "model/textfields.h"  // SameTextIgnoringCase, which the lookups use
 
 namespace vc {
 
@@ -11,8 +13,6 @@ extern const char* const BitOrderTexts[2];       // "LS bit first", "MS bit firs
 extern const char* const ExtraBitsTexts[2];      // "before the byte", "after the byte"
 extern const char* const MsxFileTypeTexts[4];    // [1..3]: "binary data", "ASCII text", "tokenized BASIC"
 extern const char* const MsxBaudTexts[3];        // "1200 baud", "2400 baud", "custom speed"
-
-bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 
 // 1..3, 0 when unknown.
 int FindMSXFileType(std::string_view text);
