@@ -13,32 +13,14 @@
 #include "model/newblocks.h"
 #include "model/spectrumfile.h"
 #include "model/textfields.h"
+#include "support/tapblocks.h"
 #include "support/testsupport.h"
 
 namespace vc {
 namespace {
 
-RawBytes TapBlock(uint8_t flag, const RawBytes& body) {
-    RawBytes block(1, static_cast<char>(flag));
-    block += body;
-    uint8_t parity = 0;
-    for (char c : block) parity ^= static_cast<uint8_t>(c);
-    block.push_back(static_cast<char>(parity));
-    RawBytes out;
-    out.push_back(static_cast<char>(block.size() & 0xFF));
-    out.push_back(static_cast<char>(block.size() >> 8));
-    return out + block;
-}
-
-RawBytes TapeHeader(uint8_t type, const std::string& name, int length, int param1, int param2) {
-    RawBytes h(1, static_cast<char>(type));
-    h += (name + "          ").substr(0, 10);
-    for (int v : {length, param1, param2}) {
-        h.push_back(static_cast<char>(v & 0xFF));
-        h.push_back(static_cast<char>(v >> 8));
-    }
-    return h;
-}
+using test::TapBlock;
+using test::TapeHeader;
 
 RawBytes Bytes(size_t n, int seed) {
     RawBytes b(n, '\0');
