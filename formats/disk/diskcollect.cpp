@@ -25,6 +25,45 @@ bool HeaderValues(const TSpectrumFile& doc, int index, blocktypes type, std::vec
     return true;
 }
 
+bool IsArrayText(std::string_view text, bool charArray) {
+    const std::string_view tail = charArray ? "$()" : "()";
+    if (text.size() != tail.size() + 1 || text.substr(1) != tail) return false;
+    const char c = text[0];
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+int64_t ProgramHeaderLength(const std::vector<std::string>& values, bool withLine) {
+    const size_t at = withLine ? 2 : 1;
+    const int64_t prog = ValueNumber(values, at), vars = ValueNumber(values, at + 1);
+    if (!In16(prog) || !In16(vars) || prog + vars > 65535) return -1;
+    if (withLine && !In16(ValueNumber(values, 1))) return -1;
+    return prog + vars;
+}
+
+int64_t ArrayHeaderLength(const std::vector<std::string>& values, bool charArray) {
+    if (!IsArrayText(ValueText(values, 1), charArray) || !In16(ValueNumber(values, 2))) return -1;
+    return ValueNumber(values, 2);
+}
+
+int64_t BytesHeaderLength(const std::vector<std::string>& values) {
+    if (!In16(ValueNumber(values, 1)) || !In16(ValueNumber(values, 2))) return -1;
+    return ValueNumber(values, 2);
+}
+
+TDiskFormatValues DiskFormatValuesOf(const Tcommondiskimage& image, int reservedArea) {
+    int sectionCount = 0, sectionSize = 0;
+    return TDiskFormatValues{image.Sides(),
+                             image.Tracks(),
+                             image.SectorsPerTrack(),
+                             image.SectorSize(),
+                             image.BlockSize(),
+                             image.BlockCount(),
+                             static_cast<int>(image.AreaOffset(reservedArea)),
+                             image.ReservedTracks(),
+                             image.DirectorySize(sectionCount, sectionSize),
+                             image.EntryCount()};
+}
+
 int ValueNumber(const std::vector<std::string>& values, size_t n) {
     return n < values.size() ? StrToIntDefault(values[n], -1) : -1;
 }

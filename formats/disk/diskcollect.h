@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/disk/diskimage.h"
 #include "model/blockformats.h"
+#include "model/diskinfo.h"
 #include "model/spectrumfile.h"
 
 namespace vc {
@@ -22,6 +24,25 @@ bool HeaderValues(const TSpectrumFile& doc, int index, blocktypes type, std::vec
 // Value n (from 0) as a number, -1 when it is missing or no number.
 int ValueNumber(const std::vector<std::string>& values, size_t n);
 std::string ValueText(const std::vector<std::string>& values, size_t n);
+
+// Whether a value fits a 16-bit field of a record.
+inline bool In16(int64_t v) { return v >= 0 && v <= 65535; }
+// An array name as the readers describe it: a letter and "()" (number array) or "$()" (character
+// array); the writers take the letter from it.
+bool IsArrayText(std::string_view text, bool charArray);
+// The body length of a program header's values (name, [line,] program, variables, ...), -1 when a
+// length or the line does not fit 16 bits or the two lengths together exceed 65535 (code 10).
+int64_t ProgramHeaderLength(const std::vector<std::string>& values, bool withLine);
+// The body length of an array header's values (name, array name, length, ...), -1 when the array
+// name or the length is not one (code 11 for numbers, 12 for characters).
+int64_t ArrayHeaderLength(const std::vector<std::string>& values, bool charArray);
+// The body length of a bytes header's values (name, start, length, ...), -1 when the start or the
+// length does not fit 16 bits (code 13).
+int64_t BytesHeaderLength(const std::vector<std::string>& values);
+
+// The geometry and directory figures of a loaded image for its format blocks; reservedArea is the
+// area whose offset is the size reserved before the files.
+TDiskFormatValues DiskFormatValuesOf(const Tcommondiskimage& image, int reservedArea);
 
 // Takes the body after the header at index: a run of fragments merged, or the next block when its
 // type is accepted. expected < 0 takes any length. A fragment block taken alone is broken (state 2)

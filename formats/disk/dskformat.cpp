@@ -21,15 +21,6 @@ uint16_t Word(std::string_view bytes, size_t at) {
     return static_cast<uint16_t>(r.peekU8(at) | (r.peekU8(at + 1) << 8));
 }
 
-bool IsArrayText(std::string_view text, bool charArray) {
-    const std::string_view tail = charArray ? "$()" : "()";
-    if (text.size() != tail.size() + 1 || text.substr(1) != tail) return false;
-    const char c = text[0];
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool In16(int v) { return v >= 0 && v <= 65535; }
-
 const Tblockarray ProgramBodies{standardblock, fragmentblock, programblock, varsblock};
 const Tblockarray ArrayBodies{standardblock, fragmentblock};
 const Tblockarray CodeBodies{standardblock, fragmentblock, romblock,   screensblock, sysvarblock, channelblock,
@@ -45,26 +36,22 @@ uint8_t CollectPlus3File(const TSpectrumFile& doc, int& index, blocktypes type, 
     std::string attributes = v.empty() ? std::string() : v.back();
     switch (type) {
         case dskprogramheader:
-        case dskprogramlineheader: {
-            const size_t at = type == dskprogramlineheader ? 2 : 1;
-            const int prog = ValueNumber(v, at), vars = ValueNumber(v, at + 1);
-            if (!In16(prog) || !In16(vars) || prog + vars > 65535) return 10;
-            if (type == dskprogramlineheader && !In16(ValueNumber(v, 1))) return 10;
-            expected = prog + vars;
+        case dskprogramlineheader:
+            expected = ProgramHeaderLength(v, type == dskprogramlineheader);
+            if (expected < 0) return 10;
             accepted = &ProgramBodies;
             break;
-        }
         case dsknumheader:
         case dskalphaheader: {
             const bool alpha = type == dskalphaheader;
-            if (!IsArrayText(ValueText(v, 1), alpha) || !In16(ValueNumber(v, 2))) return alpha ? 12 : 11;
-            expected = ValueNumber(v, 2);
+            expected = ArrayHeaderLength(v, alpha);
+            if (expected < 0) return alpha ? 12 : 11;
             accepted = &ArrayBodies;
             break;
         }
         case dskbyteheader:
-            if (!In16(ValueNumber(v, 1)) || !In16(ValueNumber(v, 2))) return 13;
-            expected = ValueNumber(v, 2);
+            expected = BytesHeaderLength(v);
+            if (expected < 0) return 13;
             break;
         case dskscreensheader:
             expected = 6912;
@@ -334,17 +321,7 @@ uint8_t LoadDSKFile(TSpectrumFile& doc, std::string_view stream, const std::stri
                     doc.AddBlock(tzxcustominfoblock, {std::string("Invalid/Custom image data")}, bytes,
                                  static_cast<int>(bytes.size()), -1, false);
             } else {
-                int sc = 0, ss = 0;
-                TDiskFormatValues v{image->Sides(),
-                                    image->Tracks(),
-                                    image->SectorsPerTrack(),
-                                    image->SectorSize(),
-                                    image->BlockSize(),
-                                    image->BlockCount(),
-                                    static_cast<int>(image->AreaOffset(1)),
-                                    image->ReservedTracks(),
-                                    image->DirectorySize(sc, ss),
-                                    image->EntryCount()};
+                const TDiskFormatValues v = DiskFormatValuesOf(*image, 1);
                 AddDskFormatBlocks(doc, image->Kind, type, v);
                 image->ReadDirectory();
                 if (!image->VolumeLabel.empty()) doc.AddInfoBlock(volumelabel, {image->VolumeLabel}, false);

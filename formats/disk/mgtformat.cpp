@@ -27,19 +27,11 @@ void PutWord(RawBytes& bytes, size_t at, int value) {
     bytes[at] = static_cast<char>(value & 0xFF);
     bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
 }
-bool In16(int64_t v) { return v >= 0 && v <= 65535; }
 
 std::string Lower(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return text;
-}
-
-bool IsArrayText(std::string_view text, bool charArray) {
-    const std::string_view tail = charArray ? "$()" : "()";
-    if (text.size() != tail.size() + 1 || text.substr(1) != tail) return false;
-    const char c = text[0];
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 // Entry types whose files the blocks cannot describe: EDOS, SAM and unknown ones.
@@ -193,21 +185,20 @@ uint8_t CollectMgtHeader(const TSpectrumFile& doc, int& index, blocktypes type, 
         case mgtprogramheader:
         case mgtprogramlineheader: {
             const bool line = type == mgtprogramlineheader;
-            const size_t at = line ? 2 : 1;
-            if (!In16(n(at)) || !In16(n(at + 1)) || n(at) + n(at + 1) > 65535 || !In16(n(line ? 5 : 4)) ||
-                (line && !In16(n(1))))
-                return 10;
-            return CollectMgtFile(false, path, ProgramBodies, n(at) + n(at + 1), index, doc, list);
+            const int64_t length = ProgramHeaderLength(v, line);
+            if (length < 0 || !In16(n(line ? 5 : 4))) return 10;
+            return CollectMgtFile(false, path, ProgramBodies, length, index, doc, list);
         }
         case mgtnumheader:
         case mgtalphaheader: {
             const bool alpha = type == mgtalphaheader;
-            if (!IsArrayText(ValueText(v, 1), alpha) || !In16(n(2)) || !In16(n(4))) return alpha ? 12 : 11;
-            return CollectMgtFile(false, path, ArrayBodies, n(2), index, doc, list);
+            const int64_t length = ArrayHeaderLength(v, alpha);
+            if (length < 0 || !In16(n(4))) return alpha ? 12 : 11;
+            return CollectMgtFile(false, path, ArrayBodies, length, index, doc, list);
         }
         case mgtbyteheader:
         case mgtbyteautostartheader:
-            if (!In16(n(1)) || !In16(n(2)) || (type == mgtbyteautostartheader && !In16(n(4)))) return 13;
+            if (BytesHeaderLength(v) < 0 || (type == mgtbyteautostartheader && !In16(n(4)))) return 13;
             return CollectMgtFile(false, path, CodeBodies, n(2), index, doc, list);
         case mgtscreensheader:
         case mgtscreensautostartheader:
@@ -660,17 +651,7 @@ uint8_t LoadMGTFile(int kind, TSpectrumFile& doc, std::string_view stream, const
         code = image->LoadFromStream(stream);
         if (code == dfOk) {
             doc.AddFileTypeBlock(mgtfile, crcText, size, true);
-            int sc = 0, ss = 0;
-            TDiskFormatValues v{image->Sides(),
-                                image->Tracks(),
-                                image->SectorsPerTrack(),
-                                image->SectorSize(),
-                                image->BlockSize(),
-                                image->BlockCount(),
-                                static_cast<int>(image->AreaOffset(0)),
-                                image->ReservedTracks(),
-                                image->DirectorySize(sc, ss),
-                                image->EntryCount()};
+            const TDiskFormatValues v = DiskFormatValuesOf(*image, 0);
             AddMgtFormatBlocks(doc, kind, v);
             AddMgtDirectoryBlocks(doc, "", *image, progress);
         }

@@ -22,7 +22,6 @@ constexpr int64_t StreamConnectedLength = 651264;
 
 uint8_t At(std::string_view bytes, size_t index) { return index < bytes.size() ? static_cast<uint8_t>(bytes[index]) : 0; }
 uint16_t Word(std::string_view bytes, size_t at) { return static_cast<uint16_t>(At(bytes, at) | (At(bytes, at + 1) << 8)); }
-bool In16(int v) { return v >= 0 && v <= 65535; }
 
 std::string TypeText(uint8_t c) {
     if (c == '#' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) return std::string{'"', static_cast<char>(c), '"'};
@@ -41,13 +40,6 @@ int TypeFromText(const std::string& text) {
         return value <= 255 ? value : -1;
     }
     return -1;
-}
-
-bool IsArrayText(std::string_view text, bool charArray) {
-    const std::string_view tail = charArray ? "$()" : "()";
-    if (text.size() != tail.size() + 1 || text.substr(1) != tail) return false;
-    const char c = text[0];
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 const Tblockarray ProgramBodies{standardblock, fragmentblock, programblock, varsblock};
@@ -69,26 +61,22 @@ uint8_t CollectTrdFile(const TSpectrumFile& doc, int& index, blocktypes type, Tc
     int autostart = -1;
     switch (type) {
         case trdprogramheader:
-        case trdprogramlineheader: {
-            const size_t at = type == trdprogramlineheader ? 2 : 1;
-            const int prog = ValueNumber(v, at), vars = ValueNumber(v, at + 1);
-            if (!In16(prog) || !In16(vars) || prog + vars > 65535) return 10;
-            if (type == trdprogramlineheader && !In16(ValueNumber(v, 1))) return 10;
-            expected = prog + vars;
+        case trdprogramlineheader:
+            expected = ProgramHeaderLength(v, type == trdprogramlineheader);
+            if (expected < 0) return 10;
             accepted = &ProgramBodies;
             break;
-        }
         case trdnumheader:
         case trdalphaheader: {
             const bool alpha = type == trdalphaheader;
-            if (!IsArrayText(ValueText(v, 1), alpha) || !In16(ValueNumber(v, 2))) return alpha ? 12 : 11;
-            expected = ValueNumber(v, 2);
+            expected = ArrayHeaderLength(v, alpha);
+            if (expected < 0) return alpha ? 12 : 11;
             accepted = &ArrayBodies;
             break;
         }
         case trdbyteheader:
-            if (!In16(ValueNumber(v, 1)) || !In16(ValueNumber(v, 2))) return 13;
-            expected = ValueNumber(v, 2);
+            expected = BytesHeaderLength(v);
+            if (expected < 0) return 13;
             break;
         case trdscreensheader:
             expected = 6912;
@@ -461,17 +449,7 @@ uint8_t LoadTRDFile(TSpectrumFile& doc, std::string_view stream, const std::stri
         code = image->LoadFromStream(stream);
         if (code == dfOk) {
             doc.AddFileTypeBlock(trdfile, crcText, size, true);
-            int sc = 0, ss = 0;
-            TDiskFormatValues v{image->Sides(),
-                                image->Tracks(),
-                                image->SectorsPerTrack(),
-                                image->SectorSize(),
-                                image->BlockSize(),
-                                image->BlockCount(),
-                                static_cast<int>(image->AreaOffset(0)),
-                                image->ReservedTracks(),
-                                image->DirectorySize(sc, ss),
-                                image->EntryCount()};
+            const TDiskFormatValues v = DiskFormatValuesOf(*image, 0);
             AddTrdFormatBlocks(doc, image->GetGeometry(), v);
             if (!image->VolumeLabel.empty()) doc.AddInfoBlock(volumelabel, {image->VolumeLabel}, false);
             image->ReadDirectory();
