@@ -9,11 +9,9 @@
 
 namespace vc {
 
-void NewDskImage(TSpectrumFile& doc, int formatIndex, int imageKind) {
-    doc.FreeDiskImage();
-    if (formatIndex < 0 || formatIndex > 3) formatIndex = 0;
+std::unique_ptr<TDSKImage> NewFormattedDskImage(int formatIndex, uint8_t kind) {
     auto image = std::make_unique<TDSKImage>("Vellumcrag");
-    image->Kind = imageKind == 0 ? 0 : 1;
+    image->Kind = kind;
     TDSKFormatSpecification f(formatIndex);
     TDSKSpecification& s = *image->Disk->Specification;
     s.SetFormatType(static_cast<uint8_t>(formatIndex));
@@ -31,7 +29,13 @@ void NewDskImage(TSpectrumFile& doc, int formatIndex, int imageKind) {
     s.SetDoubleTrack(f.TracksPerSide > 50 ? 1 : 0);
     image->Disk->Format(f);
     s.WriteToBootSector();
-    doc.SetDiskImage(std::move(image));
+    return image;
+}
+
+void NewDskImage(TSpectrumFile& doc, int formatIndex, int imageKind) {
+    doc.FreeDiskImage();
+    if (formatIndex < 0 || formatIndex > 3) formatIndex = 0;
+    doc.SetDiskImage(NewFormattedDskImage(formatIndex, imageKind == 0 ? 0 : 1));
 }
 
 void NewTrdImage(TSpectrumFile& doc, int diskType) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "formats/disk/diskdocument.h"
 #include "formats/disk/dskimage.h"
 #include "support/testsupport.h"
 
@@ -11,25 +12,7 @@ namespace vc::test {
 
 // A new image formatted with the preset, its specification set and written to the boot sector.
 inline std::unique_ptr<TDSKImage> FormattedDsk(int preset, uint8_t kind = 0) {
-    auto image = std::make_unique<TDSKImage>("Vellumcrag");
-    image->Kind = kind;
-    TDSKFormatSpecification f(preset);
-    TDSKSpecification& s = *image->Disk->Specification;
-    s.SetFormatType(static_cast<uint8_t>(preset));
-    s.SetSidedness(f.Sidedness);
-    s.SetBlockSize(f.BlockSize);
-    s.SetDirectoryBlocks(f.DirectoryBlocks);
-    s.SetFormatGap(f.FormatGap);
-    s.SetReadWriteGap(f.ReadWriteGap);
-    s.SetReservedTracks(f.ReservedTracks);
-    s.SetSectorsPerTrack(f.SectorsPerTrack);
-    s.SetSectorSizeCode(f.SectorSizeCode);
-    s.SetSectorSize(f.SectorSize);
-    s.SetTracksPerSide(static_cast<uint8_t>(f.TracksPerSide));
-    s.SetDoubleTrack(f.TracksPerSide > 50 ? 1 : 0);
-    image->Disk->Format(f);
-    s.WriteToBootSector();
-    return image;
+    return NewFormattedDskImage(preset, kind);
 }
 
 // Puts files on a formatted image: data from block FirstDataBlock on, entries from entry 0 on.
