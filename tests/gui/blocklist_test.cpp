@@ -17,31 +17,14 @@
 #include "platform/qt/blockclipboard.h"
 #include "platform/registry.h"
 #include "support/testsupport.h"
+#include "tarnwick_fixture.h"
 #include "tarnwick/mainform.h"
 #include "tarnwick/tarnwickapp.h"
 
 namespace vc {
 namespace {
 
-class TarnwickLargeEdits : public ::testing::Test {
-protected:
-    void SetUp() override {
-        SetSettingsDirectory(settings.path());
-        SetCommandLineArguments(std::vector<std::string>{});
-        forms = std::make_unique<TTarnwickForms>();
-        SetUserInterface(&ui);
-    }
-    void TearDown() override {
-        SetUserInterface(nullptr);
-        forms.reset();
-        SetSettingsDirectory({});
-    }
-    Tmainform& W() { return *forms->Mainform(); }
-
-    test::TempDir settings;
-    TScriptedUserInterface ui;
-    std::unique_ptr<TTarnwickForms> forms;
-};
+using TarnwickLargeEdits = test::TarnwickFormsTest;
 
 TEST_F(TarnwickLargeEdits, TwentyThousandBlocksPastedIntoAHundredThousandAndDeletedAgain) {
     TSpectrumFile& doc = W().SpectrumFile();

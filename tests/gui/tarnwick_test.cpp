@@ -28,7 +28,9 @@
 #include "model/selection.h"
 #include "platform/commandline.h"
 #include "platform/qt/blockclipboard.h"
+#include "support/tapblocks.h"
 #include "support/testsupport.h"
+#include "tarnwick_fixture.h"
 #include "tarnwick/aboutform.h"
 #include "tarnwick/mainform.h"
 #include "tarnwick/tarnwickapp.h"
@@ -38,37 +40,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One TAP block: length, flag, bytes, XOR checksum.
-void AddTapBlock(RawBytes& tap, uint8_t flag, const RawBytes& body) {
-    RawBytes block(1, static_cast<char>(flag));
-    block += body;
-    uint8_t sum = 0;
-    for (char c : block) sum ^= static_cast<uint8_t>(c);
-    block.push_back(static_cast<char>(sum));
-    tap.push_back(static_cast<char>(block.size() & 0xFF));
-    tap.push_back(static_cast<char>(block.size() >> 8));
-    tap += block;
-}
-
 // A CODE header "name" and its data of the given length.
 RawBytes TapWithCode(const std::string& name, int length) {
-    RawBytes header;
-    header.push_back(3);  // bytes
-    std::string padded = (name + "          ").substr(0, 10);
-    header += padded;
-    auto le16 = [&](int v) {
-        header.push_back(static_cast<char>(v & 0xFF));
-        header.push_back(static_cast<char>((v >> 8) & 0xFF));
-    };
-    le16(length);
-    le16(32768);
-    le16(32768);
-    RawBytes tap;
-    AddTapBlock(tap, 0x00, header);
     RawBytes data;
     for (int i = 0; i < length; ++i) data.push_back(static_cast<char>(i * 7));
-    AddTapBlock(tap, 0xFF, data);
-    return tap;
+    return test::TapBlock(0x00, test::TapeHeader(3, name, static_cast<uint16_t>(length), 32768, 32768)) +
+           test::TapBlock(0xFF, data);
 }
 
 // The same blocks as standard speed data blocks of a TZX file.
@@ -84,21 +61,8 @@ RawBytes TzxFromTap(const RawBytes& tap) {
     return tzx;
 }
 
-class TarnwickWindow : public ::testing::Test {
+class TarnwickWindow : public test::TarnwickFormsTest {
 protected:
-    void SetUp() override {
-        SetSettingsDirectory(settings.path());
-        SetCommandLineArguments(std::vector<std::string>{});
-        forms = std::make_unique<TTarnwickForms>();
-        SetUserInterface(&ui);
-    }
-    void TearDown() override {
-        SetUserInterface(nullptr);
-        forms.reset();
-        SetCommandLineArguments(std::vector<std::string>{});
-        SetSettingsDirectory({});
-    }
-    Tmainform& W() { return *forms->Mainform(); }
     void Start(std::vector<std::string> arguments) {
         SetCommandLineArguments(std::move(arguments));
         W().ApplicationActivate();
@@ -119,11 +83,6 @@ protected:
         return path;
     }
     bool HaveTapeFormats() { return FindReader(wendletapefile) && FindWriter(wendletapefile); }
-
-    test::TempDir settings;
-    test::TempDir files;
-    TScriptedUserInterface ui;
-    std::unique_ptr<TTarnwickForms> forms;
 };
 
 TEST_F(TarnwickWindow, InOrlinspireReadsAndWritesItsOwnSettingsKey) {

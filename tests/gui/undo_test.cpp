@@ -24,27 +24,17 @@
 #include "platform/commandline.h"
 #include "platform/qt/blockclipboard.h"
 #include "platform/registry.h"
+#include "support/tapblocks.h"
 #include "support/testsupport.h"
+#include "tarnwick_fixture.h"
 #include "tarnwick/mainform.h"
 #include "tarnwick/tarnwickapp.h"
 
 namespace vc {
 namespace {
 
-class TarnwickUndo : public ::testing::Test {
+class TarnwickUndo : public test::TarnwickFormsTest {
 protected:
-    void SetUp() override {
-        SetSettingsDirectory(settings.path());
-        SetCommandLineArguments(std::vector<std::string>{});
-        forms = std::make_unique<TTarnwickForms>();
-        SetUserInterface(&ui);
-    }
-    void TearDown() override {
-        SetUserInterface(nullptr);
-        forms.reset();
-        SetSettingsDirectory({});
-    }
-    Tmainform& W() { return *forms->Mainform(); }
     TSpectrumFile& Doc() { return W().SpectrumFile(); }
     QAction* A(const char* name) { return W().Action(QString::fromLatin1(name)); }
     // Runs an action as the user would: the states first, then the command if it is enabled.
@@ -111,11 +101,6 @@ protected:
         W().RecordUndo(0);
         W().setbuttonstates();
     }
-
-    test::TempDir settings;
-    test::TempDir files;
-    TScriptedUserInterface ui;
-    std::unique_ptr<TTarnwickForms> forms;
 };
 
 TEST_F(TarnwickUndo, UndoAndRedoGiveBackEveryStateOfASequenceOfEdits) {
@@ -217,29 +202,9 @@ TEST_F(TarnwickUndo, TheRangeSettingBoundsTheHistory) {
     EXPECT_EQ(W().UndoList().Count(), 2);
 }
 
-// One TAP block: length, flag, bytes, XOR checksum.
-void AddTapBlock(RawBytes& tap, uint8_t flag, const RawBytes& body) {
-    RawBytes block(1, static_cast<char>(flag));
-    block += body;
-    uint8_t sum = 0;
-    for (char c : block) sum ^= static_cast<uint8_t>(c);
-    block.push_back(static_cast<char>(sum));
-    tap.push_back(static_cast<char>(block.size() & 0xFF));
-    tap.push_back(static_cast<char>(block.size() >> 8));
-    tap += block;
-}
-
 RawBytes TapWithCode(const std::string& name, int length) {
-    RawBytes header(1, 3);
-    header += (name + "          ").substr(0, 10);
-    for (int v : {length, 32768, 32768}) {
-        header.push_back(static_cast<char>(v & 0xFF));
-        header.push_back(static_cast<char>((v >> 8) & 0xFF));
-    }
-    RawBytes tap;
-    AddTapBlock(tap, 0x00, header);
-    AddTapBlock(tap, 0xFF, RawBytes(static_cast<size_t>(length), static_cast<char>(name[0])));
-    return tap;
+    return test::TapBlock(0x00, test::TapeHeader(3, name, static_cast<uint16_t>(length), 32768, 32768)) +
+           test::TapBlock(0xFF, RawBytes(static_cast<size_t>(length), static_cast<char>(name[0])));
 }
 
 TEST_F(TarnwickUndo, UndoingAReceivedFileGivesBackTheFileTheOldBlocksBelongTo) {
