@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth
   fuse-emulator-utils libspectrum-dev zmakebas pasmo libdsk-utils cpmtools
+  libz80ex-dev opense-basic
 )
 
 install_missing() {

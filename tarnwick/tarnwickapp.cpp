@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "dialogs/composer/composercore.h"
 #include "dialogs/confirmationform.h"
+#include "formats/basicloaders.h"
 #include "formats/formats.h"
 #include "formats/picture/qtpicture.h"
 #include "platform/registry.h"
@@ -18,6 +20,13 @@ TTarnwickForms::TTarnwickForms() {
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     RegisterFormats();
     InstallQtPictureDecoder();
+    // The data block composer builds its loader types with the generators.
+    TComposerServices& loaders = ComposerServices();
+    loaders.AddStandardLoader = AddStandardLoader;
+    loaders.AddScreenLoader = AddScreenLoader;
+    loaders.AddTurboLoader = AddTurboLoader;
+    loaders.AddTurboScreenLoader = AddTurboScreenLoader;
+    loaders.AddBetaBasicLoader = AddBetaBasicLoader;
     mainform_ = std::make_unique<Tmainform>();
     ui_ = std::make_unique<TQtUserInterface>(mainform_.get());
     SetUserInterface(ui_.get());

@@ -1,0 +1,3 @@
+; placeholder
+  org 64036
+  ret
