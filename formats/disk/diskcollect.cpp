@@ -64,6 +64,14 @@ TDiskFormatValues DiskFormatValuesOf(const Tcommondiskimage& image, int reserved
                              image.EntryCount()};
 }
 
+bool SameDiskFormat(const Tcommondiskimage& image, const TDiskFormatValues& v, int reservedArea) {
+    int sectionCount = 0, sectionSize = 0;
+    return image.Sides() == v.Sides && image.Tracks() == v.Tracks && image.SectorsPerTrack() == v.SectorsPerTrack &&
+           image.SectorSize() == v.SectorSize && image.BlockSize() == v.BlockSize &&
+           image.AreaOffset(reservedArea) == v.ReservedSize && image.ReservedTracks() == v.ReservedTracks &&
+           image.DirectorySize(sectionCount, sectionSize) == v.DirectorySize;
+}
+
 int ValueNumber(const std::vector<std::string>& values, size_t n) {
     return n < values.size() ? StrToIntDefault(values[n], -1) : -1;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,23 @@ int64_t BytesHeaderLength(const std::vector<std::string>& values);
 // The geometry and directory figures of a loaded image for its format blocks; reservedArea is the
 // area whose offset is the size reserved before the files.
 TDiskFormatValues DiskFormatValuesOf(const Tcommondiskimage& image, int reservedArea);
+// Whether the image held has the geometry and directory the format blocks ask for, so that the
+// writer may put the files on it rather than on a new image.
+bool SameDiskFormat(const Tcommondiskimage& image, const TDiskFormatValues& v, int reservedArea);
+
+// Runs a writer's save(freeAmount, neededAmount), an exception taken as an internal error, and
+// reports its code with the amounts a lack of room shows.
+template <class Save>
+uint8_t ReportedDiskSave(bool showErrors, Save&& save) {
+    int64_t freeAmount = 0, neededAmount = 0;
+    uint8_t code = 0;
+    try {
+        code = save(freeAmount, neededAmount);
+    } catch (const std::exception&) {
+        code = dfInternalError;
+    }
+    return ReportDiskFormatResult(code, showErrors, freeAmount, neededAmount);
+}
 
 // Takes the body after the header at index: a run of fragments merged, or the next block when its
 // type is accepted. expected < 0 takes any length. A fragment block taken alone is broken (state 2)

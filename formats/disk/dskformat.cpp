@@ -124,11 +124,7 @@ uint8_t SaveDsk(TSpectrumFile& doc, RawBytes& stream, bool& blocksLeftOut, TProg
     bool matches = false;
     if (image) {
         const TDSKSpecification& s = *image->Disk->Specification;
-        int a = 0, b = 0;
-        matches = s.FormatType == type && image->Sides() == v.Sides && image->Tracks() == v.Tracks &&
-                  image->SectorsPerTrack() == v.SectorsPerTrack && image->SectorSize() == v.SectorSize &&
-                  image->BlockSize() == v.BlockSize && image->AreaOffset(1) == v.ReservedSize &&
-                  image->ReservedTracks() == v.ReservedTracks && image->DirectorySize(a, b) == v.DirectorySize;
+        matches = s.FormatType == type && SameDiskFormat(*image, v, 1);
     }
     if (!matches) {
         if (doc.DiskImage() && !ConfirmImageReplacement()) return dfCancelled;
@@ -365,14 +361,9 @@ uint8_t LoadDSKFile(TSpectrumFile& doc, std::string_view stream, const std::stri
 uint8_t SaveDSKFile(TSpectrumFile& doc, RawBytes& stream, bool& blocksLeftOut, bool showErrors,
                     TProgress* progress) {
     blocksLeftOut = false;
-    int64_t freeAmount = 0, neededAmount = 0;
-    uint8_t code = dfOk;
-    try {
-        code = SaveDsk(doc, stream, blocksLeftOut, progress, freeAmount, neededAmount);
-    } catch (const std::exception&) {
-        code = dfInternalError;
-    }
-    return ReportDiskFormatResult(code, showErrors, freeAmount, neededAmount);
+    return ReportedDiskSave(showErrors, [&](int64_t& freeAmount, int64_t& neededAmount) {
+        return SaveDsk(doc, stream, blocksLeftOut, progress, freeAmount, neededAmount);
+    });
 }
 
 void RegisterDskFormat() {

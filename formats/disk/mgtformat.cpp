@@ -400,11 +400,7 @@ uint8_t SaveMgt(bool isImg, TSpectrumFile& doc, RawBytes& stream, bool& blocksLe
     auto* image = dynamic_cast<TMGTimage*>(doc.DiskImage());
     bool matches = false;
     if (image) {
-        int a = 0, b = 0;
-        matches = image->GetImageKind() == kind && image->Sides() == v.Sides && image->Tracks() == v.Tracks &&
-                  image->SectorsPerTrack() == v.SectorsPerTrack && image->SectorSize() == v.SectorSize &&
-                  image->BlockSize() == v.BlockSize && image->AreaOffset(0) == v.ReservedSize &&
-                  image->ReservedTracks() == v.ReservedTracks && image->DirectorySize(a, b) == v.DirectorySize;
+        matches = image->GetImageKind() == kind && SameDiskFormat(*image, v, 0);
     }
     if (matches) {
         if ((isImg ? 2 : 1) != kind) return 21;
@@ -665,14 +661,9 @@ uint8_t LoadMGTFile(int kind, TSpectrumFile& doc, std::string_view stream, const
 uint8_t SaveMGTFile(bool isImg, TSpectrumFile& doc, RawBytes& stream, bool& blocksLeftOut, bool showErrors,
                     TProgress* progress) {
     blocksLeftOut = false;
-    int64_t freeAmount = 0, neededAmount = 0;
-    uint8_t code = dfOk;
-    try {
-        code = SaveMgt(isImg, doc, stream, blocksLeftOut, progress, freeAmount, neededAmount);
-    } catch (const std::exception&) {
-        code = dfInternalError;
-    }
-    return ReportDiskFormatResult(code, showErrors, freeAmount, neededAmount);
+    return ReportedDiskSave(showErrors, [&](int64_t& freeAmount, int64_t& neededAmount) {
+        return SaveMgt(isImg, doc, stream, blocksLeftOut, progress, freeAmount, neededAmount);
+    });
 }
 
 void RegisterMgtFormats() {

@@ -134,11 +134,7 @@ uint8_t SaveTrd(TSpectrumFile& doc, RawBytes& stream, bool& blocksLeftOut, TProg
     auto* image = dynamic_cast<TTRDimage*>(doc.DiskImage());
     bool matches = false;
     if (image) {
-        int a = 0, b = 0;
-        matches = image->GetGeometry() == type && image->Sides() == v.Sides && image->Tracks() == v.Tracks &&
-                  image->SectorsPerTrack() == v.SectorsPerTrack && image->SectorSize() == v.SectorSize &&
-                  image->BlockSize() == v.BlockSize && image->AreaOffset(0) == v.ReservedSize &&
-                  image->ReservedTracks() == v.ReservedTracks && image->DirectorySize(a, b) == v.DirectorySize;
+        matches = image->GetGeometry() == type && SameDiskFormat(*image, v, 0);
     }
     if (!matches) {
         if (doc.DiskImage() && !ConfirmImageReplacement()) return dfCancelled;
@@ -310,15 +306,6 @@ uint8_t SaveHobeta(TSpectrumFile& doc, RawBytes& stream, bool& blocksLeftOut) {
     header.push_back(static_cast<char>((checksum >> 8) & 0xFF));
     stream += header + body;
     return dfOk;
-}
-
-template <class F>
-uint8_t Guarded(F&& f) {
-    try {
-        return f();
-    } catch (const std::exception&) {
-        return dfInternalError;
-    }
 }
 
 bool ReadTrdRequest(TLoadRequest& r) {
@@ -525,22 +512,21 @@ uint8_t LoadHobetaFile(bool addTypeBlocks, const std::string& formatText, TSpect
 
 uint8_t SaveTRDFile(TSpectrumFile& doc, RawBytes& stream, bool& blocksLeftOut, bool showErrors, TProgress* progress) {
     blocksLeftOut = false;
-    int64_t freeAmount = 0, neededAmount = 0;
-    const uint8_t code = Guarded([&] { return SaveTrd(doc, stream, blocksLeftOut, progress, freeAmount, neededAmount); });
-    return ReportDiskFormatResult(code, showErrors, freeAmount, neededAmount);
+    return ReportedDiskSave(showErrors, [&](int64_t& freeAmount, int64_t& neededAmount) {
+        return SaveTrd(doc, stream, blocksLeftOut, progress, freeAmount, neededAmount);
+    });
 }
 
 uint8_t SaveSCLFile(TSpectrumFile& doc, RawBytes& stream, bool& blocksLeftOut, bool showErrors, TProgress* progress) {
     blocksLeftOut = false;
-    int64_t freeAmount = 0, neededAmount = 0;
-    const uint8_t code = Guarded([&] { return SaveScl(doc, stream, blocksLeftOut, progress, freeAmount, neededAmount); });
-    return ReportDiskFormatResult(code, showErrors, freeAmount, neededAmount);
+    return ReportedDiskSave(showErrors, [&](int64_t& freeAmount, int64_t& neededAmount) {
+        return SaveScl(doc, stream, blocksLeftOut, progress, freeAmount, neededAmount);
+    });
 }
 
 uint8_t SaveHobetaFile(TSpectrumFile& doc, RawBytes& stream, bool& blocksLeftOut, bool showErrors) {
     blocksLeftOut = false;
-    const uint8_t code = Guarded([&] { return SaveHobeta(doc, stream, blocksLeftOut); });
-    return ReportDiskFormatResult(code, showErrors);
+    return ReportedDiskSave(showErrors, [&](int64_t&, int64_t&) { return SaveHobeta(doc, stream, blocksLeftOut); });
 }
 
 void RegisterTrdFormats() {
