@@ -149,22 +149,33 @@ int WriteTzxPulseSequence(TTzxWriter& w, int first, int last) {
     return tzxOk;
 }
 
+// One item of a pulse text, "length" or "length*repeats", with repeats 1..maxRepeats (1 when not
+// given): tzxOk or the code of what is wrong with it.
+int PulseItemFromText(std::string_view item, int64_t maxRepeats, uint16_t& length, int64_t& repeats) {
+    const size_t star = item.find('*');
+    if (star != std::string_view::npos && item.find('*', star + 1) != std::string_view::npos)
+        return tzxIllegalPulseString;
+    int64_t value = 0;
+    repeats = 1;
+    if (!ParseNumber(item.substr(0, star), value)) return tzxIllegalPulseString;
+    if (value < 0 || value > 65535) return tzxPulseDurationMismatch;
+    if (star != std::string_view::npos) {
+        if (!ParseNumber(item.substr(star + 1), repeats)) return tzxIllegalPulseString;
+        if (repeats < 1 || repeats > maxRepeats) return tzxPulseRepeatsMismatch;
+    }
+    length = static_cast<uint16_t>(value);
+    return tzxOk;
+}
+
 // The runs of a pulse text: each item a length and a repeat count of at least 1, with the codes of
 // PulsesFromText but no limit of 255; 20 for no pulses.
 int PulseRunsFromText(std::string_view text, std::vector<std::pair<uint16_t, int64_t>>& runs) {
     runs.clear();
     for (std::string_view item : SplitAt(text, ',')) {
-        const size_t star = item.find('*');
-        if (star != std::string_view::npos && item.find('*', star + 1) != std::string_view::npos)
-            return tzxIllegalPulseString;
-        int64_t value = 0, repeats = 1;
-        if (!ParseNumber(item.substr(0, star), value)) return tzxIllegalPulseString;
-        if (value < 0 || value > 65535) return tzxPulseDurationMismatch;
-        if (star != std::string_view::npos) {
-            if (!ParseNumber(item.substr(star + 1), repeats)) return tzxIllegalPulseString;
-            if (repeats < 1 || repeats > INT32_MAX) return tzxPulseRepeatsMismatch;
-        }
-        runs.push_back({static_cast<uint16_t>(value), repeats});
+        uint16_t length = 0;
+        int64_t repeats = 1;
+        if (const int code = PulseItemFromText(item, INT32_MAX, length, repeats); code != tzxOk) return code;
+        runs.push_back({length, repeats});
     }
     if (runs.empty()) return 20;  // "Pulse string has no pulses!"
     return tzxOk;
@@ -814,19 +825,12 @@ std::string PulsesToText(const uint16_t* pulses, size_t count) {
 int PulsesFromText(std::string_view text, std::vector<uint16_t>& pulses) {
     pulses.clear();
     for (std::string_view item : SplitAt(text, ',')) {
-        const size_t star = item.find('*');
-        if (star != std::string_view::npos && item.find('*', star + 1) != std::string_view::npos)
-            return tzxIllegalPulseString;
-        int64_t value = 0, repeats = 1;
-        if (!ParseNumber(item.substr(0, star), value)) return tzxIllegalPulseString;
-        if (value < 0 || value > 65535) return tzxPulseDurationMismatch;
-        if (star != std::string_view::npos) {
-            if (!ParseNumber(item.substr(star + 1), repeats)) return tzxIllegalPulseString;
-            if (repeats < 1 || repeats > 255) return tzxPulseRepeatsMismatch;
-        }
+        uint16_t length = 0;
+        int64_t repeats = 1;
+        if (const int code = PulseItemFromText(item, 255, length, repeats); code != tzxOk) return code;
         for (int64_t k = 0; k < repeats; ++k) {
             if (pulses.size() >= 255) return tzxTooManyPulses;
-            pulses.push_back(static_cast<uint16_t>(value));
+            pulses.push_back(length);
         }
     }
     if (pulses.empty()) return 20;  // "Pulse string has no pulses!"
