@@ -77,6 +77,31 @@ inline void SetProgressPosition(TProgress* progress, int64_t position) {
     if (progress) progress->SetPosition(position);
 }
 
+// A writer's walk over the document's blocks, up to the first code: a body block that no header
+// took is code 18, information blocks are passed over, and any other block the family has no form
+// for sets blocksLeftOut. takeHeader(index, type) is -1 for a type that is no header of the
+// family, else 0 or a code once it took the header's file (index moved to the last block taken).
+// The progress goes to the index after each block (the next index when progressAfter).
+template <class TakeHeader>
+uint8_t WalkDiskBlocks(const TSpectrumFile& doc, bool& blocksLeftOut, TProgress* progress, bool progressAfter,
+                       TakeHeader&& takeHeader) {
+    SetProgressMax(progress, doc.BlockCount() - 1);
+    uint8_t code = 0;
+    for (int i = 0; i < doc.BlockCount() && code == 0; ++i) {
+        blocktypes type;
+        if (!doc.TryGetBlockType(i, type))
+            code = dfInternalError;
+        else if (IsDiskBodyType(type))
+            code = 18;
+        else if (const int taken = takeHeader(i, type); taken >= 0)
+            code = static_cast<uint8_t>(taken);
+        else if (!IsDiskSkippedInfoType(type))
+            blocksLeftOut = true;
+        SetProgressPosition(progress, progressAfter ? i + 1 : i);
+    }
+    return code;
+}
+
 // The question of the writers that would replace an image which does not match the format blocks.
 bool ConfirmImageReplacement();
 

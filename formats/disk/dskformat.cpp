@@ -93,20 +93,9 @@ uint8_t CollectPlus3File(const TSpectrumFile& doc, int& index, blocktypes type, 
 bool IsPlus3HeaderType(blocktypes type) { return type >= dskprogramheader && type <= dskheaderless; }
 
 uint8_t CollectDskFiles(const TSpectrumFile& doc, Tcommondiskfiles& files, bool& blocksLeftOut, TProgress* progress) {
-    SetProgressMax(progress, doc.BlockCount() - 1);
-    uint8_t code = dfOk;
-    for (int i = 0; i < doc.BlockCount() && code == dfOk; ++i) {
-        blocktypes type;
-        if (!doc.TryGetBlockType(i, type))
-            code = dfInternalError;
-        else if (IsDiskBodyType(type))
-            code = 18;
-        else if (IsPlus3HeaderType(type))
-            code = CollectPlus3File(doc, i, type, files);
-        else if (!IsDiskSkippedInfoType(type))
-            blocksLeftOut = true;
-        SetProgressPosition(progress, i + 1);
-    }
+    const uint8_t code = WalkDiskBlocks(doc, blocksLeftOut, progress, true, [&](int& i, blocktypes type) {
+        return IsPlus3HeaderType(type) ? int{CollectPlus3File(doc, i, type, files)} : -1;
+    });
     if (code != dfOk) return code;
     for (int a = 0; a < files.Count(); ++a)
         for (int b = a + 1; b < files.Count(); ++b)

@@ -247,22 +247,10 @@ bool IsMgtHeaderType(blocktypes type) {
 
 uint8_t CollectMgtFiles(TCollectedFiles& list, const TSpectrumFile& doc, bool& blocksLeftOut, TProgress* progress) {
     blocksLeftOut = false;
-    SetProgressMax(progress, doc.BlockCount() - 1);
-    uint8_t code = dfOk;
-    for (int i = 0; i < doc.BlockCount() && code == dfOk; ++i) {
-        blocktypes type;
-        if (!doc.TryGetBlockType(i, type))
-            code = dfInternalError;
-        else if (IsDiskBodyType(type))
-            code = 18;
-        else if (type == mgtsamfile)
-            code = 39;
-        else if (IsMgtHeaderType(type))
-            code = CollectMgtHeader(doc, i, type, list);
-        else if (!IsDiskSkippedInfoType(type))
-            blocksLeftOut = true;
-        SetProgressPosition(progress, i);
-    }
+    const uint8_t code = WalkDiskBlocks(doc, blocksLeftOut, progress, false, [&](int& i, blocktypes type) {
+        if (type == mgtsamfile) return 39;
+        return IsMgtHeaderType(type) ? int{CollectMgtHeader(doc, i, type, list)} : -1;
+    });
     if (code != dfOk) return code;
     std::set<std::string> names;
     for (int i = 0; i < list.Count(); ++i)

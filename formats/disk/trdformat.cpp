@@ -397,20 +397,9 @@ uint8_t ReadTrdStreamFile(ByteReader& in, TSpectrumFile& doc, std::string_view e
 uint8_t CollectTrdFiles(Tcommondiskfiles& list, const TSpectrumFile& doc, bool& blocksLeftOut, TProgress* progress,
                         int64_t largestConnectedLength) {
     blocksLeftOut = false;
-    SetProgressMax(progress, doc.BlockCount() - 1);
-    uint8_t code = dfOk;
-    for (int i = 0; i < doc.BlockCount() && code == dfOk; ++i) {
-        blocktypes type;
-        if (!doc.TryGetBlockType(i, type))
-            code = dfInternalError;
-        else if (IsDiskBodyType(type))
-            code = 18;
-        else if (IsTrdHeaderType(type))
-            code = CollectTrdFile(doc, i, type, list, largestConnectedLength);
-        else if (!IsDiskSkippedInfoType(type))
-            blocksLeftOut = true;
-        SetProgressPosition(progress, i);
-    }
+    const uint8_t code = WalkDiskBlocks(doc, blocksLeftOut, progress, false, [&](int& i, blocktypes type) {
+        return IsTrdHeaderType(type) ? int{CollectTrdFile(doc, i, type, list, largestConnectedLength)} : -1;
+    });
     if (code != dfOk) return code;
     std::set<RawBytes> keys;
     for (int i = 0; i < list.Count(); ++i) {
