@@ -1,3 +1,455 @@
-; placeholder
-  org 64036
-  ret
+; Turbo loading and saving for the generated BASIC loaders, loaded at 64036.
+;
+; 64036  USR entry: takes over the statement that follows "LET l=USR 64036" in the same line -
+;        LOAD, VERIFY or SAVE with a name and CODE [start[,length]] or SCREEN$ - and performs it in
+;        the turbo timing below; BASIC goes on after that statement. Any other statement there
+;        gives report C.
+; 64039  load or verify a block: IX address, DE length, A flag, carry set to load, reset to verify;
+;        returns carry set when the block came in whole with the right flag and parity
+; 64042  save a block: IX address, DE length, A flag
+;
+; Timing (T-states): pilot pulse 2165, 4868 pilot pulses, sync pulses 714 and 714, 0-bit pulse 475,
+; 1-bit pulse 951. The edge loop below takes 52 T-states a turn, and the counts are set from that.
+
+CH_ADD  equ 5C5Dh
+BORDCR  equ 5C48h
+SCANNING equ 24FBh          ; expression at CH_ADD to the calculator stack
+STK_FETCH equ 2BF1h         ; string of the calculator stack: DE start, BC length
+EXPT_1NUM equ 1C82h         ; numeric expression to the calculator stack
+FIND_INT2 equ 1E99h         ; calculator stack to BC (0..65535)
+
+TK_SCREEN equ 0AAh
+TK_CODE equ 0AFh
+TK_VERIFY equ 0D6h
+TK_LOAD equ 0EFh
+TK_SAVE equ 0F8h
+
+; edge timing: the counter B starts at the base and counts edge-loop turns; it times out at 256
+PILOT_BASE equ 0C0h
+PILOT_MIN equ PILOT_BASE+25 ; a pilot half-pulse is about 40 turns, a sync pulse about 12
+BIT_BASE equ 0B0h
+BIT_MIN equ BIT_BASE+24     ; a 0 bit (two pulses) is about 15 turns, a 1 bit about 33
+
+; pulse lengths of the saver: 13 T-states per count plus the fixed cost of each path
+PILOT_COUNT equ 160         ; 13*160+81 = 2161
+SYNC1_COUNT equ 51          ; 13*51+55 = 718
+SYNC2_COUNT equ 44          ; 13*44+148 = 720
+ZERO_COUNT equ 31           ; 455 and 494
+ONE_COUNT equ 68            ; 936 and 975
+
+        org 64036
+
+        jp takeover
+        jp ldbytes
+        jp sabytes
+
+flagb:  db 0
+mode:   db 0                ; 1 load, 0 verify
+kind:   db 0                ; 0 LOAD, 1 VERIFY, 2 SAVE
+anyname: db 0               ; 1 when the name was empty
+hasstart: db 0
+haslength: db 0
+start:  dw 0
+length: dw 0
+wanted: ds 17               ; the header the statement asks for
+found:  ds 17               ; the header read from tape
+
+; ---- the statement take-over
+
+takeover:
+        rst 18h
+        cp ':'
+        jp nz,nonsense
+        rst 20h
+        ld b,0
+        cp TK_LOAD
+        jr z,keyword
+        inc b
+        cp TK_VERIFY
+        jr z,keyword
+        inc b
+        cp TK_SAVE
+        jr z,keyword
+nonsense:
+        rst 08h
+        db 0Bh              ; C Nonsense in BASIC
+
+keyword:
+        ld a,b
+        ld (kind),a
+        inc (iy+0Dh)        ; the statement counter counts the statement taken over
+        xor a
+        ld (hasstart),a
+        ld (haslength),a
+        rst 20h
+        call SCANNING
+        bit 6,(iy+01h)
+        jr nz,nonsense      ; the name must be a string
+        call STK_FETCH
+        push bc
+        push de
+        ld hl,wanted+1
+        ld b,10
+blank:  ld (hl),' '
+        inc hl
+        djnz blank
+        pop hl              ; the name's characters
+        pop bc
+        ld a,b
+        or c
+        ld a,1
+        jr z,noname
+        ld a,b
+        or a
+        jr nz,cutname
+        ld a,c
+        cp 11
+        jr c,copyname
+cutname:
+        ld bc,10
+copyname:
+        ld de,wanted+1
+        ldir
+        xor a
+noname: ld (anyname),a
+
+        rst 18h
+        cp TK_SCREEN
+        jr z,screen
+        cp TK_CODE
+        jr nz,nonsense      ; programs, arrays and MERGE stay with the ROM's own timing
+        rst 20h
+        call endcheck
+        jr z,args_done
+        call EXPT_1NUM
+        ld a,1
+        ld (hasstart),a
+        rst 18h
+        cp ','
+        jr nz,one_arg
+        rst 20h
+        call EXPT_1NUM
+        call FIND_INT2
+        ld (length),bc
+        ld a,1
+        ld (haslength),a
+one_arg:
+        call FIND_INT2
+        ld (start),bc
+        jr args_done
+screen: rst 20h
+        ld hl,16384
+        ld (start),hl
+        ld hl,6912
+        ld (length),hl
+        ld a,1
+        ld (hasstart),a
+        ld (haslength),a
+args_done:
+        call endcheck
+        jp nz,nonsense
+        ld a,3
+        ld (wanted),a
+        ld a,(kind)
+        cp 2
+        jr z,do_save
+
+; LOAD and VERIFY: headers until the one asked for, then its data
+find_header:
+        ld ix,found
+        ld de,17
+        xor a
+        scf
+        call ldbytes
+        jp nc,find_header
+        ld a,(found)
+        cp 3
+        jp nz,find_header
+        ld a,(anyname)
+        or a
+        jr nz,name_ok
+        ld hl,wanted+1
+        ld de,found+1
+        ld b,10
+cmpname:
+        ld a,(de)
+        cp (hl)
+        jp nz,find_header
+        inc hl
+        inc de
+        djnz cmpname
+name_ok:
+        ld hl,(found+11)    ; length in the header
+        ld a,(haslength)
+        or a
+        jr z,take_length
+        ld de,(length)
+        and a
+        sbc hl,de
+        jr c,tape_error     ; asked for more than the file holds
+        ex de,hl
+take_length:
+        ld (length),hl
+        ld a,(hasstart)
+        or a
+        jr nz,have_start
+        ld hl,(found+13)
+        ld (start),hl
+have_start:
+        ld ix,(start)
+        ld de,(length)
+        ld a,(kind)
+        or a                ; carry for LOAD, none for VERIFY
+        ld a,0FFh
+        jr nz,verify
+        scf
+        jr do_load
+verify: and a
+do_load:
+        call ldbytes
+        jp nc,tape_error
+        jp finish
+
+tape_error:
+        rst 08h
+        db 1Ah              ; R Tape loading error
+
+do_save:
+        ld a,(hasstart)
+        or a
+        jp z,nonsense
+        ld a,(haslength)
+        or a
+        jp z,nonsense
+        ld hl,(length)
+        ld (wanted+11),hl
+        ld hl,(start)
+        ld (wanted+13),hl
+        ld hl,32768
+        ld (wanted+15),hl
+        ld ix,wanted
+        ld de,17
+        xor a
+        call sabytes
+        ld b,50             ; a second between header and data
+gap:    halt
+        djnz gap
+        ld ix,(start)
+        ld de,(length)
+        ld a,0FFh
+        call sabytes
+
+finish:
+        set 6,(iy+01h)      ; the USR expression stays numeric
+        ld bc,0
+        ret
+
+; Z when the statement ends here (ENTER or colon).
+endcheck:
+        rst 18h
+        cp 0Dh
+        ret z
+        cp ':'
+        ret
+
+; ---- loading
+
+ldbytes:
+        ld (flagb),a
+        ld a,0
+        rla
+        ld (mode),a
+        di
+        ld a,0Fh
+        out (0FEh),a
+        in a,(0FEh)
+        and 40h
+        or 02h
+        ld c,a              ; last EAR level (bit 6) and border colour
+ld_start:
+        ld a,7Fh
+        in a,(0FEh)
+        rra
+        jr nc,ld_fail       ; BREAK (SPACE)
+        ld b,0
+        call edge1
+        jr nc,ld_start
+        ld h,0              ; 256 pilot half-pulses in a row
+ld_pilot:
+        ld b,PILOT_BASE
+        call edge1
+        jr nc,ld_start
+        ld a,b
+        cp PILOT_MIN
+        jr c,ld_start
+        inc h
+        jr nz,ld_pilot
+ld_sync:
+        ld b,PILOT_BASE
+        call edge1
+        jr nc,ld_start
+        ld a,b
+        cp PILOT_MIN
+        jr nc,ld_sync       ; still pilot
+        ld b,PILOT_BASE     ; the second sync pulse
+        call edge1
+        jr nc,ld_start
+        ld h,0              ; parity
+        call ldbyte
+        jr nc,ld_fail
+        ld a,(flagb)
+        cp l
+        jr nz,ld_fail
+ld_loop:
+        ld a,d
+        or e
+        jr z,ld_parity
+        call ldbyte
+        jr nc,ld_fail
+        ld a,(mode)
+        or a
+        jr z,ld_verify
+        ld (ix+0),l
+        jr ld_next
+ld_verify:
+        ld a,(ix+0)
+        cp l
+        jr nz,ld_fail
+ld_next:
+        inc ix
+        dec de
+        jr ld_loop
+ld_parity:
+        call ldbyte
+        jr nc,ld_fail
+        ld a,h
+        or a
+        jr nz,ld_fail
+        scf
+        jr ld_done
+ld_fail:
+        and a
+ld_done:
+        push af
+        call border
+        pop af
+        ret
+
+; One byte into L (its parity into H); no carry when an edge did not come in time.
+ldbyte:
+        ld l,1              ; the marker bit leaves into carry after eight bits
+ldbit:  ld b,BIT_BASE
+        call edge2
+        ret nc
+        ld a,BIT_MIN
+        cp b
+        rl l
+        jr nc,ldbit
+        ld a,h
+        xor l
+        ld h,a
+        scf
+        ret
+
+; Waits for two edges, or one; B counts the turns and gives no carry when it wraps.
+edge2:  call edge1
+        ret nc
+edge1:
+el:     inc b
+        jr z,timeout
+        ld a,7Fh
+        in a,(0FEh)
+        xor c
+        and 40h
+        jr z,el
+        ld a,c
+        xor 47h             ; new level, border red and cyan in turn
+        ld c,a
+        and 07h
+        or 08h
+        out (0FEh),a
+        scf
+        ret
+timeout:
+        and a
+        ret
+
+; ---- saving
+
+sabytes:
+        ld (flagb),a
+        di
+        ld c,02h            ; MIC off, border red
+        ld hl,4868
+sa_pilot:
+        ld b,PILOT_COUNT
+        call pulse
+        dec hl
+        ld a,h
+        or l
+        jr nz,sa_pilot
+        ld b,SYNC1_COUNT
+        call pulse
+        ld b,SYNC2_COUNT
+        call pulse
+        ld h,0
+        ld a,(flagb)
+        call sabyte
+sa_loop:
+        ld a,d
+        or e
+        jr z,sa_parity
+        ld a,(ix+0)
+        inc ix
+        dec de
+        call sabyte
+        jr sa_loop
+sa_parity:
+        ld a,h
+        call sabyte
+        ld b,ZERO_COUNT     ; the edge that ends the last pulse
+        call pulse
+        call border
+        scf
+        ret
+
+; One byte from A, most significant bit first; H keeps the parity.
+sabyte:
+        push de
+        ld l,a
+        xor h
+        ld h,a
+        scf
+        rl l                ; first bit to carry, the marker into bit 0
+sabit:  ld d,ZERO_COUNT
+        jr nc,sazero
+        ld d,ONE_COUNT
+sazero: ld b,d
+        call pulse
+        ld b,d
+        call pulse
+        sla l
+        jr nz,sabit
+        pop de
+        ret
+
+; Turns the output over and waits 13*B-5 T-states.
+pulse:  ld a,c
+        xor 0Fh             ; MIC and border
+        ld c,a
+        out (0FEh),a
+pwait:  djnz pwait
+        ret
+
+border: ld a,(BORDCR)
+        and 38h
+        rrca
+        rrca
+        rrca
+        out (0FEh),a
+        ei
+        ret
+
+        if $ > 64036+1360
+        .error "the turbo routine is longer than 1360 bytes"
+        endif

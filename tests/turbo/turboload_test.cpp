@@ -1,0 +1,227 @@
+// The turbo routine of the loaders, run in an emulated Z80: it must load a block written by our
+// own TZX writer in the loaders' turbo timing byte for byte, verify it, and save blocks in that
+// timing that it loads again.
+#include <gtest/gtest.h>
+
+#include <z80ex/z80ex.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/basicloaders.h"
+#include "formats/formats.h"
+#include "formats/savedispatch.h"
+#include "model/blocktypes.h"
+#include "model/bytes.h"
+#include "model/newblocks.h"
+#include "model/spectrumfile.h"
+#include "resources/loaders/loaderdata.h"
+
+namespace vc {
+namespace {
+
+constexpr uint16_t kLoadEntry = kTurboRoutineStart + 3;
+constexpr uint16_t kSaveEntry = kTurboRoutineStart + 6;
+constexpr uint16_t kDriver = 0x8000;
+constexpr uint16_t kBuffer = 0x9000;
+
+// A 48K machine of RAM only with a tape on EAR and MIC recorded.
+class TMachine {
+public:
+    TMachine() : memory_(65536, 0) {
+        cpu_ = z80ex_create(ReadMemory, this, WriteMemory, this, ReadPort, this, WritePort, this, ReadInt, this);
+        const std::string_view code = TurboLoaderCode();
+        std::copy(code.begin(), code.end(), memory_.begin() + kTurboRoutineStart);
+    }
+    ~TMachine() { z80ex_destroy(cpu_); }
+
+    void SetTape(const std::vector<int>& pulses, uint64_t lead) {
+        edges_.clear();
+        uint64_t t = lead;
+        for (int p : pulses) {
+            edges_.push_back(t);
+            t += static_cast<uint64_t>(p);
+        }
+        edges_.push_back(t);
+    }
+    // Calls a routine: A the flag, carry for load; true when it returned with carry.
+    bool Call(uint16_t entry, uint16_t address, uint16_t length, uint8_t flag, bool carry) {
+        const uint8_t driver[] = {0xDD, 0x21, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8),
+                                  0x11, static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+                                  0x3E, flag, static_cast<uint8_t>(carry ? 0x37 : 0xB7),
+                                  0xCD, static_cast<uint8_t>(entry), static_cast<uint8_t>(entry >> 8), 0x76};
+        std::copy(std::begin(driver), std::end(driver), memory_.begin() + kDriver);
+        z80ex_reset(cpu_);
+        z80ex_set_reg(cpu_, regPC, kDriver);
+        z80ex_set_reg(cpu_, regSP, 0xF000);
+        z80ex_set_reg(cpu_, regIY, 0x5C3A);
+        clock_ = 0;
+        const uint64_t limit = 200'000'000;
+        while (z80ex_get_reg(cpu_, regPC) != kDriver + 13 && clock_ < limit) clock_ += z80ex_step(cpu_);
+        EXPECT_LT(clock_, limit) << "the routine did not return";
+        if (carry && entry == kLoadEntry && !(z80ex_get_reg(cpu_, regAF) & 1)) {
+            // flag byte or timing mismatch: nothing else to check
+        }
+        // With carry set on the load call the CP of the driver is not in the way: OR A cleared it.
+        return (z80ex_get_reg(cpu_, regAF) & 1) != 0;
+    }
+
+    std::vector<uint8_t> memory_;
+    std::vector<uint64_t> micEdges;
+
+private:
+    static Z80EX_BYTE ReadMemory(Z80EX_CONTEXT*, Z80EX_WORD addr, int, void* self) {
+        return static_cast<TMachine*>(self)->memory_[addr];
+    }
+    static void WriteMemory(Z80EX_CONTEXT*, Z80EX_WORD addr, Z80EX_BYTE value, void* self) {
+        if (addr >= 0x4000) static_cast<TMachine*>(self)->memory_[addr] = value;
+    }
+    static Z80EX_BYTE ReadPort(Z80EX_CONTEXT* cpu, Z80EX_WORD port, void* self) {
+        auto* m = static_cast<TMachine*>(self);
+        if (port & 1) return 0xFF;
+        const uint64_t now = m->clock_ + static_cast<uint64_t>(z80ex_op_tstate(cpu));
+        const size_t passed = static_cast<size_t>(std::upper_bound(m->edges_.begin(), m->edges_.end(), now) -
+                                                  m->edges_.begin());
+        return static_cast<Z80EX_BYTE>((passed & 1) ? 0xFF : 0xBF);
+    }
+    static void WritePort(Z80EX_CONTEXT* cpu, Z80EX_WORD port, Z80EX_BYTE value, void* self) {
+        auto* m = static_cast<TMachine*>(self);
+        if (port & 1) return;
+        const bool mic = (value & 0x08) != 0;
+        if (mic != m->mic_) m->micEdges.push_back(m->clock_ + static_cast<uint64_t>(z80ex_op_tstate(cpu)));
+        m->mic_ = mic;
+    }
+    static Z80EX_BYTE ReadInt(Z80EX_CONTEXT*, void*) { return 0xFF; }
+
+    Z80EX_CONTEXT* cpu_;
+    uint64_t clock_ = 0;
+    std::vector<uint64_t> edges_;
+    bool mic_ = false;
+};
+
+RawBytes TestData(size_t n) {
+    RawBytes d;
+    uint32_t x = 12345;
+    for (size_t i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        d.push_back(static_cast<char>(x >> 16));
+    }
+    return d;
+}
+
+// The pulses of the first turbo block (ID 11h) of a TZX file.
+std::vector<int> TurboBlockPulses(const RawBytes& tzx) {
+    ByteReader r(tzx);
+    r.skip(10);
+    while (!r.atEnd()) {
+        const uint8_t id = r.u8();
+        if (id == 0x11) {
+            const int pilot = r.u16le(), sync1 = r.u16le(), sync2 = r.u16le(), zero = r.u16le(), one = r.u16le();
+            const int count = r.u16le();
+            const int lastBits = r.u8();
+            r.skip(2);
+            const RawBytes data = r.bytes(r.u24le());
+            std::vector<int> pulses(static_cast<size_t>(count), pilot);
+            pulses.push_back(sync1);
+            pulses.push_back(sync2);
+            for (size_t i = 0; i < data.size(); ++i) {
+                const int bits = i + 1 == data.size() ? lastBits : 8;
+                for (int b = 0; b < bits; ++b) {
+                    const int len = (static_cast<uint8_t>(data[i]) << b) & 0x80 ? one : zero;
+                    pulses.push_back(len);
+                    pulses.push_back(len);
+                }
+            }
+            return pulses;
+        }
+        switch (id) {
+        case 0x10: r.skip(2); r.skip(r.u16le()); break;
+        case 0x30: r.skip(r.u8()); break;
+        case 0x32: r.skip(r.u16le()); break;
+        case 0x35: r.skip(16); r.skip(r.u32le()); break;
+        case 0x5A: r.skip(9); break;
+        default: ADD_FAILURE() << "unexpected TZX block " << int(id); return {};
+        }
+    }
+    return {};
+}
+
+class TurboRoutine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (TurboLoaderCode().empty()) GTEST_SKIP() << "built without the assembler";
+        RegisterFormats();
+    }
+};
+
+TEST_F(TurboRoutine, LoadsAndVerifiesATurboBlockOfOurTzxWriter) {
+    const RawBytes data = TestData(300);
+    TSpectrumFile doc;
+    ASSERT_TRUE(NewDataBlock(doc, standardblock, static_cast<int>(data.size()), data, -1, false));
+    doc.AddInfoBlockWithPause(tzxturbodata,
+                              {int64_t{kTurboPilotPulse}, int64_t{kTurboSync1}, int64_t{kTurboSync2},
+                               int64_t{kTurboZeroPulse}, int64_t{kTurboOnePulse}, int64_t{kTurboPilotPulses},
+                               int64_t{kTurboLastBits}},
+                              0, true);
+    RawBytes tzx;
+    ASSERT_EQ(SaveDocumentToStream(doc, "t.tzx", tzx, nullptr, false), tzxfile);
+    const std::vector<int> pulses = TurboBlockPulses(tzx);
+    ASSERT_EQ(pulses.size(), 4868u + 2 + 16 * (data.size() + 2));
+
+    TMachine m;
+    m.SetTape(pulses, 20000);
+    ASSERT_TRUE(m.Call(kLoadEntry, kBuffer, static_cast<uint16_t>(data.size()), 0xFF, true));
+    EXPECT_EQ(RawBytes(m.memory_.begin() + kBuffer, m.memory_.begin() + kBuffer + data.size()), data);
+
+    // Verifying the same bytes succeeds, a changed byte fails, and so does another flag.
+    EXPECT_TRUE(m.Call(kLoadEntry, kBuffer, static_cast<uint16_t>(data.size()), 0xFF, false));
+    m.memory_[kBuffer + 150] ^= 1;
+    EXPECT_FALSE(m.Call(kLoadEntry, kBuffer, static_cast<uint16_t>(data.size()), 0xFF, false));
+    m.SetTape(std::vector<int>(pulses.begin(), pulses.begin() + 4868 + 2 + 16 * 20), 20000);
+    EXPECT_FALSE(m.Call(kLoadEntry, kBuffer, static_cast<uint16_t>(data.size()), 0xFF, true));
+}
+
+TEST_F(TurboRoutine, SavesInTheTurboTimingAndLoadsItBack) {
+    const RawBytes data = TestData(200);
+    TMachine saver;
+    std::copy(data.begin(), data.end(), saver.memory_.begin() + kBuffer);
+    saver.Call(kSaveEntry, kBuffer, static_cast<uint16_t>(data.size()), 0x42, false);
+    std::vector<int> pulses;
+    for (size_t i = 1; i < saver.micEdges.size(); ++i)
+        pulses.push_back(static_cast<int>(saver.micEdges[i] - saver.micEdges[i - 1]));
+    // The edge that ends the last pulse may be followed by the border colour coming back.
+    ASSERT_GE(pulses.size(), 4868u + 2 + 16 * (data.size() + 2));
+    ASSERT_LE(pulses.size(), 4868u + 2 + 16 * (data.size() + 2) + 1);
+    pulses.resize(4868u + 2 + 16 * (data.size() + 2));
+    auto near = [](int value, int wanted, double tolerance) {
+        return value >= wanted * (1 - tolerance) && value <= wanted * (1 + tolerance);
+    };
+    for (size_t i = 0; i < 4868; ++i) ASSERT_TRUE(near(pulses[i], kTurboPilotPulse, 0.02)) << i << ": " << pulses[i];
+    EXPECT_TRUE(near(pulses[4868], kTurboSync1, 0.03)) << pulses[4868];
+    EXPECT_TRUE(near(pulses[4869], kTurboSync2, 0.03)) << pulses[4869];
+    // Bits: within a byte each pulse within 8% of its length; the sums decode the bytes.
+    RawBytes decoded;
+    uint8_t byte = 0;
+    for (size_t b = 0; b < 8 * (data.size() + 2); ++b) {
+        const int first = pulses[4870 + 2 * b], second = pulses[4871 + 2 * b];
+        const bool one = first + second > kTurboZeroPulse + kTurboOnePulse;
+        const int wanted = one ? kTurboOnePulse : kTurboZeroPulse;
+        EXPECT_TRUE(near(first, wanted, 0.08)) << b << ": " << first;
+        if (b % 8 != 7) EXPECT_TRUE(near(second, wanted, 0.08)) << b << ": " << second;
+        byte = static_cast<uint8_t>(byte << 1 | (one ? 1 : 0));
+        if (b % 8 == 7) decoded.push_back(static_cast<char>(byte));
+    }
+    uint8_t parity = 0x42;
+    for (char c : data) parity ^= static_cast<uint8_t>(c);
+    EXPECT_EQ(decoded, std::string(1, '\x42') + data + std::string(1, static_cast<char>(parity)));
+
+    TMachine loader;
+    loader.SetTape(pulses, 5000);
+    ASSERT_TRUE(loader.Call(kLoadEntry, kBuffer, static_cast<uint16_t>(data.size()), 0x42, true));
+    EXPECT_EQ(RawBytes(loader.memory_.begin() + kBuffer, loader.memory_.begin() + kBuffer + data.size()), data);
+}
+
+}  // namespace
+}  // namespace vc
