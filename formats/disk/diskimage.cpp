@@ -143,4 +143,12 @@ uint8_t ReportDiskFormatResult(uint8_t code, bool showErrors, int64_t freeAmount
     return code;
 }
 
+bool Tlineardiskimage::ReadBlock(int32_t block, RawBytes& bytes) const {
+    bytes.clear();
+    const size_t size = static_cast<size_t>(BlockSize());
+    if (block < 0 || block > static_cast<int64_t>(ImageBytes.size() / size) - 1) return false;
+    bytes = ImageBytes.substr(static_cast<size_t>(block) * size, size);
+    return true;
+}
+
 }  // namespace vc

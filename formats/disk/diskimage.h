@@ -132,6 +132,21 @@ public:
     virtual int64_t BlockOffset(int32_t block) const = 0;
 };
 
+// An image held as the file's bytes in their linear order, in blocks of BlockSize() bytes (TR-DOS,
+// MGT).
+class Tlineardiskimage : public Tcommondiskimage {
+public:
+    RawBytes ImageBytes;
+
+    int64_t ImageSize() const override { return static_cast<int64_t>(ImageBytes.size()); }
+    void GetImageBytes(RawBytes& bytes) const override { bytes = ImageBytes; }
+    void SetImageBytes(std::string_view bytes) override { ImageBytes.assign(bytes); }
+    // False (and no bytes) for a block the image does not hold whole.
+    bool ReadBlock(int32_t block, RawBytes& bytes) const override;
+    bool ReadSector(int32_t block, RawBytes& bytes) const { return ReadBlock(block, bytes); }
+    int64_t BlockOffset(int32_t block) const override { return static_cast<int64_t>(block) * BlockSize(); }
+};
+
 // The disk image a document holds, when it is one of the disk layer's.
 inline Tcommondiskimage* CommonDiskImage(const TSpectrumFile& doc) {
     return dynamic_cast<Tcommondiskimage*>(doc.DiskImage());

@@ -291,13 +291,6 @@ int TMGTimage::DirectoryBlockCount(int& sectionCount, int& blocksPerSection) con
     return 40;
 }
 
-bool TMGTimage::ReadBlock(int32_t block, RawBytes& bytes) const {
-    bytes.clear();
-    if (block < 0 || block > static_cast<int64_t>(ImageBytes.size() / MgtSectorSize) - 1) return false;
-    bytes = ImageBytes.substr(static_cast<size_t>(block) * MgtSectorSize, MgtSectorSize);
-    return true;
-}
-
 void TMGTimage::ReadDirectoryBytes(int& sectionCount, int& sectionSize, RawBytes& bytes) const {
     DirectorySize(sectionCount, sectionSize);
     bytes.clear();

@@ -94,11 +94,10 @@ public:
     int EntrySize() const override { return 256; }
 };
 
-class TMGTimage : public Tcommondiskimage {
+class TMGTimage : public Tlineardiskimage {
 public:
     explicit TMGTimage(uint8_t kind);
 
-    RawBytes ImageBytes;
     uint8_t Modified = 0;
     // The sectors of the intact subdirectories read so far. A subdirectory entry that names one of
     // them (its own parent, a directory around it, or one met elsewhere in the tree) reads as
@@ -124,7 +123,6 @@ public:
     int SectorSize() const override { return MgtSectorSize; }
     int BlockSize() const override { return MgtSectorSize; }
     int32_t BlockCount() const override { return 1600; }
-    int64_t ImageSize() const override { return static_cast<int64_t>(ImageBytes.size()); }
     int ReservedTracks() const override { return 4; }
     int64_t AreaOffset(int area) const override { return area == 0 || area == 2 ? 20480 : 0; }
     void SystemSections(Tdisksections& sections) const override { DirectorySections(sections); }
@@ -135,14 +133,9 @@ public:
     int DirectoryBlockCount(int& sectionCount, int& blocksPerSection) const override;
     int32_t FirstDataBlock() const override { return 0; }
     int32_t KindFlag() const override { return 0; }
-    void GetImageBytes(RawBytes& bytes) const override { bytes = ImageBytes; }
-    void SetImageBytes(std::string_view bytes) override { ImageBytes.assign(bytes); }
     void ReadDirectoryBytes(int& sectionCount, int& sectionSize, RawBytes& bytes) const override;
     void DecodeEntry(std::string_view directoryBytes, int index, RawBytes& text, int32_t& part,
                      bool& valid) const override;
-    bool ReadBlock(int32_t block, RawBytes& bytes) const override;
-    bool ReadSector(int32_t block, RawBytes& bytes) const { return ReadBlock(block, bytes); }
-    int64_t BlockOffset(int32_t block) const override { return static_cast<int64_t>(block) * MgtSectorSize; }
     int64_t UsedBytes(int blockSize) const override;
 
 private:

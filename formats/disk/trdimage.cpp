@@ -133,13 +133,6 @@ int TTRDimage::DirectoryBlockCount(int& sectionCount, int& blocksPerSection) con
     return size / BlockSize();
 }
 
-bool TTRDimage::ReadBlock(int32_t block, RawBytes& bytes) const {
-    bytes.clear();
-    if (block < 0 || block > static_cast<int64_t>(ImageBytes.size() / SectorBytes) - 1) return false;
-    bytes = ImageBytes.substr(static_cast<size_t>(block) * SectorBytes, SectorBytes);
-    return true;
-}
-
 void TTRDimage::ReadDirectoryBytes(int& sectionCount, int& sectionSize, RawBytes& bytes) const {
     DirectorySize(sectionCount, sectionSize);
     bytes.clear();

@@ -42,11 +42,10 @@ enum : uint8_t {
     trdFileBadSectorCount = 4,
 };
 
-class TTRDimage : public Tcommondiskimage {
+class TTRDimage : public Tlineardiskimage {
 public:
     TTRDimage() = default;
 
-    RawBytes ImageBytes;
     bool Modified = false;
     std::array<uint8_t, 256> SystemSector{};
 
@@ -65,7 +64,6 @@ public:
     int SectorSize() const override { return 256; }
     int BlockSize() const override { return 256; }
     int32_t BlockCount() const override { return Sides() * Tracks() * 16; }
-    int64_t ImageSize() const override { return static_cast<int64_t>(ImageBytes.size()); }
     int ReservedTracks() const override { return 1; }
     int64_t AreaOffset(int area) const override;
     void SystemSections(Tdisksections& sections) const override { sections = {{0, 4096, 0, 16}}; }
@@ -76,14 +74,9 @@ public:
     int DirectoryBlockCount(int& sectionCount, int& blocksPerSection) const override;
     int32_t FirstDataBlock() const override { return 16; }
     int32_t KindFlag() const override { return 0; }
-    void GetImageBytes(RawBytes& bytes) const override { bytes = ImageBytes; }
-    void SetImageBytes(std::string_view bytes) override { ImageBytes.assign(bytes); }
     void ReadDirectoryBytes(int& sectionCount, int& sectionSize, RawBytes& bytes) const override;
     void DecodeEntry(std::string_view directoryBytes, int index, RawBytes& text, int32_t& part,
                      bool& valid) const override;
-    bool ReadBlock(int32_t block, RawBytes& bytes) const override;
-    bool ReadSector(int32_t block, RawBytes& bytes) const { return ReadBlock(block, bytes); }
-    int64_t BlockOffset(int32_t block) const override { return static_cast<int64_t>(block) * 256; }
 };
 
 // 4 for an empty image, else the image bytes appended to out and 0.
