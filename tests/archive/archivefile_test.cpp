@@ -20,7 +20,7 @@ using test::ArchiveMember;
 
 std::string Field(const std::string& line, int n) { return GetField(line, n, '\t'); }
 
-RawBytes SmallTap() { return test::TapeHeader(3, "code", 3, 32768, 32768) + test::TapBlock(0xFF, "abc"); }
+RawBytes SmallTap() { return test::TapBlock(0x00, test::TapeHeader(3, "code", 3, 32768, 32768)) + test::TapBlock(0xFF, "abc"); }
 
 struct KindCase {
     ArchiveKind kind;
@@ -227,6 +227,41 @@ TEST(UnzipFolder, PrivateAndRefusesEscapingNames) {
 
     ClearUnzipFolder();
     EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+}  // namespace
+}  // namespace vc
+
+namespace vc {
+namespace {
+
+// The block lister opens an archive as the block editor does: its first openable member by
+// default, or the member named.
+TEST(BlockLister, OpensArchiveMembers) {
+    const std::string tool = std::string(VC_BINARY_DIR) + "/tests/tools/vcblocks";
+    if (!std::filesystem::exists(tool)) GTEST_SKIP() << "vcblocks is not built";
+    test::TempDir dir;
+    const RawBytes tap = SmallTap();
+    const RawBytes other = test::TapBlock(0xFF, "other data");
+    const std::string plain = (dir / "B.TAP").string();
+    const std::string plainOther = (dir / "a.tap").string();
+    std::ofstream(plain, std::ios::binary) << tap;
+    std::ofstream(plainOther, std::ios::binary) << other;
+    const std::string zip = (dir / "games.zip").string();
+    ASSERT_TRUE(test::WriteTestArchive(zip, test::ArchiveKind::zip,
+                                       {{"readme.txt", "x"}, {"B.TAP", tap}, {"a.tap", other}}));
+    auto run = [&](const std::string& args, std::string& out) {
+        return test::RunCommand(tool + " " + args + " 2>/dev/null", &out);
+    };
+    std::string expectedA, expectedB, gotFirst, gotMember, nothing;
+    ASSERT_EQ(run(test::ShellQuote(plainOther), expectedA), 0);
+    ASSERT_EQ(run(test::ShellQuote(plain), expectedB), 0);
+    EXPECT_EQ(run(test::ShellQuote(zip), gotFirst), 0);
+    EXPECT_EQ(gotFirst, expectedA);
+    EXPECT_EQ(run("--member B.TAP " + test::ShellQuote(zip), gotMember), 0);
+    EXPECT_EQ(gotMember, expectedB);
+    EXPECT_NE(run("--member '*.TAP' " + test::ShellQuote(zip), nothing), 0);
+    EXPECT_TRUE(nothing.empty());
 }
 
 }  // namespace

@@ -5,7 +5,13 @@
 //   vcblocks --tokenise [-d DIALECT] FILE             a text file as raw tokenised program bytes
 //   vcblocks --save OUT FILE                          FILE saved as OUT's file type
 //   vcblocks --rows FILE                              programs and variables through Quillmere's rows
+//   vcblocks [--member NAME] ... ARCHIVE              any of the above on a member of an archive
 //
+// A compressed archive (zip, 7z, tar.gz, a single .gz and the other kinds the block editor opens as
+// archives) is opened as the editor opens it: the members of the openable kinds are listed sorted
+// without regard to case, and the first of them - or with --member the one of exactly that name -
+// is extracted and read under its own name. An archive without such a member, or a member that
+// cannot be extracted, gives the editor's message on standard error and exit status 2.
 // --save loads FILE as the block editor opens it with its default options (PZX compatibility and
 // TZX group imploding on, blocks exploded, screen-sized blocks marked for 6912 bytes) and saves the
 // document to OUT with the writer the editor's Save as picks for OUT's extension
@@ -57,10 +63,12 @@
 #include "model/headerediting.h"
 #include "model/textfields.h"
 #include "model/crc32.h"
+#include "model/filetypetable.h"
 #include "model/spectrumfile.h"
 #include "model/userinterface.h"
 #include "quillmere/editor/programrows.h"
 #include "quillmere/editor/variablesrows.h"
+#include "suite/archive/archivefile.h"
 
 namespace {
 
@@ -79,7 +87,8 @@ int Usage() {
                  "       vcblocks --basic [-d DIALECT] [-s STYLE] FILE\n"
                  "       vcblocks --tokenise [-d DIALECT] FILE\n"
                  "       vcblocks --save OUT FILE\n"
-                 "       vcblocks --rows FILE\n";
+                 "       vcblocks --rows FILE\n"
+                 "       vcblocks [--member NAME] ... ARCHIVE\n";
     return 2;
 }
 
@@ -197,6 +206,38 @@ int Tokenise(const std::string& text, int dialect) {
     return 0;
 }
 
+// The member of an archive the editor would open: the named one, else the first openable one.
+// False with the message on standard error.
+bool ReadArchiveMember(std::string& fileName, const std::string& member, std::string& data) {
+    vc::Tcompressedfile archive;
+    std::string name = member;
+    if (name.empty()) {
+        const std::string mask = vc::BuildExtensionMask({}, vc::fg_spectrum | vc::fg_allsupported);
+        int listed = archive.ReadDirectory(fileName, true, mask, true);
+        if (listed == vc::rd_password && archive.Count() == 0) {
+            std::cerr << "message: Compressed file is password-protected!\n";
+            return false;
+        }
+        if (archive.Count() == 0) {
+            std::cerr << "message: No compressed file found!\n";
+            return false;
+        }
+        name = vc::MemberNameOfLine(archive.Members()[0]);
+    }
+    uint32_t crc = 0;
+    uint64_t size = 0;
+    vc::RawBytes bytes;
+    switch (archive.ExtractMember(fileName, name, true, crc, size, bytes)) {
+        case vc::em_extracted:
+            fileName = name;
+            data = std::move(bytes);
+            return true;
+        case vc::em_password: std::cerr << "message: Compressed file is password-protected!\n"; return false;
+        case vc::em_toolarge: std::cerr << "message: " << vc::MemberTooLargeMessage << "\n"; return false;
+        default: std::cerr << "message: Compressed file could not be opened!\n"; return false;
+    }
+}
+
 // The block editor's options after a load, as it has them by default.
 void ApplyDefaultOpenOptions(vc::TSpectrumFile& doc, bool implodeGroups) {
     vc::ExplodeAllBlocks(doc, !implodeGroups);
@@ -226,6 +267,7 @@ int main(int argc, char** argv) {
     int dialect = 1;
     int style = 2;
     std::string fileName;
+    std::string member;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--pzx-compatible")
@@ -241,7 +283,9 @@ int main(int argc, char** argv) {
         else if (arg == "--save" && i + 1 < argc && outName.empty()) {
             mode = save;
             outName = argv[++i];
-        } else if (arg == "-d" && i + 1 < argc)
+        } else if (arg == "--member" && i + 1 < argc && member.empty())
+            member = argv[++i];
+        else if (arg == "-d" && i + 1 < argc)
             dialect = vc::StrToIntDefault(argv[++i], 0);
         else if (arg == "-s" && i + 1 < argc)
             style = vc::StrToIntDefault(argv[++i], -1);
@@ -261,6 +305,12 @@ int main(int argc, char** argv) {
     if (in.bad()) {
         std::cerr << "cannot read " << fileName << "\n";
         return 2;
+    }
+
+    if (vc::IsReadableArchiveName(fileName)) {
+        if (!ReadArchiveMember(fileName, member, data)) return 2;
+    } else if (!member.empty()) {
+        return Usage();
     }
 
     StderrUserInterface ui;
