@@ -157,6 +157,13 @@ TEST(TextFields, SmallTextRoutines) {
     EXPECT_EQ(IndexOfTextInArray({"B", "a", "b"}, "b"), 2);
     EXPECT_EQ(IndexOfTextInArray({"B", "a"}, "b"), 0);
     EXPECT_EQ(IndexOfTextInArray({"B", "a"}, "c"), -1);
+
+    // Only A..Z and a..z fold: 8-bit letters, and the neighbours of the ASCII ranges, must match.
+    EXPECT_TRUE(SameTextIgnoringCase("Standard DSK", "standard dsk"));
+    EXPECT_FALSE(SameTextIgnoringCase("Title", "Titles"));
+    EXPECT_FALSE(SameTextIgnoringCase("\xc9", "\xe9"));
+    EXPECT_FALSE(SameTextIgnoringCase("@[", "`{"));
+    EXPECT_TRUE(SameTextIgnoringCase("", ""));
 }
 
 TEST(TextFields, StrToIntDefault) {
