@@ -1,0 +1,239 @@
+// Entry operations over a document with the window replaced by a scripted runner, and the forced
+// builds that never need one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "dialogs/composer/composerentries.h"
+#include "model/selection.h"
+#include "model/userinterface.h"
+
+namespace vc {
+namespace {
+
+class ComposerEntries : public ::testing::Test {
+protected:
+    TScriptedUserInterface ui;
+    TUserInterfaceScope scope{ui};
+    TSpectrumFile doc;
+    TPlainBlockList list;
+    std::string mode = "Dec";
+
+    void SetUp() override { doc.SetListView(&list); }
+    void TearDown() override {
+        ComposerRunner() = nullptr;
+        doc.SetListView(nullptr);
+    }
+    // The window's part: choose the type, set values, press the closing action.
+    void Script(blocktypes type, TComposerClosingAction press,
+                std::vector<std::pair<int, std::string>> values = {}) {
+        ComposerRunner() = [=](TComposerCore& core, TComposerRequest&, TComposerClosingAction& action) {
+            if (core.CurrentBlockType != type) core.SelectBlockType(type);
+            for (const auto& [row, text] : values) core.SetRowValue(row, text, false, false, true);
+            action = press;
+            return core.BuildBlock();
+        };
+    }
+    void AddBlock(blocktypes type, std::vector<std::pair<int, std::string>> values = {}) {
+        // A build fills its working document afresh; the blocks are then put at the end.
+        TSpectrumFile scratch;
+        TComposerCore core(scratch);
+        ASSERT_TRUE(core.SelectBlockType(type));
+        for (const auto& [row, text] : values) core.SetRowValue(row, text, false, false, true);
+        ASSERT_TRUE(core.BuildBlock()) << (ui.messages.empty() ? "" : ui.messages.back());
+        int at = doc.BlockCount();
+        PasteBlocks(doc, scratch, at, false, false, false);
+        list.SetItemCount(doc.BlockCount());
+        list.selected.assign(list.selected.size(), false);
+    }
+    bool Compose(int& index, int& added) {
+        Tblockarray types;
+        GetComposableBlockTypes(types);
+        return ComposeNewDatablock(mode, 0, doc, 2, types, index, added, false,
+                                   "Add/insert a new datablock...");
+    }
+};
+
+TEST_F(ComposerEntries, InsertWithoutSelectionAppendsAndInsertGoesBeforeTheSelection) {
+    AddBlock(tapebyteheader, {{1, "first"}});
+    AddBlock(tapebyteheader, {{1, "second"}});
+    int index = 0, added = 0;
+    Script(tapescreensheader, ca_closeinsert, {{1, "shot"}});
+    ASSERT_TRUE(Compose(index, added));
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(added, 1);
+    ASSERT_EQ(doc.BlockCount(), 3);
+    EXPECT_EQ(doc.GetBlockType(2), tapescreensheader);
+
+    list.SetItemCount(doc.BlockCount());
+    SelectBlock(doc, 1);
+    ASSERT_TRUE(Compose(index, added));
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(doc.GetBlockType(1), tapescreensheader);
+    EXPECT_EQ(doc.BlockCount(), 4);
+
+    // Cancel and Connect put nothing in.
+    Script(tapescreensheader, ca_cancel);
+    EXPECT_FALSE(Compose(index, added));
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(doc.BlockCount(), 4);
+}
+
+TEST_F(ComposerEntries, RecentTypesFollowSuccessfulBuildsOnly) {
+    RecentBlockTypes().clear();
+    for (int i = 0; i < 20; ++i) AddRecentBlockType(static_cast<blocktypes>(BlockDescriptors[i].BlockType));
+    EXPECT_EQ(RecentBlockTypes().size(), 16u);
+    AddRecentBlockType(BlockDescriptors[10].BlockType);
+    EXPECT_EQ(RecentBlockTypes().front(), BlockDescriptors[10].BlockType);
+    EXPECT_EQ(std::count(RecentBlockTypes().begin(), RecentBlockTypes().end(),
+                         BlockDescriptors[10].BlockType), 1);
+    AddRecentBlockType(noblock);  // no descriptor: ignored
+    EXPECT_EQ(RecentBlockTypes().size(), 16u);
+}
+
+TEST_F(ComposerEntries, ForcedRebuildNeedsNoWindow) {
+    AddBlock(tapebyteheader, {{1, "code"}, {2, "32768"}, {3, "100"}});
+    ComposerRunner() = [](TComposerCore&, TComposerRequest&, TComposerClosingAction&) {
+        ADD_FAILURE() << "a forced build showed the window";
+        return false;
+    };
+    const std::string name = doc.GetNameText(0);
+    ASSERT_TRUE(RebuildBlockAsType(0, doc, 0, dskbyteheader));
+    ASSERT_EQ(doc.BlockCount(), 1);
+    EXPECT_EQ(doc.GetBlockType(0), dskbyteheader);
+    EXPECT_NE(doc.GetNameText(0).find("\"CODE\" CODE 32768,100"), std::string::npos) << name;
+    EXPECT_TRUE(doc.Modified);
+}
+
+TEST_F(ComposerEntries, HeaderWithTurboAdditionStaysOneGroupAfterEditing) {
+    AddBlock(tapebyteheader, {{1, "code"}});
+    SelectBlock(doc, 0);
+    Script(tzxturbodata, ca_closeconnect);
+    ASSERT_TRUE(AppendTurboDatablock(0, doc));
+    ASSERT_EQ(doc.BlockCount(), 2);
+    EXPECT_EQ(doc.GetBlockType(1), tzxturbodata);
+    EXPECT_EQ(doc.GetGroup(0), doc.GetGroup(1));
+
+    list.SetItemCount(doc.BlockCount());
+    SelectBlock(doc, 0);  // the header alone: its addition stays in the document
+    ComposerRunner() = [](TComposerCore& core, TComposerRequest& request, TComposerClosingAction& action) {
+        EXPECT_EQ(request.Caption, "Edit datablock");
+        EXPECT_EQ(request.PreselectedBlockType, tapebyteheader);
+        core.SelectBlockType(request.PreselectedBlockType);
+        core.SetRowValue(1, "renamed", false, false, true);
+        action = ca_ok;
+        return core.BuildBlock();
+    };
+    ASSERT_TRUE(EditSelectedDatablock(mode, 0, doc));
+    ASSERT_EQ(doc.BlockCount(), 2);
+    EXPECT_EQ(doc.GetBlockType(0), tapebyteheader);
+    EXPECT_NE(doc.GetNameText(0).find("\"renamed"), std::string::npos);
+    EXPECT_EQ(doc.GetBlockType(1), tzxturbodata);
+    EXPECT_EQ(doc.GetGroup(0), doc.GetGroup(1));
+}
+
+TEST_F(ComposerEntries, OfferedTypesOfHeaderFamilies) {
+    bool preselect = false;
+    Tblockarray t = OfferedEditTypes(tapeprogramheader, preselect);
+    EXPECT_TRUE(preselect);
+    EXPECT_EQ(t.size(), 8u);
+    t = OfferedEditTypes(tzxturbodata, preselect);
+    EXPECT_FALSE(preselect);
+    EXPECT_EQ(t, Tblockarray{tzxturbodata});
+}
+
+TEST_F(ComposerEntries, AddFirstReplacesTheFormatGroup) {
+    AddBlock(tapebyteheader, {{1, "code"}});
+    AddBlock(dskformat_180k_plus3, {{1, "1"}});
+    const int before = doc.BlockCount();
+    ASSERT_GT(before, 1);
+    int index = 0, added = 0;
+    Script(dskformat_180k_CPCdata, ca_closeaddfirst, {{1, "1"}});
+    ui.answers = {TAnswer::No};
+    EXPECT_FALSE(Compose(index, added));
+    EXPECT_EQ(doc.BlockCount(), before);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_NE(ui.questions[0].find("There already exists a disk format block/group. Proceeding"),
+              std::string::npos);
+
+    ui.answers = {TAnswer::Yes};
+    ASSERT_TRUE(Compose(index, added));
+    EXPECT_EQ(index, 1);  // where the old format group began
+    EXPECT_EQ(doc.GetBlockType(0), tapebyteheader);
+    int formatGroups = 0;
+    for (int i = 0; i < doc.BlockCount(); ++i)
+        if (doc.GetBlockType(i) == commondisktypeinfo) ++formatGroups;
+    EXPECT_EQ(formatGroups, 1);
+    EXPECT_EQ(doc.BlockCount(), 1 + added);
+}
+
+class StopAfter : public TComposerProgress {
+public:
+    int stopAt = -1, started = 0, finished = 0, last = -1;
+    std::string caption;
+    void Start(int, const std::string& c, bool stoppable) override {
+        ++started;
+        caption = c;
+        EXPECT_TRUE(stoppable);
+        EXPECT_TRUE(DeferredMessages().Held());
+    }
+    std::function<void()> onStep;
+    void SetPosition(int p) override {
+        last = p;
+        if (onStep) onStep();
+    }
+    bool StopRequested() const override { return last == stopAt; }
+    void Finish() override { ++finished; }
+};
+
+TEST_F(ComposerEntries, HeaderChangeStopsAfterTheCurrentBlockAndHoldsMessages) {
+    for (int i = 0; i < 6; ++i) AddBlock(tapebyteheader, {{1, "b" + std::to_string(i)}});
+    SelectBlockRange(doc, 0, 5);
+    StopAfter progress;
+    progress.stopAt = 2;
+    int ran = 0;
+    bool blocksDuring = true;
+    // A message that arrives while the change walks the rows waits until it ends.
+    ComposerRunner() = nullptr;
+    DeferredMessages().Hold();
+    DeferredMessages().Post([&] { ++ran; blocksDuring = doc.GetBlockType(3) == tapebyteheader; });
+    EXPECT_EQ(ran, 0);
+    DeferredMessages().Release();
+    EXPECT_EQ(ran, 1);
+    ran = 0;
+    auto chooser = [&](int& group) {
+        EXPECT_EQ(group, 1);  // a tape file preselects tape headers
+        group = 2;
+        return true;
+    };
+    progress.onStep = [&] {
+        if (progress.last == 0) DeferredMessages().Post([&] { ++ran; });
+        EXPECT_EQ(ran, 0);
+    };
+    ASSERT_TRUE(ChangeBlockHeaders(0, doc, wendletapefile, chooser, &progress));
+    EXPECT_EQ(progress.caption, "Changing headers...");
+    EXPECT_EQ(progress.finished, 1);
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(DeferredMessages().Held());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(doc.GetBlockType(i), dskbyteheader) << i;
+    for (int i = 3; i < 6; ++i) EXPECT_EQ(doc.GetBlockType(i), tapebyteheader) << i;
+
+    // A message posted while the run holds the queue runs only after it.
+    progress.stopAt = -1;
+    SelectBlockRange(doc, 0, 5);
+    int seenDuring = -1;
+    auto chooser2 = [&](int& group) {
+        group = 1;
+        return true;
+    };
+    progress.onStep = [&] {
+        if (progress.last == 0) DeferredMessages().Post([&] { seenDuring = progress.finished; });
+    };
+    ASSERT_TRUE(ChangeBlockHeaders(0, doc, dskfile, chooser2, &progress));
+    EXPECT_EQ(seenDuring, 2);
+    EXPECT_EQ(doc.GetBlockType(0), tapebyteheader);
+}
+
+}  // namespace
+}  // namespace vc
