@@ -13,6 +13,13 @@
 
 CH_ADD  equ 5C5Dh
 BORDCR  equ 5C48h
+NEWPPC  equ 5C42h
+VARS    equ 5C4Bh
+PROG    equ 5C53h
+E_LINE  equ 5C59h
+RECLAIM_1 equ 19E5h         ; removes DE..HL-1, HL = DE on return
+MAKE_ROOM equ 1655h         ; BC bytes of room at HL, HL one below it on return
+STMT_RET equ 1B76h          ; where the statement loop goes on after a statement
 SCANNING equ 24FBh          ; expression at CH_ADD to the calculator stack
 STK_FETCH equ 2BF1h         ; string of the calculator stack: DE start, BC length
 EXPT_1NUM equ 1C82h         ; numeric expression to the calculator stack
@@ -113,7 +120,8 @@ copyname:
         xor a
 noname: ld (anyname),a
 
-        rst 18h
+        call endcheck
+        jp z,program_load
         cp TK_SCREEN
         jr z,screen
         cp TK_CODE
@@ -165,20 +173,8 @@ find_header:
         ld a,(found)
         cp 3
         jp nz,find_header
-        ld a,(anyname)
-        or a
-        jr nz,name_ok
-        ld hl,wanted+1
-        ld de,found+1
-        ld b,10
-cmpname:
-        ld a,(de)
-        cp (hl)
+        call namecheck
         jp nz,find_header
-        inc hl
-        inc de
-        djnz cmpname
-name_ok:
         ld hl,(found+11)    ; length in the header
         ld a,(haslength)
         or a
@@ -242,6 +238,91 @@ gap:    halt
 finish:
         set 6,(iy+01h)      ; the USR expression stays numeric
         ld bc,0
+        ret
+
+; LOAD "name": the program and its variables replace those in memory, then BASIC goes on at the
+; program's autostart line, or stops with report 0 when it has none.
+program_load:
+        ld a,(kind)
+        or a
+        jp nz,nonsense      ; VERIFY and SAVE of programs stay with the ROM
+prog_find:
+        ld ix,found
+        ld de,17
+        xor a
+        scf
+        call ldbytes
+        jr nc,prog_find
+        ld a,(found)
+        or a
+        jr nz,prog_find
+        call namecheck
+        jr nz,prog_find
+        ld de,(PROG)
+        ld hl,(E_LINE)
+        dec hl              ; keep the end marker of the variables
+        call RECLAIM_1
+        push hl
+        ld bc,(found+11)
+        call MAKE_ROOM
+        inc hl
+        ld bc,(found+15)
+        add hl,bc
+        ld (VARS),hl
+        pop ix
+        ld de,(found+11)
+        ld a,0FFh
+        scf
+        call ldbytes
+        jp nc,tape_error
+        ld hl,(found+13)
+        bit 7,h
+        jr nz,prog_stop
+        ld (NEWPPC),hl
+        ld (iy+0Ah),0       ; NSPPC: jump to NEWPPC after this statement
+        ; The expression and the statement this call is part of belong to the old program: leave
+        ; them and return straight to the statement loop.
+        ld hl,0
+        add hl,sp
+        ld b,64
+unwind: ld e,(hl)
+        inc hl
+        ld d,(hl)
+        inc hl
+        ld a,e
+        cp STMT_RET & 0FFh
+        jr nz,unwind_next
+        ld a,d
+        cp STMT_RET / 256
+        jr nz,unwind_next
+        dec hl
+        dec hl
+        ld sp,hl
+        ret
+unwind_next:
+        djnz unwind
+prog_stop:
+        rst 08h
+        db 0FFh             ; 0 OK
+
+; Z when the header found has the name asked for, or when any name will do.
+namecheck:
+        ld a,(anyname)
+        or a
+        jr nz,name_any
+        ld hl,wanted+1
+        ld de,found+1
+        ld b,10
+cmpname:
+        ld a,(de)
+        cp (hl)
+        ret nz
+        inc hl
+        inc de
+        djnz cmpname
+        ret
+name_any:
+        xor a
         ret
 
 ; Z when the statement ends here (ENTER or colon).

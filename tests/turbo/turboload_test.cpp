@@ -6,6 +6,9 @@
 #include <z80ex/z80ex.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +39,31 @@ public:
         std::copy(code.begin(), code.end(), memory_.begin() + kTurboRoutineStart);
     }
     ~TMachine() { z80ex_destroy(cpu_); }
+
+    void LoadRom(const RawBytes& rom) {
+        std::copy(rom.begin(), rom.end(), memory_.begin());
+        romSize_ = rom.size();
+    }
+    // Runs until clock reaches until, with the 50 Hz interrupt.
+    void Run(uint64_t until) {
+        while (clock_ < until) {
+            clock_ += static_cast<uint64_t>(z80ex_step(cpu_));
+            if (clock_ >= nextFrame_) {
+                const int taken = z80ex_int(cpu_);
+                clock_ += static_cast<uint64_t>(taken);
+                if (taken || clock_ >= nextFrame_ + 32) nextFrame_ += 69888;
+            }
+        }
+    }
+    void Boot() {
+        z80ex_reset(cpu_);
+        clock_ = 0;
+        nextFrame_ = 69888;
+    }
+    uint64_t Clock() const { return clock_; }
+    // Keys held: half-row address byte and bit.
+    std::vector<std::pair<uint8_t, uint8_t>> keys;
+    uint16_t Word(uint16_t address) const { return static_cast<uint16_t>(memory_[address] | memory_[address + 1] << 8); }
 
     void SetTape(const std::vector<int>& pulses, uint64_t lead) {
         edges_.clear();
@@ -76,15 +104,20 @@ private:
         return static_cast<TMachine*>(self)->memory_[addr];
     }
     static void WriteMemory(Z80EX_CONTEXT*, Z80EX_WORD addr, Z80EX_BYTE value, void* self) {
-        if (addr >= 0x4000) static_cast<TMachine*>(self)->memory_[addr] = value;
+        auto* m = static_cast<TMachine*>(self);
+        if (addr >= m->romSize_) m->memory_[addr] = value;
     }
     static Z80EX_BYTE ReadPort(Z80EX_CONTEXT* cpu, Z80EX_WORD port, void* self) {
         auto* m = static_cast<TMachine*>(self);
         if (port & 1) return 0xFF;
+        uint8_t row = 0x1F;
+        const uint8_t high = static_cast<uint8_t>(port >> 8);
+        for (const auto& [half, bit] : m->keys)
+            if ((~high & ~half & 0xFF) != 0) row = static_cast<uint8_t>(row & ~bit);
         const uint64_t now = m->clock_ + static_cast<uint64_t>(z80ex_op_tstate(cpu));
         const size_t passed = static_cast<size_t>(std::upper_bound(m->edges_.begin(), m->edges_.end(), now) -
                                                   m->edges_.begin());
-        return static_cast<Z80EX_BYTE>((passed & 1) ? 0xFF : 0xBF);
+        return static_cast<Z80EX_BYTE>(((passed & 1) ? 0xE0 : 0xA0) | row);
     }
     static void WritePort(Z80EX_CONTEXT* cpu, Z80EX_WORD port, Z80EX_BYTE value, void* self) {
         auto* m = static_cast<TMachine*>(self);
@@ -97,6 +130,8 @@ private:
 
     Z80EX_CONTEXT* cpu_;
     uint64_t clock_ = 0;
+    uint64_t nextFrame_ = 69888;
+    size_t romSize_ = 0x4000;
     std::vector<uint64_t> edges_;
     bool mic_ = false;
 };
@@ -221,6 +256,114 @@ TEST_F(TurboRoutine, SavesInTheTurboTimingAndLoadsItBack) {
     loader.SetTape(pulses, 5000);
     ASSERT_TRUE(loader.Call(kLoadEntry, kBuffer, static_cast<uint16_t>(data.size()), 0x42, true));
     EXPECT_EQ(RawBytes(loader.memory_.begin() + kBuffer, loader.memory_.begin() + kBuffer + data.size()), data);
+}
+
+// The tape of a TZX file as pulses: standard and turbo blocks, the pause after each as silence.
+std::vector<int> TapePulses(const RawBytes& tzx, int firstBlock) {
+    std::vector<int> pulses;
+    ByteReader r(tzx);
+    r.skip(10);
+    int index = 0;
+    auto addData = [&](const RawBytes& data, int zero, int one, int lastBits) {
+        for (size_t i = 0; i < data.size(); ++i) {
+            const int bits = i + 1 == data.size() ? lastBits : 8;
+            for (int b = 0; b < bits; ++b) {
+                const int len = (static_cast<uint8_t>(data[i]) << b) & 0x80 ? one : zero;
+                pulses.push_back(len);
+                pulses.push_back(len);
+            }
+        }
+    };
+    while (!r.atEnd()) {
+        const uint8_t id = r.u8();
+        if (id == 0x10 || id == 0x11) {
+            int pilot = 2168, sync1 = 667, sync2 = 735, zero = 855, one = 1710, count = 0, lastBits = 8;
+            if (id == 0x11) {
+                pilot = r.u16le(), sync1 = r.u16le(), sync2 = r.u16le(), zero = r.u16le(), one = r.u16le();
+                count = r.u16le();
+                lastBits = r.u8();
+            }
+            const int pause = r.u16le();
+            const RawBytes data = r.bytes(id == 0x11 ? r.u24le() : r.u16le());
+            if (id == 0x10) count = !data.empty() && static_cast<uint8_t>(data[0]) < 128 ? 8063 : 3223;
+            if (index++ < firstBlock) continue;
+            pulses.insert(pulses.end(), static_cast<size_t>(count), pilot);
+            pulses.push_back(sync1);
+            pulses.push_back(sync2);
+            addData(data, zero, one, lastBits);
+            if (pause > 0) pulses.push_back(pause * 3500);
+            continue;
+        }
+        switch (id) {
+        case 0x30: r.skip(r.u8()); break;
+        case 0x32: r.skip(r.u16le()); break;
+        case 0x35: r.skip(16); r.skip(r.u32le()); break;
+        case 0x5A: r.skip(9); break;
+        default: ADD_FAILURE() << "unexpected TZX block " << int(id); return {};
+        }
+    }
+    return pulses;
+}
+
+// The generated turbo loader run on a free Spectrum ROM: typed RUN, it loads the turbo routine and
+// with it the placeholder program, which then runs.
+TEST_F(TurboRoutine, TurboLoaderRunsOnTheOpenRom) {
+    const std::filesystem::path romFile = "/usr/share/spectrum-roms/opense.rom";
+    if (!std::filesystem::exists(romFile)) GTEST_SKIP() << "opense-basic not installed";
+    std::ifstream in(romFile, std::ios::binary);
+    const RawBytes rom((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(rom.size(), 16384u);
+
+    TSpectrumFile doc;
+    ASSERT_TRUE(AddTurboLoader(doc, 1, "loader", "prog"));
+    RawBytes tzx;
+    ASSERT_EQ(SaveDocumentToStream(doc, "t.tzx", tzx, nullptr, false), tzxfile);
+    const RawBytes loader = doc.GetBlockDataString(1);
+    const RawBytes placeholder = doc.GetBlockDataString(10);
+
+    TMachine m;
+    std::fill(m.memory_.begin() + kTurboRoutineStart, m.memory_.end(), 0);
+    m.LoadRom(rom);
+    m.Boot();
+    m.Run(3500000 * 3);
+    // The loader program put in place as LOAD would: the areas above the program move up.
+    const uint16_t prog = m.Word(0x5C53), vars = m.Word(0x5C4B);
+    ASSERT_EQ(prog, vars) << "no empty program after start-up";
+    const uint16_t n = static_cast<uint16_t>(loader.size());
+    const uint16_t stkend = m.Word(0x5C65);
+    std::copy_backward(m.memory_.begin() + vars, m.memory_.begin() + stkend, m.memory_.begin() + stkend + n);
+    std::copy(loader.begin(), loader.end(), m.memory_.begin() + prog);
+    for (uint16_t sysvar : {0x5C4B, 0x5C55, 0x5C57, 0x5C59, 0x5C5B, 0x5C5D, 0x5C5F, 0x5C61, 0x5C63, 0x5C65}) {
+        const uint16_t v = m.Word(sysvar);
+        if (v >= vars) {
+            m.memory_[sysvar] = static_cast<uint8_t>(v + n);
+            m.memory_[sysvar + 1] = static_cast<uint8_t>((v + n) >> 8);
+        }
+    }
+    // The tape from the "turboload" header on, starting in a second.
+    m.SetTape(TapePulses(tzx, 2), m.Clock() + 3500000);
+    const uint64_t t = m.Clock();
+    // "run" and ENTER, each key held and released for six frames.
+    const std::pair<uint8_t, uint8_t> typed[] = {{0xFB, 0x08}, {0xDF, 0x08}, {0x7F, 0x08}, {0xBF, 0x01}};
+    uint64_t at = t;
+    for (const auto& key : typed) {
+        m.keys = {key};
+        m.Run(at += 69888 * 6);
+        m.keys.clear();
+        m.Run(at += 69888 * 6);
+    }
+    m.Run(t + 3500000ull * 70);
+    const uint16_t newProg = m.Word(0x5C53);
+    EXPECT_EQ(RawBytes(m.memory_.begin() + newProg, m.memory_.begin() + newProg + placeholder.size()), placeholder);
+    EXPECT_EQ(m.Word(0x5C4B), newProg + placeholder.size());
+    // The routine came with the ROM's own LOAD (its entry jumps; its variables have changed since).
+    const RawBytes code(TurboLoaderCode());
+    EXPECT_EQ(RawBytes(m.memory_.begin() + kTurboRoutineStart, m.memory_.begin() + kTurboRoutineStart + 9),
+              code.substr(0, 9));
+    // The placeholder ran from its autostart line to its end: report 0 at line 2, statement 2.
+    EXPECT_EQ(m.memory_[0x5C3A], 0xFF);
+    EXPECT_EQ(m.Word(0x5C45), 2);
+    EXPECT_EQ(m.memory_[0x5C47], 2);
 }
 
 }  // namespace
