@@ -1,11 +1,23 @@
-#include <cstdio>
+#include <QApplication>
 
+#include "controls/apphelpers.h"
 #include "model/programvariant.h"
+#include "platform/commandline.h"
+#include "platform/qt/qtuserinterface.h"
+#include "quillmere/window/quillmainform.h"
 
-// The BASIC editor's window arrives with its own units; until then the program says so.
-int main() {
+int main(int argc, char** argv) {
     // The shared library behaves as the BASIC editor's copy from here on.
     vc::SetProgramVariant(vc::TProgramVariant::BasicEditor);
-    std::puts("Quillmere: the BASIC editor's main window is not built yet.");
-    return 0;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillmere"));
+    // The arguments as the bytes they are (a file name need not be valid UTF-8).
+    vc::SetCommandLineArguments(argc, argv);
+    vc::quill::Tmainform form;
+    vc::TQtUserInterface ui(&form);
+    vc::SetUserInterface(&ui);
+    form.show();
+    const int result = app.exec();
+    vc::SetUserInterface(nullptr);
+    return result;
 }

@@ -58,6 +58,7 @@
 #include "platform/filehelpers.h"
 #include "platform/qt/blockclipboard.h"
 #include "tarnwick/aboutform.h"
+#include "tarnwick/diskviews.h"
 
 namespace vc {
 
@@ -429,8 +430,8 @@ void Tmainform::CreateActions() {
     AddAction("EditForgewrightAction", "Edit datablock with Forgewright...", K(), imgForgewright, false);
     // View, disk
     connect(AddAction("AdjustColumnsAction", "&Adjust columns", K(), imgColumns, true), &QAction::triggered, this, [this] { ShowColumnChooser(); });
-    AddAction("ShowDiskImageAction", "Sho&w disk image...", K(), imgDisk, false);
-    AddAction("ShowDiskProperties", "Show disk &properties ...", K(), imgDisk, false);
+    connect(AddAction("ShowDiskImageAction", "Sho&w disk image...", K(), imgDisk, true), &QAction::triggered, this, [this] { if (ConfirmSaveChanges(1)) ShowDiskImageOf(spectrumFile_, this); });
+    connect(AddAction("ShowDiskProperties", "Show disk &properties ...", K(), imgDisk, true), &QAction::triggered, this, [this] { if (ConfirmSaveChanges(1)) ShowDiskPropertiesOf(spectrumFile_, this); });
     AddAction("SendDiskImageToLanternfen", "Se&nd disk image to Lanternfen", K(), imgSend, false);
     // Tools
     AddAction("OptionsAction", "&Options ...", K(Qt::ALT | Qt::Key_O), imgOptions, false);

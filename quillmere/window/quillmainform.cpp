@@ -1,0 +1,1052 @@
+#include "quillmere/window/quillmainform.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTextStream>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "controls/formresizing.h"
+#include "formats/screen/basickeywords.h"
+#include "controls/listcolumns.h"
+#include "controls/pathtext.h"
+#include "model/filetypetable.h"
+#include "model/saferegistry.h"
+#include "model/userinterface.h"
+#include "platform/commandline.h"
+#include "quillmere/window/builtincharset.h"
+#include "quillmere/window/sinclairkeys.h"
+
+namespace vc::quill {
+namespace {
+
+std::string S(const QString& s) { return s.toLocal8Bit().toStdString(); }
+QString Q(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
+const char kCursorItem = static_cast<char>(item::Cursor);
+
+}  // namespace
+
+std::string QuillmereModuleKey(int startMode, int subKey) {
+    std::string key = "Software\\Vellumcrag\\Quillmere";
+    if (startMode == 1) key += "\\AsDialog";
+    else if (startMode == 2) key += "\\InOrlinspire";
+    if (subKey == 1) key += "\\Settings";
+    else if (subKey == 2) key += "\\Settings\\Bars";
+    return key;
+}
+
+bool ScreenToBlockItems(const std::string& screen, bool coloured, int rotation, std::string& items,
+                        std::string& error) {
+    if (screen.size() != 6912) {
+        error = "Screen file must be standard ZX-Spectrum format!";
+        return false;
+    }
+    auto cell = [&](int col, int row, uint8_t out[8]) {
+        const int third = row / 8, r = row % 8;
+        for (int line = 0; line < 8; ++line)
+            out[line] = static_cast<uint8_t>(screen[static_cast<size_t>(third * 2048 + line * 256 + r * 32 + col)]);
+    };
+    auto turn = [](uint8_t b[8]) {  // a quarter clockwise: new (x, y) = old (y, 7 - x)
+        uint8_t t[8] = {};
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (b[7 - x] & (0x80 >> y)) t[y] |= static_cast<uint8_t>(0x80 >> x);
+        std::copy(t, t + 8, b);
+    };
+    auto put = [&](int col, int row) {
+        uint8_t b[8];
+        cell(col, row, b);
+        for (int i = 0; i < rotation; ++i) turn(b);
+        items += static_cast<char>(coloured ? item::ColouredBlock8x8 : item::Block8x8);
+        items.append(reinterpret_cast<const char*>(b), 8);
+        if (coloured) items += screen[static_cast<size_t>(6144 + row * 32 + col)];
+    };
+    items.clear();
+    rotation &= 3;
+    if (rotation == 0)
+        for (int row = 0; row < 24; ++row, items += '\r')
+            for (int col = 0; col < 32; ++col) put(col, row);
+    else if (rotation == 1)
+        for (int col = 0; col < 32; ++col, items += '\r')
+            for (int row = 23; row >= 0; --row) put(col, row);
+    else if (rotation == 2)
+        for (int row = 23; row >= 0; --row, items += '\r')
+            for (int col = 31; col >= 0; --col) put(col, row);
+    else
+        for (int col = 31; col >= 0; --col, items += '\r')
+            for (int row = 0; row < 24; ++row) put(col, row);
+    return true;
+}
+
+// ---- the paint box ------------------------------------------------------------------------------
+
+TEditorView::TEditorView(Tmainform* form) : QWidget(form), form_(form) {
+    setObjectName(QStringLiteral("PaintBox1"));
+    setCursor(Qt::IBeamCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(64, 64);
+}
+
+void TEditorView::paintEvent(QPaintEvent*) {
+    if (form_->BackBuffer().size() != size()) form_->RepaintEditor(false);
+    QPainter p(this);
+    p.drawImage(0, 0, form_->BackBuffer());
+}
+
+void TEditorView::resizeEvent(QResizeEvent*) {
+    form_->Relayout();
+    form_->RepaintEditor(false);
+}
+
+void TEditorView::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) form_->MouseDown(e->position().toPoint().x(), e->position().toPoint().y());
+}
+void TEditorView::mouseMoveEvent(QMouseEvent* e) {
+    form_->MouseMove(e->position().toPoint().x(), e->position().toPoint().y());
+}
+void TEditorView::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) form_->MouseUp(e->position().toPoint().x(), e->position().toPoint().y());
+}
+
+// ---- creation -----------------------------------------------------------------------------------
+
+Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("mainform"));
+    setWindowTitle(QString::fromLatin1(QuillmereWindowTitle));
+    clock_.start();
+    documentName_ = std::make_unique<TSpectrumFileName>([this](TSpectrumFileName&) { FileNameChanged(); });
+    documentName_->SetFileType(static_cast<filetypes>(56));
+
+    // The built-in set, with "quillmere.chr" of the program folder laid over it.
+    builtInCharset_ = vc::quill::BuiltInCharset();
+    QFile chr(QCoreApplication::applicationDirPath() + QStringLiteral("/quillmere.chr"));
+    if (chr.open(QIODevice::ReadOnly)) builtInCharset_ = CharsetWithOverride(chr.read(2048).toStdString());
+    painter_.builtInCharset = builtInCharset_;
+    doc_.SetMetrics(&painter_);
+
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("EditorPanel"));
+    auto* grid = new QGridLayout(central);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    view_ = new TEditorView(this);
+    hBar_ = new QScrollBar(Qt::Horizontal, central);
+    hBar_->setObjectName(QStringLiteral("ScrollBar1"));
+    vBar_ = new QScrollBar(Qt::Vertical, central);
+    vBar_->setObjectName(QStringLiteral("ScrollBar2"));
+    grid->addWidget(view_, 0, 0);
+    grid->addWidget(vBar_, 0, 1);
+    grid->addWidget(hBar_, 1, 0);
+    setCentralWidget(central);
+    connect(hBar_, &QScrollBar::valueChanged, this, [this](int v) {
+        painter_.hOffset = v;
+        RepaintEditor(false);
+    });
+    connect(vBar_, &QScrollBar::valueChanged, this, [this](int v) {
+        vOffset_ = v;
+        RepaintEditor(false);
+    });
+
+    CreateActions();
+    CreateStatusBar();
+    resizer_ = new TMainformResizing(this);
+    resize(738, 533);
+
+    flashTimer_ = new QTimer(this);
+    flashTimer_->setInterval(200);
+    connect(flashTimer_, &QTimer::timeout, this, [this] {
+        painter_.flashPhase = !painter_.flashPhase;
+        repaintRequest_ |= 2;
+    });
+    scrollTimer_ = new QTimer(this);
+    scrollTimer_->setInterval(60);
+    connect(scrollTimer_, &QTimer::timeout, this, [this] {
+        if (!painter_.mouseSelecting) return;
+        const int w = view_->width(), h = view_->height();
+        if (mouseX_ <= 4) hBar_->setValue(hBar_->value() - (5 - mouseX_));
+        else if (mouseX_ > w - 5) hBar_->setValue(hBar_->value() + mouseX_ - (w - 5));
+        if (mouseY_ <= 4) vBar_->setValue(vBar_->value() - (5 - mouseY_));
+        else if (mouseY_ > h - 5) vBar_->setValue(vBar_->value() + mouseY_ - (h - 5));
+    });
+    scrollTimer_->start();
+    // Idle work: a pending repaint runs when the event queue is empty.
+    idleTimer_ = new QTimer(this);
+    idleTimer_->setInterval(0);
+    connect(idleTimer_, &QTimer::timeout, this, &Tmainform::OnIdle);
+    idleTimer_->start();
+    qApp->installEventFilter(this);
+
+    SetEditorMode(emText);
+    ApplyViewSettings();
+    FileNameChanged();
+}
+
+Tmainform::~Tmainform() {
+    qApp->removeEventFilter(this);
+    doc_.SetMetrics(nullptr);
+}
+
+void Tmainform::CreateActions() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu* fresh = file->addMenu(QStringLiteral("&New"));
+    fresh->addAction(QStringLiteral("&Basic program"), this, [this] { NewDocument(emBasic); });
+    fresh->addAction(QStringLiteral("&Variables listing"), this, [this] { NewDocument(emVariables); });
+    fresh->addAction(QStringLiteral("&Text"), this, [this] { NewDocument(emText); });
+    file->addSeparator();
+    file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    undoAction_ = edit->addAction(QStringLiteral("&Undo"), this, [this] {
+        doc_.UndoStep();
+        Relayout();
+        repaintRequest_ |= 1;
+    });
+    redoAction_ = edit->addAction(QStringLiteral("&Redo"), this, [this] {
+        doc_.RedoStep();
+        Relayout();
+        repaintRequest_ |= 1;
+    });
+    edit->addAction(QStringLiteral("Select &all"), this, [this] {
+        doc_.SelectAll();
+        repaintRequest_ |= 2;
+    });
+
+    QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
+    showColoursAction_ = viewMenu->addAction(QStringLiteral("Show &colours"));
+    showColoursAction_->setCheckable(true);
+    connect(showColoursAction_, &QAction::triggered, this, [this](bool on) { SetShowColours(on); });
+    showControlCodesAction_ = viewMenu->addAction(QStringLiteral("Show control c&odes"));
+    showControlCodesAction_->setCheckable(true);
+    connect(showControlCodesAction_, &QAction::triggered, this, [this](bool on) { SetShowControlCodes(on); });
+    basicFontAction_ = viewMenu->addAction(QStringLiteral("Toggle &Basic font"));
+    basicFontAction_->setCheckable(true);
+    connect(basicFontAction_, &QAction::triggered, this, [this](bool on) { SetUseSinclairFont(on); });
+    QMenu* zoom = viewMenu->addMenu(QStringLiteral("&Zoom"));
+    auto* zoomGroup = new QActionGroup(this);
+    for (int z = 1; z <= 8; ++z) {
+        QAction* a = zoom->addAction(QStringLiteral("%1 %").arg(z * 100), this, [this, z] { SetZoom(z); });
+        a->setCheckable(true);
+        zoomGroup->addAction(a);
+        zoomActions_[static_cast<size_t>(z - 1)] = a;
+    }
+
+    basicEditMenu_ = menuBar()->addMenu(QStringLiteral("&Basic Edit"));
+    replaceTokensAction_ = basicEditMenu_->addAction(QStringLiteral("&Replace tokens at editing"));
+    replaceTokensAction_->setCheckable(true);
+    connect(replaceTokensAction_, &QAction::triggered, this, [this](bool on) {
+        settings_.ReplaceTokensAtEditing = on;
+        doc_.ReplaceTokens = on;
+    });
+    forceLetterModeAction_ = basicEditMenu_->addAction(QStringLiteral("&Force letter mode"));
+    forceLetterModeAction_->setCheckable(true);
+    connect(forceLetterModeAction_, &QAction::triggered, this, [this](bool on) {
+        settings_.ForceLetterMode = on;
+        ApplyViewSettings();
+    });
+    sinclairKeyboardAction_ = basicEditMenu_->addAction(QStringLiteral("Emulate &Sinclair keyboard"));
+    sinclairKeyboardAction_->setCheckable(true);
+    connect(sinclairKeyboardAction_, &QAction::triggered, this, [this](bool on) { settings_.EmulateSinclairKeyboard = on; });
+
+    QMenu* tokens = menuBar()->addMenu(QStringLiteral("&Tokens"));
+    static const char* const names[5] = {"", "&48K BASIC", "&128K BASIC", "Beta BASIC &3", "Beta BASIC &4"};
+    for (int d = 1; d <= 4; ++d) {
+        QAction* a = tokens->addAction(QString::fromLatin1(names[d]), this, [this, d] { SetDialect(dialect_ == d && doc_.EditorMode == emText ? 0 : d); });
+        a->setCheckable(true);
+        tokenActions_[static_cast<size_t>(d)] = a;
+    }
+
+    QMenu* attributes = menuBar()->addMenu(QStringLiteral("&Attributes"));
+    QToolBar* colourBar = addToolBar(QStringLiteral("Color attribute bar"));
+    colourBar->setObjectName(QStringLiteral("ColourBar"));
+    static const Qt::GlobalColor colours[8] = {Qt::black, Qt::darkBlue, Qt::darkRed, Qt::darkMagenta,
+                                               Qt::darkGreen, Qt::darkCyan, Qt::darkYellow, Qt::lightGray};
+    QMenu* inkMenu = attributes->addMenu(QStringLiteral("&Ink"));
+    QMenu* paperMenu = attributes->addMenu(QStringLiteral("&Paper"));
+    for (int c = 0; c <= 8; ++c) {
+        const QString label = c < 8 ? QString::number(c) : QStringLiteral("8 (transparent)");
+        QAction* ink = inkMenu->addAction(QStringLiteral("Ink &") + label, this, [this, c] { SetAttributeAtCursor(item::Ink, c); });
+        paperMenu->addAction(QStringLiteral("Paper &") + label, this, [this, c] { SetAttributeAtCursor(item::Paper, c); });
+        if (c < 8) {
+            QPixmap swatch(16, 16);
+            swatch.fill(colours[c]);
+            ink->setIcon(QIcon(swatch));
+            colourBar->addAction(ink);
+        }
+    }
+    QMenu* bright = attributes->addMenu(QStringLiteral("&Bright"));
+    QMenu* flash = attributes->addMenu(QStringLiteral("&Flash"));
+    QMenu* inverse = attributes->addMenu(QStringLiteral("In&verse"));
+    for (int v = 0; v <= 1; ++v) {
+        bright->addAction(QStringLiteral("Bright &%1").arg(v), this, [this, v] { SetAttributeAtCursor(item::Bright, v); });
+        flash->addAction(QStringLiteral("Flash &%1").arg(v), this, [this, v] { SetAttributeAtCursor(item::Flash, v); });
+        inverse->addAction(QStringLiteral("Inverse &%1").arg(v), this, [this, v] { SetAttributeAtCursor(item::Inverse, v); });
+    }
+    QMenu* insert = menuBar()->addMenu(QStringLiteral("&Insert"));
+    insert->addAction(QStringLiteral("Insert screen as &transparent 8x8 blocks..."), this, [this] {
+        const QString f = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Screens (*.scr);;All files (*)"));
+        if (!f.isEmpty()) InsertScreenAsBlocks(f, false, 0);
+    });
+    insert->addAction(QStringLiteral("Insert screen as &coloured 8x8 blocks..."), this, [this] {
+        const QString f = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Screens (*.scr);;All files (*)"));
+        if (!f.isEmpty()) InsertScreenAsBlocks(f, true, 0);
+    });
+}
+
+void Tmainform::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    auto label = [&](const char* name, int width) {
+        auto* l = new QLabel(bar);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setMinimumWidth(width);
+        bar->addWidget(l);
+        return l;
+    };
+    xyInfoLabel_ = label("XYInfoLabel", 110);
+    modifiedInfoLabel_ = label("ModifiedInfoLabel", 60);
+    fileTypeInfoLabel_ = label("FileTypeInfoLabel", 70);
+    basicModeInfoLabel_ = label("BasicModeInfoLabel", 80);
+    syntaxHelpButton_ = new QToolButton(bar);
+    syntaxHelpButton_->setObjectName(QStringLiteral("SyntaxHelpButton"));
+    syntaxHelpPopup_ = new QMenu(syntaxHelpButton_);
+    syntaxHelpButton_->setPopupMode(QToolButton::InstantPopup);
+    syntaxHelpButton_->hide();
+    bar->addWidget(syntaxHelpButton_);
+    pathLabel_ = new TPathText(bar);
+    pathLabel_->setObjectName(QStringLiteral("PathLabel"));
+    bar->addWidget(pathLabel_, 1);
+    connect(syntaxHelpPopup_, &QMenu::aboutToShow, this, [this] {
+        syntaxHelpPopup_->clear();
+        for (const QString& e : syntaxHelpEntries_)
+            syntaxHelpPopup_->addAction(e, this, [this, e] { syntaxHelpButton_->setText(e); });
+    });
+}
+
+// ---- life cycle ---------------------------------------------------------------------------------
+
+void Tmainform::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        flashTimer_->start();
+        FirstActivation();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void Tmainform::FirstActivation() {
+    if (!firstActivation_) return;
+    firstActivation_ = false;
+    std::string value;
+    if (GetCommandLineParameter("WRITEPROTECTION", value) && Q(value).toUpper() == u"ON") writeProtection_ = true;
+    if (GetCommandLineParameter("ASDIALOG", value) && Q(value).toUpper() == u"YES") {
+        startMode_ = 1;
+        FileNameChanged();
+    } else if (GetCommandLineParameter("INORLINSPIRE", value) && Q(value).toUpper() == u"YES") {
+        startMode_ = 2;
+    }
+    ReadSettings();
+    // Opening the file named on the command line belongs to the file commands.
+}
+
+void Tmainform::ReadSettings() {
+    TSafeRegistry reg;
+    bool placed = false;
+    if (reg.OpenKeyReadOnly("\\" + QuillmereModuleKey(startMode_, 1))) {
+        TQuillSettings& s = settings_;
+        s.ReplaceTokensAtEditing = reg.ReadBoolDefault("ReplaceTokensAtEditing", s.ReplaceTokensAtEditing);
+        s.ForceLetterMode = reg.ReadBoolDefault("ForceLetterMode", s.ForceLetterMode);
+        s.UseSinclairFont = reg.ReadBoolDefault("UseSinclairFont", s.UseSinclairFont);
+        s.ShowRasterJumpsFor8x8Blocks = reg.ReadBoolDefault("ShowRasterJumpsFor8x8Blocks", s.ShowRasterJumpsFor8x8Blocks);
+        s.EmulateSinclairKeyboard = reg.ReadBoolDefault("EmulateSinclairKeyboard", s.EmulateSinclairKeyboard);
+        int v = reg.ReadIntegerDefault("WidenessFactor", s.WidenessFactor);
+        if (v >= 0 && v <= 1) s.WidenessFactor = v;
+        v = reg.ReadIntegerDefault("SmallnessFactor", s.SmallnessFactor);
+        if (v >= 0 && v <= 1) s.SmallnessFactor = v;
+        s.AutoNumerateIncrementTextMode = reg.ReadIntegerDefault("AutoNumerateIncrementTextMode", s.AutoNumerateIncrementTextMode);
+        s.AutoNumerateIncrementBASICMode = reg.ReadIntegerDefault("AutoNumerateIncrementBASICMode", s.AutoNumerateIncrementBASICMode);
+        s.NumeratorStartTextMode = reg.ReadIntegerDefault("NumeratorStartTextMode", s.NumeratorStartTextMode);
+        s.NumeratorStartBASICMode = reg.ReadIntegerDefault("NumeratorStartBASICMode", s.NumeratorStartBASICMode);
+        s.IconScaling = TextToIconScaling(reg.ReadStringDefault("IconScaling", "Small"));
+        resizer_->SetIconScaling(s.IconScaling);
+        v = reg.ReadIntegerDefault("UndoRange", s.UndoRange);
+        if (v > 1 || v == 0) s.UndoRange = v;
+        doc_.Undo.SetRange(s.UndoRange);
+        s.StandardTextFontName = reg.ReadStringDefault("StandardTextFontName", s.StandardTextFontName);
+        s.StandardTextFontHeight = reg.ReadIntegerDefault("StandardTextFontHeight", s.StandardTextFontHeight);
+        s.StandardBasicFontName = reg.ReadStringDefault("StandardBasicFontName", s.StandardBasicFontName);
+        s.StandardBasicFontHeight = reg.ReadIntegerDefault("StandardBasicFontHeight", s.StandardBasicFontHeight);
+        s.ImplodeTZXGroups = reg.ReadBoolDefault("ImplodeTZXGroups", s.ImplodeTZXGroups);
+        s.UseWindowsCursor = reg.ReadBoolDefault("UseWindowsCursor", s.UseWindowsCursor);
+        v = reg.ReadIntegerDefault("Zoom", s.Zoom);
+        if (v >= 1 && v <= 8) s.Zoom = v;
+        placed = LoadWindowPosition(reg, this, "MainWindow");
+        LoadMRUList(reg, lastUsedFiles_);
+        reg.CloseKey();
+    }
+    if (!placed) CentreWindowOnScreen(this);
+    TSafeRegistry bars;
+    if (bars.OpenKeyReadOnly("\\" + QuillmereModuleKey(startMode_, 2))) {
+        try {
+            const std::string layout = bars.ReadBinaryData("Layout");
+            if (!layout.empty()) restoreState(QByteArray(layout.data(), static_cast<qsizetype>(layout.size())));
+        } catch (...) {
+        }
+    }
+    ApplyViewSettings();
+}
+
+void Tmainform::WriteSettings() {
+    TSafeRegistry reg;
+    try {
+        if (reg.OpenKey("\\" + QuillmereModuleKey(startMode_, 0), true)) {
+            reg.WriteString("Path", S(QCoreApplication::applicationFilePath()));
+            reg.CloseKey();
+        }
+        if (reg.OpenKey("\\" + QuillmereModuleKey(startMode_, 1), true)) {
+            const TQuillSettings& s = settings_;
+            reg.WriteBool("ReplaceTokensAtEditing", s.ReplaceTokensAtEditing);
+            reg.WriteBool("ForceLetterMode", s.ForceLetterMode);
+            reg.WriteBool("UseSinclairFont", s.UseSinclairFont);
+            reg.WriteBool("ShowRasterJumpsFor8x8Blocks", s.ShowRasterJumpsFor8x8Blocks);
+            reg.WriteBool("EmulateSinclairKeyboard", s.EmulateSinclairKeyboard);
+            reg.WriteInteger("WidenessFactor", s.WidenessFactor);
+            reg.WriteInteger("SmallnessFactor", s.SmallnessFactor);
+            reg.WriteInteger("AutoNumerateIncrementTextMode", s.AutoNumerateIncrementTextMode);
+            reg.WriteInteger("AutoNumerateIncrementBASICMode", s.AutoNumerateIncrementBASICMode);
+            reg.WriteInteger("NumeratorStartTextMode", s.NumeratorStartTextMode);
+            reg.WriteInteger("NumeratorStartBASICMode", s.NumeratorStartBASICMode);
+            reg.WriteInteger("UndoRange", s.UndoRange);
+            reg.WriteString("StandardTextFontName", s.StandardTextFontName);
+            reg.WriteInteger("StandardTextFontHeight", s.StandardTextFontHeight);
+            reg.WriteString("StandardBasicFontName", s.StandardBasicFontName);
+            reg.WriteInteger("StandardBasicFontHeight", s.StandardBasicFontHeight);
+            reg.WriteBool("ImplodeTZXGroups", s.ImplodeTZXGroups);
+            reg.WriteBool("UseWindowsCursor", s.UseWindowsCursor);
+            reg.WriteInteger("Zoom", s.Zoom);
+            reg.WriteString("IconScaling", IconScalingToText(s.IconScaling));
+            SaveWindowPosition(reg, this, "MainWindow");
+            SaveMRUList(reg, lastUsedFiles_);
+            reg.CloseKey();
+        }
+        if (reg.OpenKey("\\" + QuillmereModuleKey(startMode_, 2), true)) {
+            const QByteArray layout = saveState();
+            reg.WriteBinaryData("Layout", std::string_view(layout.constData(), static_cast<size_t>(layout.size())));
+            reg.CloseKey();
+        }
+    } catch (...) {
+        // Settings that cannot be written are lost; the program still ends.
+    }
+}
+
+void Tmainform::closeEvent(QCloseEvent* event) {
+    // Asking to save belongs to the file commands; until then the document is left as it is.
+    if (!settingsWritten_) {
+        settingsWritten_ = true;
+        WriteSettings();
+    }
+    event->accept();
+}
+
+void Tmainform::FileNameChanged() {
+    // The labels follow every change of name or type, also after a syntax check has replaced the
+    // unchecked state (Save as must not leave the old type and path on show).
+    if (!fileTypeInfoLabel_) return;  // the name is set before the status bar exists
+    const TSpectrumFileName& name = *documentName_;
+    if (startMode_ == 1) {
+        fileTypeInfoLabel_->setText(QString());
+        pathLabel_->SetCaption(QStringLiteral("Editing datablock from main program..."));
+        return;
+    }
+    const filetypes type = name.FileType();
+    fileTypeInfoLabel_->setText(type > 0 && type < FileTypeCount && FileTypeTable[type].ExtensionCount > 0
+                                    ? QStringLiteral("*.") + QString::fromLatin1(FileTypeTable[type].Extensions[0]) +
+                                          QStringLiteral("-file")
+                                    : QString());
+    pathLabel_->SetCaption(Q(name.FileName()));
+    QString caption = QString::fromLatin1(QuillmereWindowTitle);
+    if (name.HasFileName())
+        caption += u'[' + fontMetrics().elidedText(Q(name.FileName()), Qt::ElideMiddle, 400) + u']';
+    setWindowTitle(caption);
+}
+
+void Tmainform::SetSyntaxState(int value) {
+    if (value == syntaxState_) return;
+    syntaxState_ = value;
+    painter_.syntaxState = value;
+    UpdateStatus();
+}
+
+// ---- modes and view -----------------------------------------------------------------------------
+
+void Tmainform::NewDocument(int mode) {
+    doc_.ClearRows();
+    doc_.SetRows(TStringList{std::string(1, kCursorItem)});
+    doc_.RecordUndoStep(ukRestart);
+    doc_.Modified = false;
+    SetEditorMode(mode);
+}
+
+void Tmainform::SetEditorMode(int mode) {
+    basicEditMenu_->menuAction()->setVisible(mode != emText);
+    dialect_ = mode == emText ? 0 : 1;
+    for (int d = 1; d <= 4; ++d) tokenActions_[static_cast<size_t>(d)]->setChecked(d == dialect_);
+    doc_.StartDialect = static_cast<uint8_t>(dialect_ ? dialect_ : 1);
+    loadedHelpDialect_ = -1;
+    doc_.EditorMode = mode;
+    ApplyViewSettings();
+    doc_.SetEditorMode(mode);
+    LoadSyntaxHelp(dialect_);
+    Relayout();
+    repaintRequest_ |= 1;
+}
+
+void Tmainform::SetDialect(int dialect) {
+    dialect_ = dialect;
+    for (int d = 1; d <= 4; ++d) tokenActions_[static_cast<size_t>(d)]->setChecked(d == dialect);
+    if (doc_.EditorMode != emText) {
+        doc_.StartDialect = static_cast<uint8_t>(dialect ? dialect : 1);
+        for (auto& l : doc_.RowLayouts) l.layoutValid = 0;
+        Relayout();
+        LoadSyntaxHelp(dialect);
+    } else if (doc_.CaretValid() && painter_.caret.state.dialect != dialect) {
+        InsertText(std::string{static_cast<char>(item::Dialect), static_cast<char>(dialect)});
+    }
+    repaintRequest_ |= 1;
+}
+
+void Tmainform::ApplyViewSettings() {
+    TViewSettings& v = painter_.view;
+    const TQuillSettings& s = settings_;
+    v.zoom = s.Zoom;
+    v.wideness = s.WidenessFactor;
+    v.smallness = s.SmallnessFactor;
+    v.rasterJumps = s.ShowRasterJumpsFor8x8Blocks;
+    v.useWindowsCursor = s.UseWindowsCursor;
+    v.forceLetterMode = s.ForceLetterMode;
+    v.textFontName = Q(s.StandardTextFontName);
+    v.textFontHeight = s.StandardTextFontHeight;
+    v.basicFontName = Q(s.StandardBasicFontName);
+    v.basicFontHeight = s.StandardBasicFontHeight;
+    doc_.ReplaceTokens = s.ReplaceTokensAtEditing;
+    doc_.UseSinclairFont = s.UseSinclairFont;
+    doc_.StandardTextFontName = s.StandardTextFontName;
+    doc_.StandardBasicFontName = s.StandardBasicFontName;
+    doc_.StandardCellHeight = (doc_.EditorMode == emText ? s.StandardTextFontHeight : s.StandardBasicFontHeight) * s.Zoom;
+    if (!doc_.FontNames.empty()) doc_.FontNames[0] = doc_.BaseFontName();
+    showColoursAction_->setChecked(v.showColours);
+    showControlCodesAction_->setChecked(v.showControlCodes);
+    basicFontAction_->setChecked(s.UseSinclairFont);
+    replaceTokensAction_->setChecked(s.ReplaceTokensAtEditing);
+    forceLetterModeAction_->setChecked(s.ForceLetterMode);
+    sinclairKeyboardAction_->setChecked(s.EmulateSinclairKeyboard);
+    zoomActions_[static_cast<size_t>(s.Zoom - 1)]->setChecked(true);
+    for (auto& l : doc_.RowLayouts) l.layoutValid = 0;
+    Relayout();
+    repaintRequest_ |= 1;
+}
+
+void Tmainform::SetZoom(int zoom) {
+    if (zoom == settings_.Zoom || zoom < 1 || zoom > 8) return;
+    settings_.Zoom = zoom;
+    ApplyViewSettings();
+}
+
+void Tmainform::SetShowColours(bool on) {
+    if (painter_.view.showColours == on) return;
+    painter_.view.showColours = on;
+    ApplyViewSettings();
+}
+
+void Tmainform::SetShowControlCodes(bool on) {
+    if (painter_.view.showControlCodes == on) return;
+    painter_.view.showControlCodes = on;
+    ApplyViewSettings();
+}
+
+void Tmainform::SetUseSinclairFont(bool on) {
+    settings_.UseSinclairFont = on;
+    ApplyViewSettings();
+}
+
+void Tmainform::SetCursorMode(int mode) { cursorMode_ = painter_.cursorMode = mode; }
+void Tmainform::SetCapsLock(bool on) { capsLock_ = painter_.capsLock = on; }
+void Tmainform::SetShiftDisplay(int state) {
+    if (state == shiftDisplay_) return;
+    shiftDisplay_ = state;
+    UpdateStatus();
+}
+
+// ---- layout and painting ------------------------------------------------------------------------
+
+void Tmainform::Relayout() {
+    painter_.caret = TCaretRecord{};
+    // Number margin: the widest "%d " of the autonumbered rows.
+    int margin = 0;
+    if (doc_.EditorMode == emText) {
+        QFont f(painter_.view.textFontName);
+        f.setPixelSize(std::max(1, painter_.view.textFontHeight * painter_.view.zoom));
+        const QFontMetrics fm(f);
+        for (size_t i = 0; i < doc_.Rows.size(); ++i)
+            if (HasNumerator(doc_.Rows[i]))
+                margin = std::max(margin, fm.horizontalAdvance(QStringLiteral("%1 ").arg(doc_.ComputeAutoNumber(static_cast<int>(i)))));
+    }
+    if (margin != painter_.marginWidth) {
+        painter_.marginWidth = margin;
+        for (auto& l : doc_.RowLayouts) l.layoutValid = 0;
+    }
+    painter_.viewHeight = view_ ? view_->height() : 400;
+    painter_.bufferWidth = view_ ? view_->width() : 640;
+    doc_.LayoutRows();
+}
+
+bool Tmainform::RepaintEditor(bool interruptible) {
+    if (repaintDepth_ != 0) return false;
+    ++repaintDepth_;
+    const QSize size = view_->size();
+    if (buffer_.size() != size) buffer_ = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    painter_.bufferWidth = buffer_.width();
+    bool complete = true;
+    {
+        QPainter p(&buffer_);
+        int top = 0;
+        std::vector<int> tops(doc_.Rows.size());
+        for (size_t i = 0; i < doc_.Rows.size(); ++i) {
+            tops[i] = top;
+            top += doc_.RowLayouts[i].rowHeight;
+        }
+        const int bottom = vOffset_ + buffer_.height();
+        auto visible = [&](size_t i) { return tops[i] + doc_.RowLayouts[i].rowHeight > vOffset_ && tops[i] < bottom; };
+        const int caretRow = doc_.CaretRow;
+        if (caretRow >= 0 && visible(static_cast<size_t>(caretRow)))
+            painter_.PaintRow(p, doc_, caretRow, tops[static_cast<size_t>(caretRow)] - vOffset_);
+        const qint64 now = clock_.elapsed();
+        for (size_t i = 0; i < doc_.Rows.size(); ++i) {
+            if (static_cast<int>(i) == caretRow || !visible(i)) continue;
+            if (interruptible) {
+                bool held = false;
+                for (const TKeyState& k : keys_) held = held || (k.held && now - k.time < 1000);
+                if (held) {
+                    complete = false;
+                    break;
+                }
+            }
+            painter_.PaintRow(p, doc_, static_cast<int>(i), tops[i] - vOffset_);
+        }
+        if (complete && top - vOffset_ < buffer_.height())
+            p.fillRect(QRect(0, top - vOffset_, buffer_.width(), buffer_.height() - (top - vOffset_)),
+                       palette().color(QPalette::Window));
+    }
+    view_->update();
+    --repaintDepth_;
+    UpdateScrollBars();
+    UpdateStatus();
+    return complete;
+}
+
+void Tmainform::UpdateScrollBars() {
+    int docWidth = 0, docHeight = 0;
+    for (const auto& l : doc_.RowLayouts) {
+        docWidth = std::max(docWidth, l.rowWidth);
+        docHeight += l.rowHeight;
+    }
+    const QSignalBlocker bh(hBar_), bv(vBar_);
+    if (buffer_.width() < docWidth) {
+        hBar_->setEnabled(true);
+        hBar_->setRange(0, docWidth - buffer_.width());
+        hBar_->setPageStep(buffer_.width() / 2);
+        hBar_->setSingleStep(4);
+    } else {
+        hBar_->setValue(0);
+        hBar_->setEnabled(false);
+        painter_.hOffset = 0;
+    }
+    if (buffer_.height() < docHeight) {
+        vBar_->setEnabled(true);
+        vBar_->setRange(0, docHeight - buffer_.height());
+        vBar_->setPageStep(buffer_.height() / 2);
+        vBar_->setSingleStep(doc_.CaretRow >= 0 ? std::max(1, doc_.RowLayouts[static_cast<size_t>(doc_.CaretRow)].rowHeight) : 16);
+    } else {
+        vBar_->setValue(0);
+        vBar_->setEnabled(false);
+        vOffset_ = 0;
+    }
+}
+
+void Tmainform::ScrollCaretIntoView() {
+    if (doc_.CaretRow < 0) return;
+    int top = 0;
+    for (int i = 0; i < doc_.CaretRow; ++i) top += doc_.RowLayouts[static_cast<size_t>(i)].rowHeight;
+    const int bottom = top + doc_.RowLayouts[static_cast<size_t>(doc_.CaretRow)].rowHeight;
+    int h = painter_.hOffset, v = vOffset_;
+    if (painter_.caret.x0 < h) h = painter_.caret.x0;
+    else if (painter_.caret.x1 > h + buffer_.width()) h = painter_.caret.x1 - buffer_.width();
+    if (top < v) v = top;
+    else if (bottom > v + buffer_.height()) v = bottom - buffer_.height();
+    painter_.hOffset = std::max(0, h);
+    vOffset_ = std::max(0, v);
+    UpdateScrollBars();
+    const QSignalBlocker bh(hBar_), bv(vBar_);
+    hBar_->setValue(painter_.hOffset);
+    vBar_->setValue(vOffset_);
+}
+
+void Tmainform::OnIdle() {
+    if (!repaintRequest_) return;
+    const int request = repaintRequest_;
+    if (request & 1) ScrollCaretIntoView();
+    if (RepaintEditor(true)) repaintRequest_ = 0;
+}
+
+void Tmainform::UpdateStatus() {
+    if (!xyInfoLabel_) return;
+    undoAction_->setEnabled(doc_.Undo.Count() > 0);
+    redoAction_->setEnabled(doc_.Undo.Count() > 0);
+    xyInfoLabel_->setText(QStringLiteral("Col:%1, Row:%2").arg(painter_.caret.column).arg(doc_.CaretRow + 1));
+    basicModeInfoLabel_->setText(doc_.EditorMode == emBasic       ? QStringLiteral("Basic mode")
+                                 : doc_.EditorMode == emVariables ? QStringLiteral("Vars mode")
+                                                                  : QStringLiteral("Text mode"));
+    modifiedInfoLabel_->setText(doc_.Modified ? QStringLiteral("Modified") : QString());
+    QString caption;
+    QString style;
+    const Trowlayout& s = painter_.caret.state;
+    if (shiftDisplay_ == 1) {
+        caption = QStringLiteral("Symbol Shift");
+        style = QStringLiteral("color: red; font-weight: bold");
+    } else if (shiftDisplay_ == 2) {
+        caption = QStringLiteral("Caps Shift");
+        style = QStringLiteral("font-weight: bold");
+    } else if (shiftDisplay_ == 3) {
+        caption = QStringLiteral("Symbol+Caps");
+        style = QStringLiteral("font-weight: bold");
+    } else if (syntaxState_ < 0) {
+        if (painter_.caret.found && s.afterRem) {
+            caption = QStringLiteral("REM [<remarks>]");
+            style = QStringLiteral("color: green; font-style: italic");
+        } else if (painter_.caret.found && s.inString) {
+            caption = QStringLiteral("String Pos: %1 (col=%2)").arg(s.stringPosition - 1).arg((s.stringPosition - 1) % 32);
+            style = QStringLiteral("color: blue");
+        } else if (doc_.EditorMode != emText && painter_.caret.found && painter_.caret.lastItemBefore > 0 && doc_.CaretRow >= 0) {
+            // The keyword of the token before the caret.
+            const std::string& row = doc_.Rows[static_cast<size_t>(doc_.CaretRow)];
+            const size_t at = static_cast<size_t>(painter_.caret.lastItemBefore - 1);
+            if (at < row.size() && static_cast<uint8_t>(row[at]) >= 165 && dialect_ > 0) {
+                bool st = false;
+                const QString keyword = QString::fromLatin1(TokenToText(static_cast<uint8_t>(row[at]), static_cast<BasicDialect>(dialect_), st)).trimmed();
+                if (keyword != lastHelpKeyword_) {
+                    lastHelpKeyword_ = keyword;
+                    syntaxHelpEntries_.clear();
+                    for (QString line : syntaxHelpLines_)
+                        if (line.contains(u'{' + keyword + u'}')) syntaxHelpEntries_ << line.remove(u'{').remove(u'}');
+                }
+                if (!syntaxHelpEntries_.isEmpty()) caption = syntaxHelpEntries_.first();
+                style = QStringLiteral("color: fuchsia; font-weight: bold; font-style: italic");
+            }
+        }
+    } else if (syntaxState_ == 0) {
+        caption = doc_.EditorMode == emBasic       ? QStringLiteral("Basic program okay!")
+                  : doc_.EditorMode == emVariables ? QStringLiteral("Variables listing okay!")
+                                                   : QStringLiteral("Internal error!");
+        style = QStringLiteral("color: green");
+    }
+    syntaxHelpButton_->setText(caption);
+    syntaxHelpButton_->setStyleSheet(style);
+    syntaxHelpButton_->setMenu(syntaxHelpEntries_.size() >= 2 ? syntaxHelpPopup_ : nullptr);
+    syntaxHelpButton_->setVisible(!caption.isEmpty());
+}
+
+void Tmainform::LoadSyntaxHelp(int dialect) {
+    if (dialect == loadedHelpDialect_) return;
+    loadedHelpDialect_ = dialect;
+    syntaxHelpLines_.clear();
+    syntaxHelpEntries_.clear();
+    lastHelpKeyword_.clear();
+    const int mode = doc_.EditorMode;
+    if (mode == emText || dialect < 1 || dialect > 4) return;
+    const QString name = mode == emVariables ? QStringLiteral("Spectrum variables.grm")
+                         : dialect <= 2      ? QStringLiteral("Spectrum 48k+128k.grm")
+                                             : QStringLiteral("Spectrum BB3+BB4.grm");
+    QFile f(QCoreApplication::applicationDirPath() + u'/' + name);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+    QTextStream in(&f);
+    in.setEncoding(QStringConverter::Latin1);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (mode == emVariables) {
+            if (line.startsWith(QStringLiteral("!$VAR"))) syntaxHelpLines_ << line.mid(5).trimmed();
+            continue;
+        }
+        if (line.startsWith(QStringLiteral("!$48")) && dialect <= 2) syntaxHelpLines_ << line.mid(4).trimmed();
+        else if (line.startsWith(QStringLiteral("!$128")) && dialect == 2) syntaxHelpLines_ << line.mid(5).trimmed();
+        else if (line.startsWith(QStringLiteral("!$BB3")) && dialect >= 3) syntaxHelpLines_ << line.mid(5).trimmed();
+        else if (line.startsWith(QStringLiteral("!$BB4")) && dialect == 4) syntaxHelpLines_ << line.mid(5).trimmed();
+    }
+}
+
+// ---- editing commands ---------------------------------------------------------------------------
+
+void Tmainform::InsertText(const std::string& items) {
+    doc_.InsertAtCursor(items, ukInsertText);
+    Relayout();
+    repaintRequest_ |= 1;
+}
+
+void Tmainform::SetAttributeAtCursor(uint8_t code, int value) {
+    if (!doc_.CaretValid()) return;
+    if (value < 0) value = 8;
+    // The item just before the caret of the same code takes the new value.
+    std::string row = doc_.Rows[static_cast<size_t>(doc_.CaretRow)];
+    const size_t c = static_cast<size_t>(doc_.CaretPos - 1);
+    if (c >= 2 && static_cast<uint8_t>(row[c - 2]) == code && ItemLength(row, c - 2) == 2) {
+        if (static_cast<uint8_t>(row[c - 1]) == value) return;
+        doc_.RecordUndoStep(ukColour);
+        row[c - 1] = static_cast<char>(value);
+        doc_.SetRow(doc_.CaretRow, row, true);
+        doc_.Modified = true;
+        Relayout();
+        repaintRequest_ |= 1;
+        return;
+    }
+    const int limit = code == item::Ink || code == item::Paper ? 8 : 2;
+    if (value >= limit) return;
+    const Trowlayout& s = painter_.caret.state;
+    const int current = code == item::Ink      ? s.attribute & 7
+                        : code == item::Paper  ? (s.attribute >> 3) & 7
+                        : code == item::Flash  ? s.attribute >> 7
+                        : code == item::Bright ? (s.attribute >> 6) & 1
+                                               : s.inverse;
+    if (current == value) return;
+    doc_.InsertAtCursor(std::string{static_cast<char>(code), static_cast<char>(value)}, ukColour);
+    Relayout();
+    repaintRequest_ |= 1;
+}
+
+void Tmainform::InsertScreenAsBlocks(const QString& fileName, bool coloured, int rotation) {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        UserInterface().ShowMessage("Error reading file!");
+        return;
+    }
+    const QByteArray bytes = f.readAll();
+    std::string items, error;
+    if (!ScreenToBlockItems(bytes.toStdString(), coloured, rotation, items, error)) {
+        UserInterface().ShowMessage(error);
+        return;
+    }
+    // Rows of the result become rows of the document.
+    size_t start = 0;
+    while (start < items.size()) {
+        const size_t end = items.find('\r', start);
+        doc_.InsertAtCursor(items.substr(start, end - start), ukInsertObject);
+        if (end == std::string::npos) break;
+        doc_.SplitRow(false);
+        start = end + 1;
+    }
+    Relayout();
+    repaintRequest_ |= 1;
+}
+
+// ---- keyboard -----------------------------------------------------------------------------------
+
+bool Tmainform::eventFilter(QObject* watched, QEvent* event) {
+    // The key table sees every key of the application, auto-repeat included.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        const quint32 vk = k->nativeVirtualKey() ? k->nativeVirtualKey() : static_cast<quint32>(k->key());
+        TKeyState& state = keys_[vk & 0xFF];
+        if (event->type() == QEvent::KeyPress) {
+            state.held = true;
+            state.time = clock_.elapsed();
+        } else if (!k->isAutoRepeat()) {
+            state.held = false;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Tmainform::keyPressEvent(QKeyEvent* event) {
+    KeyDown(event->key(), event->modifiers());
+    if (!keyHandled_) KeyPress(event->text());
+}
+
+void Tmainform::keyReleaseEvent(QKeyEvent* event) { KeyUp(event->key(), event->modifiers()); }
+
+void Tmainform::KeyDown(int key, Qt::KeyboardModifiers mods) {
+    SetSyntaxState(-1);
+    keyHandled_ = false;
+    const bool shift = mods & Qt::ShiftModifier, ctrl = mods & Qt::ControlModifier;
+    const bool emulate = settings_.EmulateSinclairKeyboard && painter_.caret.state.dialect != 0;
+    SetShiftDisplay(emulate ? (ctrl ? 1 : 0) + (shift ? 2 : 0) : 0);
+    bool moved = true;
+    switch (key) {
+        case Qt::Key_Backspace: doc_.DeleteBackward(); break;
+        case Qt::Key_Tab:
+            if (painter_.caret.state.dialect == 0) InsertText(std::string(1, static_cast<char>(item::Tab)));
+            keyHandled_ = true;
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: doc_.SplitRow(shift); keyHandled_ = true; break;
+        case Qt::Key_Shift:
+            if (ctrl) SetCursorMode(cursorMode_ == 1 ? 0 : 1);
+            break;
+        case Qt::Key_Control:
+            if (shift) SetCursorMode(cursorMode_ == 1 ? 0 : 1);
+            break;
+        case Qt::Key_CapsLock: SetCapsLock(!capsLock_); break;
+        case Qt::Key_PageUp: doc_.CaretPageUp(shift); break;
+        case Qt::Key_PageDown: doc_.CaretPageDown(shift); break;
+        case Qt::Key_Home: ctrl ? doc_.CaretToDocumentStart(shift) : doc_.CaretHome(shift); break;
+        case Qt::Key_End:
+            if (ctrl) doc_.CaretToDocumentEnd(shift);
+            else doc_.CaretEnd(shift);
+            break;
+        case Qt::Key_Left: doc_.CaretLeftWrap(shift); break;
+        case Qt::Key_Right: doc_.CaretRightWrap(shift); break;
+        case Qt::Key_Up:
+            if (ctrl) vBar_->setValue(vBar_->value() - vBar_->singleStep());
+            else doc_.CaretUp(shift, false, false);
+            break;
+        case Qt::Key_Down:
+            if (ctrl) vBar_->setValue(vBar_->value() + vBar_->singleStep());
+            else doc_.CaretDown(shift, false, false);
+            break;
+        case Qt::Key_Delete: doc_.DeleteForward(); break;
+        case 65533: SetAttributeAtCursor(item::Inverse, 1); break;
+        case 65534: SetAttributeAtCursor(item::Inverse, 0); break;
+        default:
+            moved = false;
+            if (((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)) && emulate)
+                TranslateKey(key, mods);
+    }
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Return || key == Qt::Key_Enter) keyHandled_ = true;
+    if (moved) {
+        Relayout();
+        repaintRequest_ |= 1;
+    }
+}
+
+void Tmainform::TranslateKey(int key, Qt::KeyboardModifiers mods) {
+    keyHandled_ = true;
+    const bool shift = mods & Qt::ShiftModifier, ctrl = mods & Qt::ControlModifier;
+    int shiftIndex = shift ? 1 : ctrl ? 2 : 0;
+    const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
+    if (capsLock_ && shiftIndex == 0 && letter) shiftIndex = 1;
+    const int mode = cursorMode_;
+    const int modeIndex = mode == 1 ? 2 : mode == 2 ? 3 : painter_.caret.state.keywordMode ? 1 : 0;
+    int action = -1;
+    std::string text;
+    bool inserted = false;
+    if (TranslateSinclairKey(key, shiftIndex, modeIndex, action, text)) {
+        if (!text.empty()) {
+            InsertText(text);
+            inserted = true;
+        }
+    } else {
+        switch (action) {
+            case saLeaveGraphics: SetCursorMode(0); break;
+            case saEnterGraphics: SetCursorMode(2); break;
+            case saDeleteLeft: doc_.DeleteBackward(); break;
+            case saToggleCaps: SetCapsLock(!capsLock_); break;
+            case saCaretLeft: doc_.CaretLeftWrap(false); break;
+            case saCaretDown: doc_.CaretDown(false, false, false); break;
+            case saCaretUp: doc_.CaretUp(false, false, false); break;
+            case saCaretRight: doc_.CaretRightWrap(false); break;
+        }
+        Relayout();
+        repaintRequest_ |= 1;
+    }
+    const int dialect = painter_.caret.state.dialect;
+    if (mode == 1 || (mode == 2 && inserted && dialect >= 3)) SetCursorMode(0);
+}
+
+void Tmainform::KeyPress(const QString& text) {
+    if (keyHandled_ || text.isEmpty()) return;
+    const QByteArray bytes = text.toLatin1();
+    if (static_cast<uint8_t>(bytes[0]) < 32) return;
+    SetSyntaxState(-1);
+    InsertText(bytes.toStdString());
+    keyHandled_ = true;
+    if (cursorMode_ == 1) SetCursorMode(0);
+}
+
+void Tmainform::KeyUp(int, Qt::KeyboardModifiers mods) {
+    const bool emulate = settings_.EmulateSinclairKeyboard && painter_.caret.state.dialect != 0;
+    SetShiftDisplay(emulate ? ((mods & Qt::ControlModifier) ? 1 : 0) + ((mods & Qt::ShiftModifier) ? 2 : 0) : 0);
+}
+
+// ---- mouse --------------------------------------------------------------------------------------
+
+TEditorPosition Tmainform::PositionAtPoint(int x, int y) {
+    const int docY = y + vOffset_;
+    int top = 0;
+    for (size_t i = 0; i < doc_.Rows.size(); ++i) {
+        const int h = doc_.RowLayouts[i].rowHeight;
+        if (docY >= top && docY < top + h) {
+            const int hit = painter_.HitTest(doc_, static_cast<int>(i), x + painter_.hOffset);
+            return {hit > 0 ? hit : static_cast<int>(doc_.Rows[i].size()) + 1, static_cast<int>(i)};
+        }
+        top += h;
+    }
+    return {-1, -1};
+}
+
+void Tmainform::MouseDown(int x, int y) {
+    SetSyntaxState(-1);
+    mouseX_ = x;
+    mouseY_ = y;
+    if (!doc_.CaretValid()) {
+        anchor_ = {-1, -1};
+        return;
+    }
+    painter_.mouseSelecting = true;
+    anchor_ = doc_.RemoveCursorItem();
+    Relayout();
+    const TEditorPosition at = PositionAtPoint(x, y);
+    if (at.row >= 0) anchor_ = at;
+    doc_.SelectionStart = anchor_;
+    doc_.SelectionEnd = anchor_;
+    RepaintEditor(true);
+}
+
+void Tmainform::MouseMove(int x, int y) {
+    mouseX_ = x;
+    mouseY_ = y;
+    if (!painter_.mouseSelecting) return;
+    if (x < 0 || x >= view_->width() || y < 0 || y > view_->height()) return;
+    TEditorPosition at = PositionAtPoint(x, y);
+    if (at.row < 0) {
+        // Below the last row the selection runs to the end of the last row, the last valid anchor.
+        if (doc_.Rows.empty()) return;
+        const int last = static_cast<int>(doc_.Rows.size()) - 1;
+        at = {static_cast<int>(doc_.Rows[static_cast<size_t>(last)].size()) + 1, last};
+    }
+    doc_.SelectionEnd = anchor_ = at;
+    RepaintEditor(true);
+}
+
+void Tmainform::MouseUp(int x, int y) {
+    mouseX_ = x;
+    mouseY_ = y;
+    painter_.mouseSelecting = false;
+    if (!doc_.CaretValid() && anchor_.row >= 0 && anchor_.row < static_cast<int>(doc_.Rows.size()) && anchor_.pos > 0) {
+        const TEditorPosition start = doc_.SelectionStart, end = doc_.SelectionEnd;
+        doc_.RestoreCursorItem(anchor_);
+        doc_.SelectionStart = start;
+        doc_.SelectionEnd = end;
+    }
+    Relayout();
+    repaintRequest_ |= 1;
+}
+
+}  // namespace vc::quill

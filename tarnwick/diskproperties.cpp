@@ -1,0 +1,138 @@
+#include "tarnwick/diskproperties.h"
+
+#include <algorithm>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "controls/formresizing.h"
+#include "formats/disk/diskimage.h"
+#include "tarnwick/cakediagram.h"
+
+namespace vc {
+
+namespace {
+
+int AngleOf(int64_t part, int64_t whole) {
+    // A broken image may claim more than it holds; no slice runs past the whole cake.
+    return whole > 0 ? static_cast<int>(std::clamp<int64_t>(part * 360 / whole, 0, 360)) : 0;
+}
+
+struct TSegmentSetup {
+    QColor face, side;
+    const char* text;
+};
+
+}  // namespace
+
+TDiskUsage DiskUsageOf(const Tcommondiskimage& image) {
+    TDiskUsage u;
+    u.TotalEntries = image.EntryCount();
+    if (u.TotalEntries > 0) {
+        u.UsedEntries = image.UsedEntries();
+        u.UsedEntriesAngle = AngleOf(u.UsedEntries, u.TotalEntries);
+        u.FreeEntriesAngle = std::clamp(360 - u.UsedEntriesAngle, 0, 360);
+    } else {
+        u.TotalEntries = 0;
+    }
+    u.ImageSize = image.ImageSize();
+    if (u.ImageSize > 0) {
+        int sections = 0;
+        int sectionSize = 0;
+        u.UsedSize = image.UsedBytes(image.BlockSize());
+        const int64_t directory = image.DirectorySize(sections, sectionSize);
+        u.ReservedSize = image.AreaOffset(1) + directory;
+        u.FreeSize = u.ImageSize - u.ReservedSize - u.UsedSize;
+        u.ReservedAngle = AngleOf(u.ReservedSize, u.ImageSize);
+        u.UsedAngle = AngleOf(u.UsedSize, u.ImageSize);
+        u.FreeAngle = std::clamp(360 - u.ReservedAngle - u.UsedAngle, 0, 360);
+    } else {
+        u.ImageSize = 0;
+    }
+    return u;
+}
+
+TDiskPropertiesForm::TDiskPropertiesForm(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("DiskPropertiesForm"));
+    setWindowTitle(QStringLiteral("Disk properties ..."));
+    auto* layout = new QVBoxLayout(this);
+    auto* panels = new QHBoxLayout;
+    auto panel = [this, panels](const char* name, const char* diagramName, const QString& title,
+                                TCakeDiagram*& diagram) {
+        auto* w = new QWidget(this);
+        w->setObjectName(QString::fromLatin1(name));
+        auto* l = new QVBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(new QLabel(title, w));
+        diagram = new TCakeDiagram(w);
+        diagram->setObjectName(QString::fromLatin1(diagramName));
+        diagram->SetCakeHeightPercent(20);
+        diagram->setMinimumSize(ScaledFontHeight(ics_small) * 20, ScaledFontHeight(ics_small) * 20);
+        l->addWidget(diagram, 1);
+        // Equal stretch: the entry table's half takes half of the width.
+        panels->addWidget(w, 1);
+        return w;
+    };
+    fatPanel_ = panel("FATPanel", "FATCakeDiagram", QStringLiteral("File entry table (FAT):"), fat_);
+    imagePanel_ = panel("ImagePanel", "ImageCakeDiagram", QStringLiteral("Image contents:"), image_);
+    layout->addLayout(panels, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(ok);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    const QColor buttonFace = palette().color(QPalette::Button);
+    const QColor silver(0xC0, 0xC0, 0xC0), blue(0, 0, 0xFF), navy(0, 0, 0x80), aqua(0, 0xFF, 0xFF),
+        teal(0, 0x80, 0x80), red(0xFF, 0, 0), maroon(0x80, 0, 0);
+    const TSegmentSetup fatSegments[] = {
+        {buttonFace, silver, "total entries (%s)"},
+        {blue, navy, "used entries (%s)"},
+        {aqua, teal, "free entries (%s)"},
+    };
+    const TSegmentSetup imageSegments[] = {
+        {buttonFace, silver, "total image size (%s bytes)"},
+        {red, maroon, "reserved+FAT size (%s bytes)"},
+        {blue, navy, "used image size (%s bytes)"},
+        {aqua, teal, "free image size (%s bytes)"},
+    };
+    auto add = [](TCakeDiagram* diagram, const TSegmentSetup& setup) {
+        TSegment* s = diagram->AddSegment();
+        s->SetFaceColor(setup.face);
+        s->SetSideColor(setup.side);
+        s->SetText(QString::fromLatin1(setup.text));
+        s->SetShowLegend(true);
+    };
+    for (const TSegmentSetup& s : fatSegments) add(fat_, s);
+    for (const TSegmentSetup& s : imageSegments) add(image_, s);
+    resizer_ = new TDialogResizing(this);
+}
+
+void TDiskPropertiesForm::Fill(const Tcommondiskimage& image) {
+    const TDiskUsage u = DiskUsageOf(image);
+    auto set = [](TCakeDiagram* diagram, int index, int angle, int64_t value) {
+        TSegment* s = diagram->Segment(index);
+        s->SetAngle(angle);
+        s->SetDisplayValue(QString::number(value));
+    };
+    set(fat_, 0, 0, u.TotalEntries);
+    set(fat_, 1, u.UsedEntriesAngle, u.UsedEntries);
+    set(fat_, 2, u.FreeEntriesAngle, u.TotalEntries - u.UsedEntries);
+    set(image_, 0, 0, u.ImageSize);
+    set(image_, 1, u.ReservedAngle, u.ReservedSize);
+    set(image_, 2, u.UsedAngle, u.UsedSize);
+    set(image_, 3, u.FreeAngle, u.FreeSize);
+}
+
+void TDiskPropertiesForm::Execute(const Tcommondiskimage* image) {
+    if (!image) return;
+    Fill(*image);
+    exec();
+}
+
+}  // namespace vc

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <filesystem>
+#include <memory>
+
+#include "controls/pathtext.h"
+#include "model/filetypetable.h"
+#include "model/saferegistry.h"
+#include "model/userinterface.h"
+#include "platform/commandline.h"
+#include "platform/registry.h"
+#include "quillmere/window/builtincharset.h"
+#include "quillmere/window/quillmainform.h"
+
+namespace vc::quill {
+namespace {
+
+const char kCur = static_cast<char>(item::Cursor);
+
+class QuillWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(settings_.isValid());
+        SetSettingsDirectory(std::filesystem::path(settings_.path().toStdString()));
+        SetCommandLineArguments(std::vector<std::string>{});
+    }
+    void TearDown() override {
+        form_.reset();
+        SetSettingsDirectory({});
+        SetCommandLineArguments(std::vector<std::string>{});
+    }
+    Tmainform& Form(int mode, const TStringList& rows = {std::string(1, kCur)}) {
+        form_ = std::make_unique<Tmainform>();
+        form_->resize(640, 400);
+        form_->SetEditorMode(mode);
+        form_->Document().SetRows(rows);
+        form_->Relayout();
+        return *form_;
+    }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString()) {
+        form_->KeyDown(key, mods);
+        form_->KeyPress(text);
+        form_->KeyUp(key, Qt::NoModifier);
+    }
+    std::string Row(int i) { return form_->Document().Rows[static_cast<size_t>(i)]; }
+
+    QTemporaryDir settings_;
+    std::unique_ptr<Tmainform> form_;
+};
+
+TEST_F(QuillWindow, EmptyDocumentShowsTheCursorLetterOfTheMode) {
+    Tmainform& basic = Form(emBasic);
+    EXPECT_EQ(basic.Painter().CursorLetter(basic.Painter().caret.state), "K");
+    Tmainform& text = Form(emText);
+    EXPECT_EQ(text.Painter().CursorLetter(text.Painter().caret.state), "L");
+}
+
+TEST_F(QuillWindow, TabRunsToTheNextMultipleOf128) {
+    EXPECT_EQ(TRowPainter::TabWidth(128), 128);
+    EXPECT_EQ(TRowPainter::TabWidth(130), 126);
+    EXPECT_EQ(TRowPainter::TabWidth(0), 128);
+    // In a row: the TAB after text ends on 128 whatever the text's width.
+    Tmainform& f = Form(emText, {std::string("ab\t") + kCur});
+    const auto pieces = f.Painter().Walk(f.Document(), 0, true);
+    ASSERT_GE(pieces.size(), 3u);
+    EXPECT_EQ(pieces[2].kind, dkTab);
+    EXPECT_EQ(pieces[2].x + pieces[2].w, 128);
+}
+
+TEST_F(QuillWindow, KeysInsertWhatTheSpectrumKeyboardGives) {
+    Form(emBasic);
+    Key(Qt::Key_P);
+    EXPECT_EQ(Row(0), std::string("\xF5") + kCur);  // K mode: PRINT
+    Key(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(Row(0), std::string("\xF5\"") + kCur);  // then a quote
+    // Shift with Ctrl held switches to extended mode; 8 then gives BRIGHT 0 and the mode ends.
+    form_->KeyDown(Qt::Key_Control, Qt::ControlModifier);
+    form_->KeyDown(Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+    form_->KeyUp(Qt::Key_Shift, Qt::NoModifier);
+    EXPECT_EQ(form_->CursorMode(), 1);
+    Key(Qt::Key_8);
+    EXPECT_EQ(Row(0), std::string("\xF5\"\x13\x00", 4) + kCur);
+    EXPECT_EQ(form_->CursorMode(), 0);
+}
+
+TEST_F(QuillWindow, GraphicsModeStaysIn48KAndEndsInBetaBasic) {
+    Form(emBasic);
+    Key(Qt::Key_9, Qt::ShiftModifier);  // enter graphics mode
+    EXPECT_EQ(form_->CursorMode(), 2);
+    Key(Qt::Key_1);
+    EXPECT_EQ(Row(0), std::string("\x81") + kCur);
+    EXPECT_EQ(form_->CursorMode(), 2);
+    Key(Qt::Key_9);
+    EXPECT_EQ(form_->CursorMode(), 0);
+    form_->SetDialect(3);
+    Key(Qt::Key_9, Qt::ShiftModifier);
+    Key(Qt::Key_1);
+    EXPECT_EQ(form_->CursorMode(), 0);
+}
+
+TEST_F(QuillWindow, TextModeLettersAndTab) {
+    Form(emText);
+    Key(Qt::Key_P, Qt::NoModifier, QStringLiteral("p"));
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Row(0), std::string("p\t") + kCur);
+    Form(emBasic);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Row(0), std::string(1, kCur));
+}
+
+TEST_F(QuillWindow, ChoosingAnInkAfterAnInkItemChangesIt) {
+    Form(emBasic, {std::string("10 \x10\x02") + kCur + "X"});
+    form_->SetAttributeAtCursor(item::Ink, 5);
+    EXPECT_EQ(Row(0), std::string("10 \x10\x05") + kCur + "X");
+    form_->SetAttributeAtCursor(item::Ink, 8);
+    EXPECT_EQ(Row(0), std::string("10 \x10\x08") + kCur + "X");
+    // Elsewhere the transparent ink inserts nothing; a real one is inserted.
+    Form(emBasic, {std::string("  10 X") + kCur});
+    form_->SetAttributeAtCursor(item::Ink, 8);
+    EXPECT_EQ(Row(0), std::string("  10 X") + kCur);
+    form_->SetAttributeAtCursor(item::Ink, 2);
+    EXPECT_EQ(Row(0), std::string("  10 X\x10\x02") + kCur);
+}
+
+TEST_F(QuillWindow, ScreenFilesMustBeStandard) {
+    std::string items, error;
+    EXPECT_FALSE(ScreenToBlockItems(std::string(6913, '\0'), false, 0, items, error));
+    EXPECT_EQ(error, "Screen file must be standard ZX-Spectrum format!");
+    std::string screen(6912, '\0');
+    screen[0] = '\x80';            // top left pixel of cell (0, 0)
+    screen[6144] = '\x47';         // its attribute
+    ASSERT_TRUE(ScreenToBlockItems(screen, true, 0, items, error));
+    ASSERT_EQ(items.size(), 24u * (32u * 10u + 1u));
+    EXPECT_EQ(items.substr(0, 10), std::string("\x1D\x80\0\0\0\0\0\0\0\x47", 10));
+    // A quarter turn puts the top left pixel at the top right; the column runs from the bottom up,
+    // so the cell is the last of the first row.
+    ASSERT_TRUE(ScreenToBlockItems(screen, false, 1, items, error));
+    EXPECT_EQ(items.substr(23 * 9, 9), std::string("\x1C\x01\0\0\0\0\0\0\0", 9));
+
+    TScriptedUserInterface ui;
+    SetUserInterface(&ui);
+    Form(emText);
+    QTemporaryDir dir;
+    const QString name = dir.path() + QStringLiteral("/big.scr");
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(6913, '\0'));
+    f.close();
+    form_->InsertScreenAsBlocks(name, false, 0);
+    SetUserInterface(nullptr);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "Screen file must be standard ZX-Spectrum format!");
+    EXPECT_EQ(Row(0), std::string(1, kCur));
+}
+
+TEST_F(QuillWindow, AsDialogShowsTheDatablockText) {
+    SetCommandLineArguments(std::vector<std::string>{"/ASDIALOG=yes"});
+    Form(emBasic);
+    form_->FirstActivation();
+    EXPECT_EQ(form_->StartMode(), 1);
+    EXPECT_EQ(form_->PathLabel()->Caption(), "Editing datablock from main program...");
+    EXPECT_EQ(form_->windowTitle(), QString::fromLatin1(QuillmereWindowTitle));
+    form_->Settings().Zoom = 3;
+    form_->WriteSettings();
+    TSafeRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\" + QuillmereModuleKey(1, 1)));
+    EXPECT_EQ(reg.ReadIntegerDefault("Zoom", 0), 3);
+}
+
+TEST_F(QuillWindow, SettingsRoundTripAndRangesKeepDefaults) {
+    {
+        TSafeRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("\\" + QuillmereModuleKey(0, 1), true));
+        reg.WriteInteger("WidenessFactor", 2);
+        reg.WriteInteger("SmallnessFactor", 1);
+        reg.WriteBool("UseSinclairFont", true);
+        reg.WriteString("StandardBasicFontName", "Mono");
+        reg.CloseKey();
+    }
+    Form(emBasic);
+    form_->FirstActivation();
+    EXPECT_EQ(form_->Settings().WidenessFactor, 0);
+    EXPECT_EQ(form_->Settings().SmallnessFactor, 1);
+    EXPECT_TRUE(form_->Settings().UseSinclairFont);
+    EXPECT_EQ(form_->Settings().StandardBasicFontName, "Mono");
+    form_->close();
+    TSafeRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\" + QuillmereModuleKey(0, 1)));
+    EXPECT_EQ(reg.ReadStringDefault("IconScaling", ""), "Small");
+    EXPECT_EQ(reg.ReadIntegerDefault("UndoRange", 0), 20);
+}
+
+TEST(QuillCharset, BuiltInSetAndReplacement) {
+    const std::string set = BuiltInCharset();
+    ASSERT_EQ(set.size(), 2048u);
+    EXPECT_EQ(set.substr(32 * 8, 8), std::string(8, '\0'));     // space
+    EXPECT_NE(set.substr('A' * 8, 8), std::string(8, '\0'));
+    EXPECT_EQ(set.substr(143 * 8, 8), std::string(8, '\xFF'));   // full block graphic
+    EXPECT_EQ(set.substr(144 * 8, 8), set.substr('A' * 8, 8));   // UDG A
+    const std::string replaced = CharsetWithOverride(std::string(1024, '\x55'));
+    EXPECT_EQ(replaced.substr(0, 1024), std::string(1024, '\x55'));
+    EXPECT_EQ(replaced.substr(1024), set.substr(1024));
+    EXPECT_EQ(CharsetWithOverride(std::string(3000, '\x11')), std::string(2048, '\x11'));
+}
+
+// Fault: the type and path labels stayed on the old name once a syntax check had set a state.
+TEST_F(QuillWindow, LabelsFollowTheNameAfterASyntaxCheck) {
+    Form(emBasic);
+    form_->SetSyntaxState(0);
+    form_->DocumentName().Assign("/tmp/prog.tap", false, static_cast<filetypes>(1));
+    EXPECT_EQ(form_->PathLabel()->Caption(), "/tmp/prog.tap");
+    EXPECT_EQ(form_->FileTypeInfoLabel()->text(), "*.tap-file");
+}
+
+// Fault: a drag that ended below the last row lost its anchor and left the document without a
+// cursor, so typing did nothing.
+TEST_F(QuillWindow, DragBelowTheLastRowKeepsTheEndOfTheLastRow) {
+    Form(emText, {std::string(1, kCur) + "abc", "de"});
+    form_->show();
+    form_->Relayout();
+    form_->RepaintEditor(false);
+    form_->MouseDown(1, 2);
+    form_->MouseMove(5, form_->View()->height() - 1);
+    form_->MouseUp(5, form_->View()->height() + 20);
+    ASSERT_TRUE(form_->Document().CaretValid());
+    EXPECT_EQ(form_->Document().CaretRow, 1);
+    EXPECT_EQ(form_->Document().CaretPos, 3);
+    EXPECT_TRUE(form_->Document().HasSelection());
+    // Typing replaces the selection from the press point on.
+    Key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    ASSERT_EQ(form_->Document().Rows.size(), 1u);
+    EXPECT_EQ(Row(0), std::string("x") + kCur);
+}
+
+}  // namespace
+}  // namespace vc::quill
