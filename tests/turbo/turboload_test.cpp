@@ -16,6 +16,7 @@
 #include "formats/basicloaders.h"
 #include "formats/formats.h"
 #include "formats/savedispatch.h"
+#include "formats/screen/basictokeniser.h"
 #include "model/blocktypes.h"
 #include "model/bytes.h"
 #include "model/newblocks.h"
@@ -305,34 +306,29 @@ std::vector<int> TapePulses(const RawBytes& tzx, int firstBlock) {
     return pulses;
 }
 
-// The generated turbo loader run on a free Spectrum ROM: typed RUN, it loads the turbo routine and
-// with it the placeholder program, which then runs.
-TEST_F(TurboRoutine, TurboLoaderRunsOnTheOpenRom) {
-    const std::filesystem::path romFile = "/usr/share/spectrum-roms/opense.rom";
-    if (!std::filesystem::exists(romFile)) GTEST_SKIP() << "opense-basic not installed";
-    std::ifstream in(romFile, std::ios::binary);
-    const RawBytes rom((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(rom.size(), 16384u);
+RawBytes OpenRom() {
+    std::ifstream in("/usr/share/spectrum-roms/opense.rom", std::ios::binary);
+    if (!in) return {};
+    return RawBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
-    TSpectrumFile doc;
-    ASSERT_TRUE(AddTurboLoader(doc, 1, "loader", "prog"));
-    RawBytes tzx;
-    ASSERT_EQ(SaveDocumentToStream(doc, "t.tzx", tzx, nullptr, false), tzxfile);
-    const RawBytes loader = doc.GetBlockDataString(1);
-    const RawBytes placeholder = doc.GetBlockDataString(10);
-
-    TMachine m;
-    std::fill(m.memory_.begin() + kTurboRoutineStart, m.memory_.end(), 0);
+// Starts the ROM (which clears the memory), with withRoutine puts the routine in place, puts program in place as LOAD would (the areas above the program move up), sets
+// the tape going a second later, types "run" and ENTER and runs for the given seconds.
+void RunOnRom(TMachine& m, const RawBytes& rom, const RawBytes& program, const std::vector<int>& tape,
+              int seconds, bool withRoutine) {
     m.LoadRom(rom);
     m.Boot();
     m.Run(3500000 * 3);
-    // The loader program put in place as LOAD would: the areas above the program move up.
+    if (withRoutine) {
+        const std::string_view code = TurboLoaderCode();
+        std::copy(code.begin(), code.end(), m.memory_.begin() + kTurboRoutineStart);
+    }
     const uint16_t prog = m.Word(0x5C53), vars = m.Word(0x5C4B);
     ASSERT_EQ(prog, vars) << "no empty program after start-up";
-    const uint16_t n = static_cast<uint16_t>(loader.size());
+    const uint16_t n = static_cast<uint16_t>(program.size());
     const uint16_t stkend = m.Word(0x5C65);
     std::copy_backward(m.memory_.begin() + vars, m.memory_.begin() + stkend, m.memory_.begin() + stkend + n);
-    std::copy(loader.begin(), loader.end(), m.memory_.begin() + prog);
+    std::copy(program.begin(), program.end(), m.memory_.begin() + prog);
     for (uint16_t sysvar : {0x5C4B, 0x5C55, 0x5C57, 0x5C59, 0x5C5B, 0x5C5D, 0x5C5F, 0x5C61, 0x5C63, 0x5C65}) {
         const uint16_t v = m.Word(sysvar);
         if (v >= vars) {
@@ -340,10 +336,9 @@ TEST_F(TurboRoutine, TurboLoaderRunsOnTheOpenRom) {
             m.memory_[sysvar + 1] = static_cast<uint8_t>((v + n) >> 8);
         }
     }
-    // The tape from the "turboload" header on, starting in a second.
-    m.SetTape(TapePulses(tzx, 2), m.Clock() + 3500000);
+    m.SetTape(tape, m.Clock() + 3500000);
     const uint64_t t = m.Clock();
-    // "run" and ENTER, each key held and released for six frames.
+    // Each key held and released for six frames.
     const std::pair<uint8_t, uint8_t> typed[] = {{0xFB, 0x08}, {0xDF, 0x08}, {0x7F, 0x08}, {0xBF, 0x01}};
     uint64_t at = t;
     for (const auto& key : typed) {
@@ -352,18 +347,57 @@ TEST_F(TurboRoutine, TurboLoaderRunsOnTheOpenRom) {
         m.keys.clear();
         m.Run(at += 69888 * 6);
     }
-    m.Run(t + 3500000ull * 70);
-    const uint16_t newProg = m.Word(0x5C53);
-    EXPECT_EQ(RawBytes(m.memory_.begin() + newProg, m.memory_.begin() + newProg + placeholder.size()), placeholder);
-    EXPECT_EQ(m.Word(0x5C4B), newProg + placeholder.size());
-    // The routine came with the ROM's own LOAD (its entry jumps; its variables have changed since).
-    const RawBytes code(TurboLoaderCode());
-    EXPECT_EQ(RawBytes(m.memory_.begin() + kTurboRoutineStart, m.memory_.begin() + kTurboRoutineStart + 9),
-              code.substr(0, 9));
-    // The placeholder ran from its autostart line to its end: report 0 at line 2, statement 2.
-    EXPECT_EQ(m.memory_[0x5C3A], 0xFF);
-    EXPECT_EQ(m.Word(0x5C45), 2);
-    EXPECT_EQ(m.memory_[0x5C47], 2);
+    m.Run(t + 3500000ull * static_cast<uint64_t>(seconds));
+}
+
+// The generated turbo loaders run on a free Spectrum ROM: typed RUN, the loader loads the routine
+// with the ROM's LOAD, then the rest in turbo timing, and the placeholder program runs.
+TEST_F(TurboRoutine, TurboLoadersRunOnTheOpenRom) {
+    const RawBytes rom = OpenRom();
+    if (rom.size() != 16384) GTEST_SKIP() << "opense-basic not installed";
+    for (int screen = 0; screen < 2; ++screen) {
+        SCOPED_TRACE(screen ? "turbo SCREEN$ loader" : "turbo loader");
+        TSpectrumFile doc;
+        ASSERT_TRUE(screen ? AddTurboScreenLoader(doc, 1, "loader", "pic", "prog")
+                           : AddTurboLoader(doc, 1, "loader", "prog"));
+        RawBytes tzx;
+        ASSERT_EQ(SaveDocumentToStream(doc, "t.tzx", tzx, nullptr, false), tzxfile);
+        const RawBytes placeholder = doc.GetBlockDataString(doc.BlockCount() - 2);
+
+        TMachine m;
+        RunOnRom(m, rom, doc.GetBlockDataString(1), TapePulses(tzx, 2), screen ? 90 : 70, false);
+        const uint16_t newProg = m.Word(0x5C53);
+        EXPECT_EQ(RawBytes(m.memory_.begin() + newProg, m.memory_.begin() + newProg + placeholder.size()),
+                  placeholder);
+        EXPECT_EQ(m.Word(0x5C4B), newProg + placeholder.size());
+        // The routine came with the ROM's own LOAD (its entry jumps; its variables have changed since).
+        const RawBytes code(TurboLoaderCode());
+        EXPECT_EQ(RawBytes(m.memory_.begin() + kTurboRoutineStart, m.memory_.begin() + kTurboRoutineStart + 9),
+                  code.substr(0, 9));
+        if (screen) {
+            // The banner third of the loading screen came in turbo timing.
+            const RawBytes picture = doc.GetBlockDataString(6);
+            EXPECT_EQ(RawBytes(m.memory_.begin() + 0x4800, m.memory_.begin() + 0x5000), picture.substr(2048, 2048));
+        }
+        // The placeholder ran from its autostart line to its end: report 0 at line 2, statement 2.
+        EXPECT_EQ(m.memory_[0x5C3A], 0xFF);
+        EXPECT_EQ(m.Word(0x5C45), 2);
+        EXPECT_EQ(m.memory_[0x5C47], 2);
+    }
+}
+
+// Any statement but LOAD, VERIFY or SAVE after the call is refused with report C.
+TEST_F(TurboRoutine, OtherStatementsGiveReportC) {
+    const RawBytes rom = OpenRom();
+    if (rom.size() != 16384) GTEST_SKIP() << "opense-basic not installed";
+    RawBytes program;
+    ASSERT_TRUE(BasicTextToProgram({"10 LET l=USR 64036: PRINT 1", "20 STOP"}, program, kDialect48K));
+    TMachine m;
+    RunOnRom(m, rom, program, {}, 3, true);
+    // This ROM keeps bit 7 of the error number set once the report is shown.
+    EXPECT_EQ(m.memory_[0x5C3A] & 0x7F, 0x0B);
+    EXPECT_EQ(m.Word(0x5C45), 10);
+    EXPECT_EQ(m.memory_[0x5C47], 1);
 }
 
 }  // namespace
