@@ -312,10 +312,11 @@ RawBytes OpenRom() {
     return RawBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Starts the ROM (which clears the memory), with withRoutine puts the routine in place, puts program in place as LOAD would (the areas above the program move up), sets
+// Starts the ROM (which clears the memory), with withRoutine puts the routine in place, puts data at
+// dataAddress and program in place as LOAD would (the areas above the program move up), sets
 // the tape going a second later, types "run" and ENTER and runs for the given seconds.
 void RunOnRom(TMachine& m, const RawBytes& rom, const RawBytes& program, const std::vector<int>& tape,
-              int seconds, bool withRoutine) {
+              int seconds, bool withRoutine, const RawBytes& data = {}, uint16_t dataAddress = 0) {
     m.LoadRom(rom);
     m.Boot();
     m.Run(3500000 * 3);
@@ -323,6 +324,7 @@ void RunOnRom(TMachine& m, const RawBytes& rom, const RawBytes& program, const s
         const std::string_view code = TurboLoaderCode();
         std::copy(code.begin(), code.end(), m.memory_.begin() + kTurboRoutineStart);
     }
+    std::copy(data.begin(), data.end(), m.memory_.begin() + dataAddress);
     const uint16_t prog = m.Word(0x5C53), vars = m.Word(0x5C4B);
     ASSERT_EQ(prog, vars) << "no empty program after start-up";
     const uint16_t n = static_cast<uint16_t>(program.size());
@@ -398,6 +400,62 @@ TEST_F(TurboRoutine, OtherStatementsGiveReportC) {
     EXPECT_EQ(m.memory_[0x5C3A] & 0x7F, 0x0B);
     EXPECT_EQ(m.Word(0x5C45), 10);
     EXPECT_EQ(m.memory_[0x5C47], 1);
+}
+
+// Decodes the blocks of recorded pulses: pilot, two sync pulses, then bit pairs up to a long gap.
+std::vector<RawBytes> DecodePulses(const std::vector<int>& pulses) {
+    std::vector<RawBytes> blocks;
+    size_t i = 0;
+    while (i < pulses.size()) {
+        size_t pilot = 0;
+        while (i < pulses.size() && pulses[i] > 1800 && pulses[i] < 2500) ++pilot, ++i;
+        if (pilot < 256 || i + 2 > pulses.size()) {
+            ++i;
+            continue;
+        }
+        i += 2;
+        RawBytes block;
+        uint8_t byte = 0;
+        int bits = 0;
+        while (i + 1 < pulses.size() && pulses[i] < 1300 && pulses[i + 1] < 1300) {
+            byte = static_cast<uint8_t>(byte << 1 | (pulses[i] + pulses[i + 1] > kTurboZeroPulse + kTurboOnePulse));
+            i += 2;
+            if (++bits == 8) {
+                block.push_back(static_cast<char>(byte));
+                bits = 0;
+            }
+        }
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
+// SAVE "name" CODE start,length after the call writes a header and the bytes in turbo timing.
+TEST_F(TurboRoutine, SaveStatementWritesHeaderAndData) {
+    const RawBytes rom = OpenRom();
+    if (rom.size() != 16384) GTEST_SKIP() << "opense-basic not installed";
+    RawBytes program;
+    ASSERT_TRUE(BasicTextToProgram({"10 LET l=USR 64036: SAVE \"shot\"CODE 32768,50: PRINT l"}, program,
+                                   kDialect48K));
+    const RawBytes data = TestData(50);
+    TMachine m;
+    RunOnRom(m, rom, program, {}, 25, true, data, 32768);
+    std::vector<int> pulses;
+    for (size_t i = 1; i < m.micEdges.size(); ++i) pulses.push_back(static_cast<int>(m.micEdges[i] - m.micEdges[i - 1]));
+    const std::vector<RawBytes> blocks = DecodePulses(pulses);
+    ASSERT_EQ(blocks.size(), 2u);
+    auto withParity = [](uint8_t flag, const RawBytes& body) {
+        uint8_t parity = flag;
+        for (char c : body) parity ^= static_cast<uint8_t>(c);
+        return std::string(1, static_cast<char>(flag)) + body + std::string(1, static_cast<char>(parity));
+    };
+    const RawBytes header = std::string("\x03", 1) + "shot      " + std::string("\x32\x00\x00\x80\x00\x80", 6);
+    EXPECT_EQ(blocks[0], withParity(0, header));
+    EXPECT_EQ(blocks[1], withParity(0xFF, data));
+    // BASIC went on after the statement: the program ended at its third statement.
+    EXPECT_EQ(m.memory_[0x5C3A], 0xFF);
+    EXPECT_EQ(m.Word(0x5C45), 10);
+    EXPECT_EQ(m.memory_[0x5C47], 3);
 }
 
 }  // namespace
