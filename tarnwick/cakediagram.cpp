@@ -107,6 +107,11 @@ TSegment* TCakeDiagram::AddSegment() {
     return segments_.back().get();
 }
 
+void TCakeDiagram::SegmentsChanged() {
+    updateGeometry();
+    update();
+}
+
 void TCakeDiagram::ClearSegments() {
     segments_.clear();
     update();
@@ -120,6 +125,22 @@ int TCakeDiagram::LegendHeight() const {
         if (s->ShowLegend()) height += fm.height() + 1;
     return height;
 }
+
+int TCakeDiagram::LegendWidth() const {
+    if (!legend_) return 0;
+    const QFontMetrics fm(font());
+    int width = 0;
+    for (const auto& s : segments_)
+        if (s->ShowLegend()) width = std::max(width, fm.horizontalAdvance(s->LegendText()) + fm.height());
+    return width;
+}
+
+QSize TCakeDiagram::minimumSizeHint() const {
+    const int h = QFontMetrics(font()).height();
+    return {std::max(LegendWidth() + 2, 12 * h), LegendHeight() + 10 * h};
+}
+
+QSize TCakeDiagram::sizeHint() const { return minimumSizeHint(); }
 
 TCakeDiagram::TGeometry TCakeDiagram::Geometry(int width, int height) const {
     const int legend = LegendHeight();
@@ -144,10 +165,7 @@ void TCakeDiagram::RenderTo(QPainter& p, int width, int height) const {
     if (legend_) {
         const QFontMetrics fm(font());
         const int h = fm.height();
-        int legendWidth = 0;
-        for (const auto& s : segments_)
-            if (s->ShowLegend()) legendWidth = std::max(legendWidth, fm.horizontalAdvance(s->LegendText()) + h);
-        const int x = (width - legendWidth) / 2;
+        const int x = (width - LegendWidth()) / 2;
         int y = height;
         for (auto it = segments_.rbegin(); it != segments_.rend(); ++it) {
             const TSegment& s = **it;

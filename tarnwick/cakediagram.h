@@ -73,10 +73,16 @@ public:
     void RenderTo(QPainter& painter, int width, int height) const;
     // The height the legend takes (0 with Legend off or no legend lines).
     int LegendHeight() const;
+    // The width of the widest legend line, its square included.
+    int LegendWidth() const;
+    // Room for the legend and a cake ten lines high.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
     // Where the top face's rim lies at a whole angle (0 = 12 o'clock, clockwise) for a size.
     QPointF RimPoint(int angle, int width, int height) const;
 
-    void SegmentsChanged() { update(); }
+    // A segment changed: its legend line may need other room.
+    void SegmentsChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace vc {
@@ -164,6 +165,10 @@ void TDiskBlockGrid::UpdateLayout() {
     horizontalHeader()->setFixedHeight(rowHeight_);
     verticalHeader()->setFixedWidth(fixedWidth_);
     model_->Reset();
+    // All sixteen columns and eight rows in view.
+    const int frame = 2 * frameWidth();
+    setMinimumSize(fixedWidth_ + BlocksPerRow * columnWidth_ + frame + verticalScrollBar()->sizeHint().width(),
+                   rowHeight_ * 9 + frame);
     viewport()->update();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +20,44 @@ int AngleOf(int64_t part, int64_t whole) {
     // A broken image may claim more than it holds; no slice runs past the whole cake.
     return whole > 0 ? static_cast<int>(std::clamp<int64_t>(part * 360 / whole, 0, 360)) : 0;
 }
+
+// Two panels side by side, each half of the width, however different their contents are.
+class THalves : public QWidget {
+public:
+    explicit THalves(QWidget* parent) : QWidget(parent) {}
+    void SetPanels(QWidget* left, QWidget* right) {
+        left_ = left;
+        right_ = right;
+        Place();
+    }
+    QSize minimumSizeHint() const override {
+        const QSize a = left_->minimumSizeHint();
+        const QSize b = right_->minimumSizeHint();
+        return {2 * std::max(a.width(), b.width()) + Gap, std::max(a.height(), b.height())};
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            Place();
+        }
+        return QWidget::event(e);
+    }
+    void resizeEvent(QResizeEvent*) override { Place(); }
+
+private:
+    static constexpr int Gap = 6;
+    void Place() {
+        if (!left_ || !right_) return;
+        const int half = (width() - Gap) / 2;
+        left_->setGeometry(0, 0, half, height());
+        right_->setGeometry(width() - half, 0, half, height());
+    }
+    QWidget* left_ = nullptr;
+    QWidget* right_ = nullptr;
+};
 
 struct TSegmentSetup {
     QColor face, side;
@@ -58,10 +97,10 @@ TDiskPropertiesForm::TDiskPropertiesForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("DiskPropertiesForm"));
     setWindowTitle(QStringLiteral("Disk properties ..."));
     auto* layout = new QVBoxLayout(this);
-    auto* panels = new QHBoxLayout;
-    auto panel = [this, panels](const char* name, const char* diagramName, const QString& title,
+    auto* panels = new THalves(this);
+    auto panel = [panels](const char* name, const char* diagramName, const QString& title,
                                 TCakeDiagram*& diagram) {
-        auto* w = new QWidget(this);
+        auto* w = new QWidget(panels);
         w->setObjectName(QString::fromLatin1(name));
         auto* l = new QVBoxLayout(w);
         l->setContentsMargins(0, 0, 0, 0);
@@ -69,15 +108,13 @@ TDiskPropertiesForm::TDiskPropertiesForm(QWidget* parent) : QDialog(parent) {
         diagram = new TCakeDiagram(w);
         diagram->setObjectName(QString::fromLatin1(diagramName));
         diagram->SetCakeHeightPercent(20);
-        diagram->setMinimumSize(ScaledFontHeight(ics_small) * 20, ScaledFontHeight(ics_small) * 20);
         l->addWidget(diagram, 1);
-        // Equal stretch: the entry table's half takes half of the width.
-        panels->addWidget(w, 1);
         return w;
     };
     fatPanel_ = panel("FATPanel", "FATCakeDiagram", QStringLiteral("File entry table (FAT):"), fat_);
     imagePanel_ = panel("ImagePanel", "ImageCakeDiagram", QStringLiteral("Image contents:"), image_);
-    layout->addLayout(panels, 1);
+    panels->SetPanels(fatPanel_, imagePanel_);
+    layout->addWidget(panels, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);

@@ -578,6 +578,8 @@ TEST(DiskViewSizes, DialogsFitAtEverySize) {
         QApplication::processEvents();
         ExpectFits(&properties, std::string("properties ") + names[s]);
         EXPECT_NEAR(properties.FATPanel()->width(), properties.ImagePanel()->width(), 1);
+        for (TCakeDiagram* cake : {properties.FATCakeDiagram(), properties.ImageCakeDiagram()})
+            EXPECT_LE(cake->LegendWidth(), cake->width()) << names[s] << ": legend cut";
 
         Tdiskimagecontentform content;
         content.Open(*image);
@@ -587,6 +589,8 @@ TEST(DiskViewSizes, DialogsFitAtEverySize) {
         ExpectFits(&content, std::string("content ") + names[s]);
         const int cells[] = {26, 39, 52};
         EXPECT_EQ(content.BlockGrid()->CellSize(), cells[s]) << names[s];
+        TDiskBlockGrid* grid = content.BlockGrid();
+        EXPECT_GE(grid->viewport()->width(), grid->DefaultColumnWidth() * 16) << names[s] << ": all columns in view";
         content.DialogResizer()->SetIconScaling(ics_small);
         EXPECT_EQ(content.BlockGrid()->CellSize(), 26) << "back at Small";
         content.Close();
