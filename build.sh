@@ -2,6 +2,7 @@
 # Set-up, build and run for a Debian 12 machine (as root, or with sudo for the package step).
 #   ./build.sh test          install what is missing, build, run the whole test suite
 #   ./build.sh run [FILE]    install what is missing, build, start Tarnwick (optionally opening FILE)
+#   ./build.sh run-quillmere [FILE]   the same for Quillmere, the BASIC editor
 #   ./build.sh build         install and build only
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -62,8 +63,14 @@ case "$cmd" in
     shift
     exec "$build_dir/tarnwick/tarnwick" "$@"
     ;;
+  run-quillmere)
+    install_missing
+    configure_and_build
+    shift
+    exec "$build_dir/quillmere/quillmere" "$@"
+    ;;
   *)
-    echo "usage: $0 test | run [FILE] | build" >&2
+    echo "usage: $0 test | run [FILE] | run-quillmere [FILE] | build" >&2
     exit 2
     ;;
 esac
