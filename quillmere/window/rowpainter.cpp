@@ -106,8 +106,10 @@ std::vector<TPiece> TRowPainter::Walk(const TEditorDocument& doc, int row, bool 
     std::string fontName;
     int fontKind = fkWindows;
     QFont font;
-    std::string glyphs;
+    std::shared_ptr<const std::string> glyphs;
     int cell = s.cellHeight > 0 ? s.cellHeight : 16;
+    // Metrics are made once per font change: making them per item costs more than the walk itself.
+    QFontMetrics metrics(font);
     auto selectFont = [&](const std::string& name, int cellHeight) {
         fontName = name;
         fontKind = FontKindOf(name);
@@ -117,11 +119,12 @@ std::vector<TPiece> TRowPainter::Walk(const TEditorDocument& doc, int row, bool 
             font.setItalic(s.textStyle & 1);
             font.setUnderline(s.textStyle & 2);
             font.setBold(s.textStyle & 4);
-            cell = QFontMetrics(font).height();
+            metrics = QFontMetrics(font);
+            cell = metrics.height();
         } else {
             cell = cellHeight;
             const std::string* data = FindFontData(name);
-            glyphs = data ? StyledCharset(*data, s.textStyle) : std::string();
+            glyphs = data ? std::make_shared<const std::string>(StyledCharset(*data, s.textStyle)) : nullptr;
         }
     };
     const std::string base = s.fontIndex > 0 && static_cast<size_t>(s.fontIndex) < doc.FontNames.size()
@@ -236,8 +239,9 @@ std::vector<TPiece> TRowPainter::Walk(const TEditorDocument& doc, int row, bool 
                 font.setItalic(s.textStyle & 1);
                 font.setUnderline(s.textStyle & 2);
                 font.setBold(s.textStyle & 4);
+                metrics = QFontMetrics(font);
             } else if (const std::string* data = FindFontData(fontName)) {
-                glyphs = StyledCharset(*data, s.textStyle);
+                glyphs = std::make_shared<const std::string>(StyledCharset(*data, s.textStyle));
             }
             QByteArray t = "sty";
             if (v == 127 && value == 0) t = "sty off";
@@ -363,11 +367,11 @@ std::vector<TPiece> TRowPainter::Walk(const TEditorDocument& doc, int row, bool 
             case dkBar: piece.w = view.zoom + 1; break;
             case dkBlockGraphic:
             case dkUdgLetter:
-                piece.w = fontKind == fkWindows ? QFontMetrics(font).horizontalAdvance(u'M') : cell;
+                piece.w = fontKind == fkWindows ? metrics.horizontalAdvance(u'M') : cell;
                 break;
-            case dkContinuation: piece.w = fontKind == fkWindows ? QFontMetrics(font).horizontalAdvance(QStringLiteral("_____")) : 5 * cell; break;
+            case dkContinuation: piece.w = fontKind == fkWindows ? metrics.horizontalAdvance(QStringLiteral("_____")) : 5 * cell; break;
             default:
-                if (fontKind == fkWindows) piece.w = QFontMetrics(font).horizontalAdvance(QString::fromLatin1(shown));
+                if (fontKind == fkWindows) piece.w = metrics.horizontalAdvance(QString::fromLatin1(shown));
                 else piece.w = cell * static_cast<int>(shown.size());
                 piece.w = Stretch(piece.w, s.textStyle, view);
         }
@@ -461,14 +465,14 @@ void TRowPainter::PaintRow(QPainter& p, const TEditorDocument& doc, int row, int
             case dkText:
             case dkBox:
             case dkUdgLetter: {
-                if (piece.fontKind == fk8x8 && piece.fontData.size() == 2048 && !piece.text.isEmpty()) {
+                if (piece.fontKind == fk8x8 && piece.fontData && piece.fontData->size() == 2048 && !piece.text.isEmpty()) {
                     const int n = static_cast<int>(piece.text.size());
                     for (int i = 0; i < n; ++i) {
                         const uint8_t ch = static_cast<uint8_t>(piece.text[i]);
                         QRect cr(r.left() + r.width() * i / n, r.top(), r.width() * (i + 1) / n - r.width() * i / n, r.height());
                         if (piece.style & 0x08) cr.setHeight(cr.height() * 2 / 3);
                         if (piece.style & 0x10) cr.setTop(cr.bottom() - cr.height() * 2 / 3);
-                        DrawCell(p, reinterpret_cast<const uint8_t*>(piece.fontData.data()) + ch * 8, cr, fg, bg);
+                        DrawCell(p, reinterpret_cast<const uint8_t*>(piece.fontData->data()) + ch * 8, cr, fg, bg);
                     }
                 } else if (!piece.text.isEmpty()) {
                     p.setFont(piece.font);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,7 @@ struct TPiece {
     bool ownColours = false;
     int fontKind = fkWindows;
     QFont font;
-    std::string fontData;  // 8x8 glyphs in force (style applied)
+    std::shared_ptr<const std::string> fontData;  // 8x8 glyphs in force (style applied)
 };
 
 class TRowPainter : public TRowMetrics {
