@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -23,9 +24,12 @@
 #include "controls/formresizing.h"
 #include "formats/disk/diskdocument.h"
 #include "formats/disk/dskimage.h"
+#include "formats/disk/mgtimage.h"
 #include "model/bytes.h"
 #include "model/userinterface.h"
 #include "support/testsupport.h"
+#include "tarnwick/mainform.h"
+#include "tarnwick_fixture.h"
 #include "tarnwick/cakediagram.h"
 #include "tarnwick/diskblockgrid.h"
 #include "tarnwick/diskproperties.h"
@@ -489,6 +493,35 @@ TEST_F(DiskContent, ClosingLetsGoOfTheImage) {
     EXPECT_EQ(type, dbnone);
 }
 
+TEST(DiskContentMgt, EveryDirectorySectionKeepsItsAreaThroughSelections) {
+    TMGTimage image(1);
+    image.ImageBytes.assign(MgtImageSize, '\0');
+    image.ReadDirectory();
+    Tdisksections directory, system;
+    image.DirectorySections(directory);
+    image.SystemSections(system);
+    ASSERT_EQ(directory.size(), 4u);
+    Tdiskimagecontentform form;
+    form.Open(image);
+    const TByteTable& table = form.ByteEditor1()->Table();
+    ASSERT_EQ(form.FixedAreaCount(), static_cast<int>(directory.size() + system.size()));
+    auto expectSections = [&](const char* when) {
+        ASSERT_GE(table.AreaCount(), form.FixedAreaCount()) << when;
+        for (size_t i = 0; i < directory.size(); ++i) {
+            EXPECT_EQ(table.Area(static_cast<int>(i))->Start(), directory[i].Offset) << when;
+            EXPECT_EQ(table.Area(static_cast<int>(i))->CellColor(), 0xFFFF00u) << when;
+        }
+    };
+    form.FileList()->setCurrentItem(form.FileList()->topLevelItem(0));
+    EXPECT_EQ(form.StatusBar2()->currentMessage(), QStringLiteral("Selected file: \"<empty>\""));
+    expectSections("selected");
+    form.BlockClick(image.FirstDataBlock() + 10);
+    EXPECT_EQ(form.SelectedRow(), -1);
+    expectSections("deselected");
+    form.BlockClick(0);
+    expectSections("reserved marked");
+}
+
 // Every road to a change of the bytes, in both read-only byte views.
 void ExpectNoByteChanges(TByteEditor& editor) {
     TScriptedUserInterface ui;
@@ -549,6 +582,39 @@ TEST_F(DiskContent, NoByteChangesInEitherByteView) {
     block.Fill(RawBytes(1024, '\x05'), 5, 5);
     SCOPED_TRACE("block bytes");
     ExpectNoByteChanges(*block.ByteEditor());
+}
+
+// ---- The main window's disk menu ----
+
+class DiskMenu : public test::TarnwickFormsTest {
+protected:
+    // Triggers an action and closes the dialog it opens; the dialog's caption, empty for none.
+    QString Run(const char* name) {
+        QString caption;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                caption = modal->windowTitle();
+                modal->close();
+            }
+        });
+        QAction* action = W().Action(QString::fromLatin1(name));
+        EXPECT_TRUE(action->isEnabled()) << name;
+        action->trigger();
+        QApplication::processEvents();
+        return caption;
+    }
+};
+
+TEST_F(DiskMenu, BothViewsOpenForADiskDocumentOnly) {
+    EXPECT_TRUE(Run("ShowDiskProperties").isEmpty());
+    EXPECT_TRUE(Run("ShowDiskImageAction").isEmpty());
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{"File must be a disk format!", "File must be a disk format!"}));
+    ui.messages.clear();
+    NewDskImage(W().SpectrumFile(), 0, 0);
+    W().SpectrumFile().SetModified(false);
+    EXPECT_EQ(Run("ShowDiskProperties"), QStringLiteral("Disk properties ..."));
+    EXPECT_EQ(Run("ShowDiskImageAction"), QStringLiteral("Disk image content..."));
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 // ---- Sizes ----
