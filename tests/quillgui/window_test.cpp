@@ -241,3 +241,32 @@ TEST_F(QuillWindow, DragBelowTheLastRowKeepsTheEndOfTheLastRow) {
 
 }  // namespace
 }  // namespace vc::quill
+
+namespace vc::quill {
+namespace {
+
+TEST_F(QuillWindow, SyntaxHelpFollowsTheDialectAndTheKeyword) {
+    Form(emBasic);
+    const QStringList& lines = form_->SyntaxHelpLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("{PRINT} [#stream;] [item [;|,|' item]...]")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("{PLAY} string [,string]...")));  // 128K only
+    form_->SetDialect(2);
+    EXPECT_TRUE(form_->SyntaxHelpLines().contains(QStringLiteral("{PLAY} string [,string]...")));
+    form_->SetDialect(4);
+    EXPECT_TRUE(form_->SyntaxHelpLines().contains(QStringLiteral("{POP} [variable]")));
+    EXPECT_TRUE(form_->SyntaxHelpLines().contains(QStringLiteral("{AUTO} [line [,step]]")));
+    form_->SetDialect(1);
+    Key(Qt::Key_P);
+    form_->UpdateStatus();
+    EXPECT_EQ(form_->SyntaxHelpButton()->text(), "PRINT [#stream;] [item [;|,|' item]...]");
+    // Inside a string the status shows the position in it.
+    Key(Qt::Key_P, Qt::ControlModifier);
+    Key(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    form_->UpdateStatus();
+    EXPECT_EQ(form_->SyntaxHelpButton()->text(), "String Pos: 0 (col=0)");
+    form_->SetShiftDisplay(1);
+    EXPECT_EQ(form_->SyntaxHelpButton()->text(), "Symbol Shift");
+}
+
+}  // namespace
+}  // namespace vc::quill
