@@ -128,7 +128,7 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QString::fromLatin1(QuillmereWindowTitle));
     clock_.start();
     documentName_ = std::make_unique<TSpectrumFileName>([this](TSpectrumFileName&) { FileNameChanged(); });
-    documentName_->SetFileType(static_cast<filetypes>(56));
+    documentName_->SetFileType(qmefile);  // the editor's own document
 
     // The built-in set, with "quillmere.chr" of the program folder laid over it.
     builtInCharset_ = vc::quill::BuiltInCharset();
@@ -668,7 +668,7 @@ void Tmainform::UpdateScrollBars() {
         hBar_->setPageStep(buffer_.width() / 2);
         hBar_->setSingleStep(4);
     } else {
-        hBar_->setValue(0);
+        hBar_->setRange(0, 0);
         hBar_->setEnabled(false);
         painter_.hOffset = 0;
     }
@@ -678,7 +678,7 @@ void Tmainform::UpdateScrollBars() {
         vBar_->setPageStep(buffer_.height() / 2);
         vBar_->setSingleStep(doc_.CaretRow >= 0 ? std::max(1, doc_.RowLayouts[static_cast<size_t>(doc_.CaretRow)].rowHeight) : 16);
     } else {
-        vBar_->setValue(0);
+        vBar_->setRange(0, 0);
         vBar_->setEnabled(false);
         vOffset_ = 0;
     }
