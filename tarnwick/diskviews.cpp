@@ -70,6 +70,12 @@ void SetUpReadOnlyEditor(TByteEditor* editor) {
     editor->SaveFilter = QStringLiteral("all files (*.*)|*.*");
 }
 
+// Views made on demand take the size of the window they open from.
+void TakeScalingOf(QWidget* parent, TDialogResizing* resizer) {
+    if (TCustomDialogResizing* owner = parent ? TCustomDialogResizing::OfWindow(parent) : nullptr)
+        resizer->SetIconScaling(owner->IconScaling());
+}
+
 QIcon StateIcon(Tcommondirentrystatus state) {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
@@ -111,7 +117,7 @@ TBlockContentForm::TBlockContentForm(QWidget* parent) : QDialog(parent) {
     buttons->addStretch(1);
     layout->addLayout(buttons);
     resize(560, 420);
-    new TDialogResizing(this);
+    resizer_ = new TDialogResizing(this);
 }
 
 void TBlockContentForm::Fill(const RawBytes& bytes, int first, int last) {
@@ -503,6 +509,7 @@ void Tdiskimagecontentform::BlockDblClick(int block) {
         return;
     }
     TBlockContentForm form(this);
+    TakeScalingOf(this, form.DialogResizer());
     form.Execute(bytes, block, block);
 }
 
@@ -517,6 +524,7 @@ void ShowDiskImageOf(const TSpectrumFile& doc, QWidget* parent) {
         return;
     }
     Tdiskimagecontentform form(parent);
+    TakeScalingOf(parent, form.DialogResizer());
     form.Execute(*image);
 }
 
@@ -527,6 +535,7 @@ void ShowDiskPropertiesOf(const TSpectrumFile& doc, QWidget* parent) {
         return;
     }
     TDiskPropertiesForm form(parent);
+    TakeScalingOf(parent, form.DialogResizer());
     form.Execute(image);
 }
 

@@ -34,10 +34,12 @@ public:
     void Execute(const RawBytes& bytes, int first, int last);
     TByteEditor* ByteEditor() const { return editor_; }
     QToolButton* DisplayModeButton() const { return modeButton_; }
+    TDialogResizing* DialogResizer() const { return resizer_; }
 
 private:
     TByteEditor* editor_;
     QToolButton* modeButton_;
+    TDialogResizing* resizer_;
 };
 
 class Tdiskimagecontentform : public QDialog {

@@ -594,6 +594,7 @@ protected:
         QTimer::singleShot(0, [&] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 caption = modal->windowTitle();
+                if (TCustomDialogResizing* r = TCustomDialogResizing::OfWindow(modal)) scaling = r->IconScaling();
                 modal->close();
             }
         });
@@ -603,6 +604,7 @@ protected:
         QApplication::processEvents();
         return caption;
     }
+    Ticonscaling scaling = ics_medium;
 };
 
 TEST_F(DiskMenu, BothViewsOpenForADiskDocumentOnly) {
@@ -615,6 +617,13 @@ TEST_F(DiskMenu, BothViewsOpenForADiskDocumentOnly) {
     EXPECT_EQ(Run("ShowDiskProperties"), QStringLiteral("Disk properties ..."));
     EXPECT_EQ(Run("ShowDiskImageAction"), QStringLiteral("Disk image content..."));
     EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(scaling, ics_small);
+    // Made on demand, the views take the main window's size.
+    W().ApplyIconScaling(ics_large);
+    EXPECT_EQ(Run("ShowDiskProperties"), QStringLiteral("Disk properties ..."));
+    EXPECT_EQ(scaling, ics_large);
+    EXPECT_EQ(Run("ShowDiskImageAction"), QStringLiteral("Disk image content..."));
+    EXPECT_EQ(scaling, ics_large);
 }
 
 // ---- Sizes ----
