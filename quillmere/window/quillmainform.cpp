@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -20,6 +21,7 @@
 
 #include "controls/formresizing.h"
 #include "formats/screen/basickeywords.h"
+#include "formats/screen/basicnumber.h"
 #include "controls/listcolumns.h"
 #include "controls/pathtext.h"
 #include "model/filetypetable.h"
@@ -294,7 +296,28 @@ void Tmainform::CreateActions() {
         flash->addAction(QStringLiteral("Flash &%1").arg(v), this, [this, v] { SetAttributeAtCursor(item::Flash, v); });
         inverse->addAction(QStringLiteral("Inverse &%1").arg(v), this, [this, v] { SetAttributeAtCursor(item::Inverse, v); });
     }
+    QMenu* styles = attributes->addMenu(QStringLiteral("&Text style"));
+    static const char* const styleNames[7] = {"&Italic", "&Underline", "&Bold", "&High", "&Low", "&Wide", "&Small"};
+    for (int b = 0; b < 7; ++b) {
+        QAction* a = styles->addAction(QString::fromLatin1(styleNames[b]));
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, b](bool on) {
+            const uint8_t bit = static_cast<uint8_t>(1 << b);
+            // High and Low exclude each other.
+            uint8_t mask = bit;
+            if (on && (b == 3 || b == 4)) mask |= static_cast<uint8_t>(b == 3 ? 0x10 : 0x08);
+            SetStyle(mask, on ? bit : 0);
+        });
+    }
+    styles->addAction(QStringLiteral("&Normal"), this, [this] { SetStyle(127, 0); });
     QMenu* insert = menuBar()->addMenu(QStringLiteral("&Insert"));
+    insert->addAction(QStringLiteral("Insert &number code..."), this, [this] {
+        bool ok = false;
+        const QString text = QInputDialog::getText(this, QStringLiteral("Enter integer or floating point number"),
+                                                   QStringLiteral("Enter integer or floating point number:"),
+                                                   QLineEdit::Normal, QString(), &ok);
+        if (ok) InsertNumberCode(text);
+    });
     insert->addAction(QStringLiteral("Insert screen as &transparent 8x8 blocks..."), this, [this] {
         const QString f = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Screens (*.scr);;All files (*)"));
         if (!f.isEmpty()) InsertScreenAsBlocks(f, false, 0);
@@ -805,6 +828,11 @@ void Tmainform::InsertText(const std::string& items) {
 void Tmainform::SetAttributeAtCursor(uint8_t code, int value) {
     if (!doc_.CaretValid()) return;
     if (value < 0) value = 8;
+    if (doc_.HasSelection()) {
+        const int limit = code == item::Ink || code == item::Paper ? 8 : 2;
+        if (value < limit) ApplyAttributeToSelection(code, static_cast<uint8_t>(value));
+        return;
+    }
     // The item just before the caret of the same code takes the new value.
     std::string row = doc_.Rows[static_cast<size_t>(doc_.CaretRow)];
     const size_t c = static_cast<size_t>(doc_.CaretPos - 1);
@@ -855,6 +883,147 @@ void Tmainform::InsertScreenAsBlocks(const QString& fileName, bool coloured, int
     }
     Relayout();
     repaintRequest_ |= 1;
+}
+
+void Tmainform::ApplyAttributeToSelection(uint8_t code, uint8_t value) {
+    TEditorPosition from, to;
+    if (!doc_.GetSelectionRange(from, to)) return;
+    doc_.RecordUndoStep(ukColour);
+    doc_.RemoveCursorItem();
+    const Trowlayout& start = doc_.RowLayouts[static_cast<size_t>(from.row)];
+    uint8_t previous = code == item::Ink      ? start.attribute & 7
+                       : code == item::Paper  ? (start.attribute >> 3) & 7
+                       : code == item::Flash  ? start.attribute >> 7
+                       : code == item::Bright ? (start.attribute >> 6) & 1
+                       : code == item::Inverse ? start.inverse
+                                               : start.dialect;
+    const auto isCode = [&](const std::string& r, size_t p) {
+        return p < r.size() && static_cast<uint8_t>(r[p]) == code && p + 1 < r.size();
+    };
+    // The value before the selection.
+    std::string first = doc_.Rows[static_cast<size_t>(from.row)];
+    for (size_t p = 0; p + 1 < static_cast<size_t>(from.pos) && p < first.size(); p += static_cast<size_t>(ItemLength(first, p)))
+        if (isCode(first, p)) previous = static_cast<uint8_t>(first[p + 1]);
+    int endPos = to.pos;
+    for (int r = from.row; r <= to.row; ++r) {
+        std::string row = doc_.Rows[static_cast<size_t>(r)];
+        size_t p = r == from.row ? static_cast<size_t>(from.pos - 1) : 0;
+        if (r == from.row) {
+            if (isCode(row, p)) row[p + 1] = static_cast<char>(value);
+            else {
+                row.insert(p, std::string{static_cast<char>(code), static_cast<char>(value)});
+                if (r == to.row) endPos += 2;
+            }
+            p += 2;
+        }
+        const size_t end = r == to.row ? static_cast<size_t>(endPos - 1) : row.size();
+        size_t limit = end;
+        while (p < limit && p < row.size()) {
+            if (isCode(row, p)) {
+                // What follows the selection keeps the value this item gave it.
+                previous = static_cast<uint8_t>(row[p + 1]);
+                row.erase(p, 2);
+                limit -= 2;
+                if (r == to.row) endPos -= 2;
+            } else {
+                p += static_cast<size_t>(ItemLength(row, p));
+            }
+        }
+        if (r == to.row) {
+            const size_t at = std::min(static_cast<size_t>(endPos - 1), row.size());
+            if (isCode(row, at)) row[at + 1] = static_cast<char>(previous);
+            else row.insert(at, std::string{static_cast<char>(code), static_cast<char>(previous)});
+            endPos += 2;
+        }
+        doc_.SetRow(r, row, true);
+    }
+    doc_.RestoreCursorItem({endPos, to.row});
+    doc_.SelectionStart = from;
+    doc_.SelectionEnd = {endPos, to.row};
+    doc_.InvalidateRowsFrom(from.row);
+    doc_.Modified = true;
+    Relayout();
+    repaintRequest_ |= 1;
+}
+
+void Tmainform::SetStyle(uint8_t mask, uint8_t value) {
+    if (!doc_.CaretValid()) return;
+    const uint8_t current = painter_.caret.state.textStyle;
+    if ((current & mask) == (value & mask)) return;
+    std::string row = doc_.Rows[static_cast<size_t>(doc_.CaretRow)];
+    const size_t c = static_cast<size_t>(doc_.CaretPos - 1);
+    doc_.RecordUndoStep(ukTextStyle);
+    if (c >= 3 && static_cast<uint8_t>(row[c - 3]) == item::TextStyle && ItemLength(row, c - 3) == 3) {
+        // The style item just before the caret takes the change; one that changes nothing goes.
+        const uint8_t m = static_cast<uint8_t>(row[c - 2]) | mask;
+        const uint8_t v = static_cast<uint8_t>((static_cast<uint8_t>(row[c - 1]) & ~mask) | (value & mask));
+        row[c - 2] = static_cast<char>(m);
+        row[c - 1] = static_cast<char>(v);
+        doc_.SetRow(doc_.CaretRow, row, true);
+        doc_.Modified = true;
+        Relayout();
+        // The state before the item equals what it now sets: the item is not needed.
+        uint8_t stateBefore = doc_.RowLayouts[static_cast<size_t>(doc_.CaretRow)].textStyle;
+        for (size_t p = 0; p + 3 < c + 1 && p < row.size(); p += static_cast<size_t>(ItemLength(row, p)))
+            if (p != c - 3 && static_cast<uint8_t>(row[p]) == item::TextStyle && p + 2 < row.size())
+                stateBefore = static_cast<uint8_t>((static_cast<uint8_t>(row[p + 2]) & static_cast<uint8_t>(row[p + 1])) |
+                                                   (stateBefore & ~static_cast<uint8_t>(row[p + 1])));
+        if (((stateBefore & ~m) | (v & m)) == stateBefore) {
+            row.erase(c - 3, 3);
+            doc_.SetRow(doc_.CaretRow, row, true);
+            Relayout();
+        }
+        repaintRequest_ |= 1;
+        return;
+    }
+    doc_.InsertAtCursor(std::string{static_cast<char>(item::TextStyle), static_cast<char>(mask), static_cast<char>(value)},
+                        ukTextStyle);
+    Relayout();
+    repaintRequest_ |= 1;
+}
+
+bool Tmainform::InsertNumberCode(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok) {
+        UserInterface().ShowMessage("Illegal number!");
+        return false;
+    }
+    const RawBytes bytes = EncodeZXNumber(value);
+    if (bytes.size() != 5) {
+        UserInterface().ShowMessage("Number could not be converted into ZX-Spectrum format!");
+        return false;
+    }
+    std::string items(1, static_cast<char>(item::HiddenNumber));
+    items.append(bytes.begin(), bytes.end());
+    InsertText(items);
+    return true;
+}
+
+void Tmainform::PrintDrawRow(QPainter& canvas, int row, const QRect& destination, int sourceHeight, int sourceWidth) {
+    if (row < 0 || row >= static_cast<int>(doc_.Rows.size()) || sourceWidth <= 0 || sourceHeight <= 0) return;
+    const int hOffset = painter_.hOffset, width = painter_.bufferWidth;
+    QImage image(sourceWidth, sourceHeight, QImage::Format_RGB32);
+    painter_.hOffset = 0;
+    painter_.bufferWidth = sourceWidth;
+    {
+        QPainter p(&image);
+        painter_.PaintRow(p, doc_, row, 0);
+    }
+    painter_.hOffset = hOffset;
+    painter_.bufferWidth = width;
+    canvas.drawImage(destination, image);
+}
+
+int Tmainform::PrintRowHeight(int row) const {
+    if (row < 0 || row >= static_cast<int>(doc_.RowLayouts.size())) return -1;
+    return doc_.RowLayouts[static_cast<size_t>(row)].rowHeight;
+}
+
+int Tmainform::PrintDocumentWidth() const {
+    int width = 0;
+    for (const auto& l : doc_.RowLayouts) width = std::max(width, l.rowWidth);
+    return width;
 }
 
 // ---- keyboard -----------------------------------------------------------------------------------

@@ -129,6 +129,19 @@ public:
     // for transparent): changes the item just before the caret or inserts one.
     void SetAttributeAtCursor(uint8_t code, int value);
     void InsertScreenAsBlocks(const QString& fileName, bool coloured, int rotation);
+    // Applies (code, value) to the selection: value at its start, the same items inside removed, and
+    // at its end the value that was in force there, so nothing after the selection changes.
+    void ApplyAttributeToSelection(uint8_t code, uint8_t value);
+    // Text styles (bit 0 italic .. 6 small; mask 127 with value 0 is Normal) at the caret or on the
+    // selection.
+    void SetStyle(uint8_t mask, uint8_t value);
+    // The hidden-number item for a typed number; false with the message when it cannot be made.
+    bool InsertNumberCode(const QString& text);
+
+    // Print callbacks: one row drawn into a rectangle of the printer's canvas.
+    void PrintDrawRow(QPainter& canvas, int row, const QRect& destination, int sourceHeight, int sourceWidth);
+    int PrintRowHeight(int row) const;
+    int PrintDocumentWidth() const;
     void LoadSyntaxHelp(int dialect);
     const QStringList& SyntaxHelpLines() const { return syntaxHelpLines_; }
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -266,6 +267,63 @@ TEST_F(QuillWindow, SyntaxHelpFollowsTheDialectAndTheKeyword) {
     EXPECT_EQ(form_->SyntaxHelpButton()->text(), "String Pos: 0 (col=0)");
     form_->SetShiftDisplay(1);
     EXPECT_EQ(form_->SyntaxHelpButton()->text(), "Symbol Shift");
+}
+
+}  // namespace
+}  // namespace vc::quill
+
+namespace vc::quill {
+namespace {
+
+// Fault: the end of the selection went back to the value before the selection, so a PAPER item
+// inside it no longer coloured the text after the selection.
+TEST_F(QuillWindow, PaperOnASelectionKeepsWhatFollowsIt) {
+    Form(emText, {std::string("\x11\x04") + "abcd" + kCur});
+    form_->Document().SelectionStart = {4, 0};
+    form_->Document().SelectionEnd = {5, 0};
+    form_->SetAttributeAtCursor(item::Paper, 1);
+    std::string simple;
+    for (char c : Row(0))
+        if (c != kCur) simple += c;
+    EXPECT_EQ(simple, std::string("\x11\x04" "a\x11\x01" "b\x11\x04" "cd"));
+
+    Form(emText, {std::string("\x11\x04") + "abcd\x11\x02" + "ef" + kCur});
+    // Select "bcd\x11\x02e" (positions count the row without its cursor).
+    form_->Document().SelectionStart = {4, 0};
+    form_->Document().SelectionEnd = {10, 0};
+    form_->SetAttributeAtCursor(item::Paper, 1);
+    const std::string row = Row(0);
+    std::string plain;
+    for (char c : row)
+        if (c != kCur) plain += c;
+    EXPECT_EQ(plain, std::string("\x11\x04" "a\x11\x01" "bcde\x11\x02" "f"));
+}
+
+TEST_F(QuillWindow, BoldOnAndOffAgainLeavesNoStyleItem) {
+    Form(emText, {std::string("ab") + kCur});
+    form_->SetStyle(4, 4);
+    EXPECT_EQ(Row(0), std::string("ab\x1B\x04\x04") + kCur);
+    form_->SetStyle(4, 0);
+    EXPECT_EQ(Row(0), std::string("ab") + kCur);
+}
+
+TEST_F(QuillWindow, NumberCodesAndPrintCallbacks) {
+    TScriptedUserInterface ui;
+    SetUserInterface(&ui);
+    Form(emBasic);
+    EXPECT_FALSE(form_->InsertNumberCode(QStringLiteral("x1")));
+    EXPECT_TRUE(form_->InsertNumberCode(QStringLiteral("10")));
+    SetUserInterface(nullptr);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "Illegal number!");
+    EXPECT_EQ(Row(0), std::string("\x0E\x00\x00\x0A\x00\x00", 6) + kCur);
+    EXPECT_EQ(form_->PrintRowHeight(5), -1);
+    EXPECT_GT(form_->PrintRowHeight(0), 0);
+    QImage page(200, 50, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter p(&page);
+    form_->PrintDrawRow(p, 0, QRect(0, 0, 200, 50), form_->PrintRowHeight(0), 100);
+    form_->PrintDrawRow(p, 9, QRect(0, 0, 200, 50), 10, 10);  // a bad row draws nothing
 }
 
 }  // namespace
