@@ -339,7 +339,7 @@ std::vector<TPiece> TRowPainter::Walk(const TEditorDocument& doc, int row, bool 
             if (ch == 96) shown[0] = static_cast<char>(163);
             else if (ch == 127) shown[0] = static_cast<char>(169);
             else if (ch >= 128 && ch <= 143) piece.kind = dkBlockGraphic;
-            else if (ch >= 144 && ch <= 164 && fontKind == fkWindows) {
+            else if (ch >= 144 && ch <= 164) {
                 shown[0] = static_cast<char>(ch - 79);
                 piece.kind = dkUdgLetter;
             }
@@ -496,8 +496,8 @@ void TRowPainter::PaintRow(QPainter& p, const TEditorDocument& doc, int row, int
                     } else {
                         p.drawText(r.left(), r.top() + QFontMetrics(piece.font).ascent(), t);
                     }
-                    if (piece.kind == dkUdgLetter) p.fillRect(QRect(r.left(), y + rowHeight - 1, r.width(), 1), fg);
                 }
+                if (piece.kind == dkUdgLetter) p.fillRect(QRect(r.left(), y + rowHeight - 1, r.width(), 1), fg);
                 if (piece.kind == dkBox && !piece.selected && piece.fontKind != fkWindows) {
                     p.setPen(Qt::red);
                     p.setBrush(Qt::NoBrush);

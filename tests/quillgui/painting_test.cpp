@@ -42,7 +42,8 @@ void ExpectGolden(const QImage& image, const char* name) {
     }
     QImage golden(path);
     ASSERT_FALSE(golden.isNull()) << path.toStdString();
-    EXPECT_EQ(golden.convertToFormat(QImage::Format_RGB32), image.convertToFormat(QImage::Format_RGB32)) << name;
+    EXPECT_TRUE(golden.convertToFormat(QImage::Format_RGB32) == image.convertToFormat(QImage::Format_RGB32))
+        << name << " differs from " << path.toStdString();
 }
 
 class QuillPainting : public ::testing::Test {

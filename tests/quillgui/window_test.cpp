@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -324,6 +325,29 @@ TEST_F(QuillWindow, NumberCodesAndPrintCallbacks) {
     QPainter p(&page);
     form_->PrintDrawRow(p, 0, QRect(0, 0, 200, 50), form_->PrintRowHeight(0), 100);
     form_->PrintDrawRow(p, 9, QRect(0, 0, 200, 50), 10, 10);  // a bad row draws nothing
+}
+
+}  // namespace
+}  // namespace vc::quill
+
+namespace vc::quill {
+namespace {
+
+// While a key is held (its last key-down less than a second ago) an idle repaint paints the caret
+// row only and reports that it did not finish; a repaint after the key-up paints everything.
+TEST_F(QuillWindow, HeldKeysLeaveTheRestOfTheRepaintForLater) {
+    TStringList rows(30, "  10 \xF5 1");
+    rows[3] += kCur;
+    Form(emBasic, rows);
+    form_->show();
+    EXPECT_TRUE(form_->RepaintEditor(true));
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Period, Qt::NoModifier, QStringLiteral("."));
+    QApplication::sendEvent(form_->View(), &down);
+    EXPECT_FALSE(form_->RepaintEditor(true));
+    EXPECT_TRUE(form_->RepaintEditor(false));
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Period, Qt::NoModifier, QStringLiteral("."));
+    QApplication::sendEvent(form_->View(), &up);
+    EXPECT_TRUE(form_->RepaintEditor(true));
 }
 
 }  // namespace
