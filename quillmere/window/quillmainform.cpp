@@ -265,7 +265,7 @@ void Tmainform::CreateActions() {
     QMenu* tokens = menuBar()->addMenu(QStringLiteral("&Tokens"));
     static const char* const names[5] = {"", "&48K BASIC", "&128K BASIC", "Beta BASIC &3", "Beta BASIC &4"};
     for (int d = 1; d <= 4; ++d) {
-        QAction* a = tokens->addAction(QString::fromLatin1(names[d]), this, [this, d] { SetDialect(dialect_ == d && doc_.EditorMode == emText ? 0 : d); });
+        QAction* a = tokens->addAction(QString::fromLatin1(names[d]), this, [this, d] { SetDialect(doc_.EditorMode == emText && painter_.caret.state.dialect == d ? 0 : d); });
         a->setCheckable(true);
         tokenActions_[static_cast<size_t>(d)] = a;
     }
@@ -301,7 +301,16 @@ void Tmainform::CreateActions() {
     for (int b = 0; b < 7; ++b) {
         QAction* a = styles->addAction(QString::fromLatin1(styleNames[b]));
         a->setCheckable(true);
+        styleActions_[static_cast<size_t>(b)] = a;
         connect(a, &QAction::triggered, this, [this, b](bool on) {
+            if (doc_.EditorMode != emText) {
+                // In BASIC and variables mode Small is the base style of the whole document.
+                doc_.SmallStyle = on;
+                for (auto& l : doc_.RowLayouts) l.layoutValid = 0;
+                Relayout();
+                repaintRequest_ |= 1;
+                return;
+            }
             const uint8_t bit = static_cast<uint8_t>(1 << b);
             // High and Low exclude each other.
             uint8_t mask = bit;
@@ -523,6 +532,12 @@ void Tmainform::NewDocument(int mode) {
 
 void Tmainform::SetEditorMode(int mode) {
     basicEditMenu_->menuAction()->setVisible(mode != emText);
+    for (size_t b = 0; b < styleActions_.size(); ++b) {
+        if (!styleActions_[b]) continue;
+        styleActions_[b]->setEnabled(mode == emText || b == 6);
+        if (mode != emText && b == 6) styleActions_[b]->setChecked(false);
+    }
+    doc_.SmallStyle = false;
     dialect_ = mode == emText ? 0 : 1;
     for (int d = 1; d <= 4; ++d) tokenActions_[static_cast<size_t>(d)]->setChecked(d == dialect_);
     doc_.StartDialect = static_cast<uint8_t>(dialect_ ? dialect_ : 1);
@@ -741,6 +756,12 @@ void Tmainform::UpdateStatus() {
                                  : doc_.EditorMode == emVariables ? QStringLiteral("Vars mode")
                                                                   : QStringLiteral("Text mode"));
     modifiedInfoLabel_->setText(doc_.Modified ? QStringLiteral("Modified") : QString());
+    // The actions show the state at the caret.
+    if (painter_.caret.found && doc_.EditorMode == emText) {
+        for (size_t b = 0; b < styleActions_.size(); ++b)
+            if (styleActions_[b]) styleActions_[b]->setChecked((painter_.caret.state.textStyle >> b) & 1);
+        for (int d = 1; d <= 4; ++d) tokenActions_[static_cast<size_t>(d)]->setChecked(painter_.caret.state.dialect == d);
+    }
     QString caption;
     QString style;
     const Trowlayout& s = painter_.caret.state;

@@ -221,6 +221,7 @@ private:
     QAction* sinclairKeyboardAction_ = nullptr;
     std::array<QAction*, 5> tokenActions_{};
     std::array<QAction*, 8> zoomActions_{};
+    std::array<QAction*, 7> styleActions_{};
     QMenu* basicEditMenu_ = nullptr;
 };
 

@@ -352,3 +352,27 @@ TEST_F(QuillWindow, HeldKeysLeaveTheRestOfTheRepaintForLater) {
 
 }  // namespace
 }  // namespace vc::quill
+
+namespace vc::quill {
+namespace {
+
+TEST_F(QuillWindow, DialectsInTextModeAreItemsAtTheCaret) {
+    Form(emText);
+    form_->SetDialect(1);
+    EXPECT_EQ(Row(0), std::string("\x16\x01") + kCur);
+    EXPECT_EQ(form_->Painter().CursorLetter(form_->Painter().caret.state), "K");
+    Key(Qt::Key_P);
+    EXPECT_EQ(Row(0), std::string("\x16\x01\xF5") + kCur);
+    // Selecting Beta BASIC 4 in BASIC mode changes the base dialect of every row.
+    Form(emBasic, {std::string("  10 \x88") + kCur});
+    form_->SetDialect(4);
+    EXPECT_EQ(form_->Document().RowLayouts[0].dialect, 4);
+    const auto pieces = form_->Painter().Walk(form_->Document(), 0, true);
+    bool keyword = false;
+    for (const auto& p : pieces)
+        if (p.pos == 6) keyword = p.kind == dkText && p.text.trimmed().size() > 1;
+    EXPECT_TRUE(keyword);  // 136 is a Beta BASIC keyword, not a block graphic
+}
+
+}  // namespace
+}  // namespace vc::quill
