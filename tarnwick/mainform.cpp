@@ -1051,9 +1051,8 @@ void Tmainform::OpenFile(bool restartUndo, const std::string& givenName, bool al
         UserInterface().ShowMessage("Cannot open file \"" + fileName + "\".");
         return;
     }
-    // Compressed archives arrive with the archive member dialog; until then an archive is read as
-    // a plain file, as from the command line.
-    (void)allowArchiveDialog;
+    // A compressed archive goes through the member dialog; from the command line it is read as is.
+    if (allowArchiveDialog && OpenArchiveViaDialog(restartUndo, fileName)) return;
     // A kind without reader is told before the save question: the document stays.
     if (!HasReaderFor(std::string_view(), fileName, static_cast<int64_t>(size))) return;
     if (!ConfirmSaveChanges(1)) return;

@@ -92,6 +92,9 @@ public:
     // False, and with showErrors a message, when the load dispatch has no reader for the file.
     bool HasReaderFor(std::string_view data, const std::string& fileName, int64_t size,
                       bool showErrors = true);
+    // Archives (tarnwick/archiveopen.cpp): the member dialog, then the member opened in place.
+    bool OpenArchiveViaDialog(bool restartUndo, const std::string& fileName);
+    void OpenArchiveMember(bool restartUndo, const std::string& archiveName, const std::string& memberName);
 
     // Saving (the save road).
     filetypes SaveToStream(const std::string& fileName, RawBytes& stream);

@@ -1,0 +1,21 @@
+// Archive members in the block editor: the member dialog and extraction in front of the load road,
+// and the other file that comparing and importing read into a document of their own.
+#pragma once
+
+#include <string>
+
+namespace vc {
+
+class TSpectrumFile;
+class Tmainform;
+
+// The message for an ExtractMember result other than 0.
+std::string ArchiveExtractMessage(int result);
+
+// Reads a file, or the member of an archive the user chooses, into doc with the window's loading
+// options ("AutoExplodeFiles", "AutoExpand"); caption gets the file's caption. False when nothing
+// was chosen or the load failed (the reason shown only with showErrors; archive errors always).
+bool LoadOtherFile(Tmainform& window, const std::string& fileName, TSpectrumFile& doc, bool showErrors,
+                   std::string& caption);
+
+}  // namespace vc

@@ -1,0 +1,137 @@
+// Run file: placeholders, the table per extension, its settings and the program started with its
+// arguments, without a shell.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/registry.h"
+#include "suite/runfile.h"
+#include "support/testsupport.h"
+
+namespace vc {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RunFile : public testing::Test {
+protected:
+    void SetUp() override { SetSettingsDirectory(settings.path()); }
+    void TearDown() override {
+        SetAssociationLookup(nullptr);
+        SetSettingsDirectory({});
+    }
+    test::TempDir settings;
+    test::TempDir files;
+};
+
+TEST_F(RunFile, PlaceholdersExpandOncePerOccurrence) {
+    const std::string app = "/opt/emu/bin/emu";
+    const std::string dest = "/games/my game.tzx";
+    struct Case {
+        const char* text;
+        const char* expanded;
+    } cases[] = {
+        {"[AppLongFile]", "emu"},
+        {"[appLONGfile]", "emu"},
+        {"[AppLongDir]", "/opt/emu/bin"},
+        {"[AppLongPath][AppLongFile]", "/opt/emu/bin/emu"},
+        {"[DestLongFilePath]", "/games/my game.tzx"},
+        {"[DestLongPath]|[DestLongFile]", "/games/|my game.tzx"},
+        // The short forms exist only for files that exist.
+        {"[DestShortFilePath]", ""},
+        {"[Unknown] [AppLongFile", "[Unknown] [AppLongFile"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExpandPlaceholders(c.text, app, dest), c.expanded) << c.text;
+    // A value holding token text is not expanded again.
+    EXPECT_EQ(ExpandPlaceholders("[DestLongFile]", app, "/g/[AppLongFile].tap"), "[AppLongFile].tap");
+    EXPECT_EQ(SplitArguments("-a \"my game.tzx\" b\"c d\" \"\"\"q\"\"\""),
+              (std::vector<std::string>{"-a", "my game.tzx", "bc d", "\"q\""}));
+}
+
+TEST_F(RunFile, TableRowsSettingsAndLookup) {
+    const std::string emulator = (files / "emu").string();
+    test::WriteFile(emulator, "");
+    SetAssociationLookup([&](const std::string&) { return emulator; });
+    const std::string game = (files / "game.tzx").string();
+    test::WriteFile(game, "x");
+
+    TApplicationsTable table;
+    table.Read();  // no key: the defaults
+    std::string app, start;
+    std::vector<std::string> args;
+    ASSERT_TRUE(table.GetApplicationFor(game, app, false, start, args));
+    EXPECT_EQ(app, emulator);
+    EXPECT_EQ(args, std::vector<std::string>{game});
+    EXPECT_EQ(start, files.path().string());
+
+    table.Rows.push_back({FormatIDOfExtension("exe"), "EXE", "[DestLongFilePath]", "-x [DestLongFile]", ""});
+    table.Rows.push_back({FormatIDOfExtension("TAP"), "TAP", "/bin/tapper", "-t [DestLongFile]", "/tmp"});
+    EXPECT_EQ(table.FindExtensionRow("tap"), 2);
+    EXPECT_EQ(table.Rows[2].FileFormat, FormatIDOfExtension("tap"));
+    EXPECT_GT(table.Rows[2].FileFormat, 1);
+    EXPECT_EQ(FormatIDOfExtension("QQQ"), 1);
+    ASSERT_TRUE(table.GetApplicationFor((files / "setup.exe").string(), app, true, start, args));
+    EXPECT_TRUE(args.empty());
+
+    // A link is run by the row of its target's extension.
+    const std::string tap = (files / "game.tap").string();
+    test::WriteFile(tap, "t");
+    fs::create_symlink(tap, files / "game.lnk");
+    ASSERT_TRUE(table.GetApplicationFor((files / "game.lnk").string(), app, true, start, args));
+    EXPECT_EQ(app, "/bin/tapper");
+    EXPECT_EQ(args, (std::vector<std::string>{"-t", "game.tap"}));
+
+    // Without an associated program, strict gives false, tolerant empty App values.
+    SetAssociationLookup([](const std::string&) { return std::string(); });
+    EXPECT_FALSE(table.GetApplicationFor(game, app, false, start, args));
+    EXPECT_FALSE(table.GetApplicationFor(game, app, true, start, args) && !app.empty());
+
+    table.Write();
+    TApplicationsTable again;
+    again.Read();
+    ASSERT_EQ(again.Rows.size(), 3u);
+    EXPECT_EQ(again.Rows[2].Extension, "TAP");
+    EXPECT_EQ(again.Rows[2].Parameters, "-t [DestLongFile]");
+    EXPECT_EQ(again.Rows[0].Application, "[AppLongFilePath]");
+}
+
+TEST_F(RunFile, ProgramOfDesktopExecLine) {
+    EXPECT_EQ(ProgramOfExecLine("/usr/bin/emu --fast %f"), "/usr/bin/emu");
+    EXPECT_EQ(ProgramOfExecLine("%f"), "");
+    EXPECT_FALSE(ProgramOfExecLine("sh").empty());
+}
+
+// "my game.tzx" arrives as one argument; placeholder text inside the name stays as it is.
+TEST_F(RunFile, StartsTheProgramWithItsArgumentsWithoutShell) {
+    const std::string script = (files / "printargs").string();
+    const std::string out = (files / "args.txt").string();
+    test::WriteFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '<%s>\\n' \"$a\"; done > '" + out + "'\n");
+    fs::permissions(script, fs::perms::owner_all);
+    SetAssociationLookup([](const std::string&) { return std::string(); });
+    TApplicationsTable table;
+    table.Rows.push_back({FormatIDOfExtension("TZX"), "TZX", script, "-l \"[DestLongFile]\" [DestLongDir];x $HOME",
+                          "[DestLongDir]"});
+    const std::string game = (files / "my game [AppLongFile].tzx").string();
+    test::WriteFile(game, "x");
+    std::string app, start;
+    std::vector<std::string> args;
+    ASSERT_TRUE(table.GetApplicationFor(game, app, true, start, args));
+    ASSERT_TRUE(StartProgram(app, args, start));
+    QElapsedTimer timer;
+    timer.start();
+    std::string text;
+    while (timer.elapsed() < 10000) {
+        std::ifstream in(out);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (text.find("$HOME") != std::string::npos) break;
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(text, "<-l>\n<my game [AppLongFile].tzx>\n<" + files.path().string() + ";x>\n<$HOME>\n");
+}
+
+}  // namespace
+}  // namespace vc
