@@ -236,6 +236,32 @@ void Tmainform::CreateActions() {
     basicFontAction_ = viewMenu->addAction(QStringLiteral("Toggle &Basic font"));
     basicFontAction_->setCheckable(true);
     connect(basicFontAction_, &QAction::triggered, this, [this](bool on) { SetUseSinclairFont(on); });
+    QAction* raster = viewMenu->addAction(QStringLiteral("Show raster &jump on 8x8 blocks"));
+    raster->setCheckable(true);
+    connect(raster, &QAction::triggered, this, [this](bool on) {
+        settings_.ShowRasterJumpsFor8x8Blocks = on;
+        ApplyViewSettings();
+    });
+    QMenu* wide = viewMenu->addMenu(QStringLiteral("&Wideness"));
+    QMenu* small = viewMenu->addMenu(QStringLiteral("S&mallness"));
+    auto* wideGroup = new QActionGroup(this);
+    auto* smallGroup = new QActionGroup(this);
+    for (int f = 0; f <= 1; ++f) {
+        QAction* w = wide->addAction(f ? QStringLiteral("* 2") : QStringLiteral("* 1.5"), this, [this, f] {
+            settings_.WidenessFactor = f;
+            ApplyViewSettings();
+        });
+        QAction* m = small->addAction(f ? QStringLiteral("* 0.5") : QStringLiteral("* 0.67"), this, [this, f] {
+            settings_.SmallnessFactor = f;
+            ApplyViewSettings();
+        });
+        w->setCheckable(true);
+        m->setCheckable(true);
+        wideGroup->addAction(w);
+        smallGroup->addAction(m);
+    }
+    connect(wide, &QMenu::aboutToShow, this, [this, wide] { wide->actions()[settings_.WidenessFactor]->setChecked(true); });
+    connect(small, &QMenu::aboutToShow, this, [this, small] { small->actions()[settings_.SmallnessFactor]->setChecked(true); });
     QMenu* zoom = viewMenu->addMenu(QStringLiteral("&Zoom"));
     auto* zoomGroup = new QActionGroup(this);
     for (int z = 1; z <= 8; ++z) {

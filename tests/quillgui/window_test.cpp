@@ -376,3 +376,39 @@ TEST_F(QuillWindow, DialectsInTextModeAreItemsAtTheCaret) {
 
 }  // namespace
 }  // namespace vc::quill
+
+namespace vc::quill {
+namespace {
+
+TEST_F(QuillWindow, BlocksRasterWideTextAndTheBarCursor) {
+    // An 8x8 block at x = 20 with a cell of 16 jumps to 32 with raster jumps on.
+    Form(emBasic, {std::string("\x1C\x01\x02\x03\x04\x05\x06\x07\x08", 9) + kCur});
+    form_->SetUseSinclairFont(true);  // an 8x8 font: the cell is the font height, 16
+    TRowPainter& painter = form_->Painter();
+    ASSERT_EQ(form_->Document().RowLayouts[0].cellHeight, 16);
+    painter.marginWidth = 20;
+    painter.view.rasterJumps = true;
+    auto pieces = painter.Walk(form_->Document(), 0, true);
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_EQ(pieces[0].kind, dkBlock8x8);
+    EXPECT_EQ(pieces[0].x + pieces[0].gap, 32);
+    painter.view.rasterJumps = false;
+    painter.marginWidth = 0;
+    // Wide text is 1.5 or 2 times as wide.
+    form_->Settings().UseSinclairFont = true;
+    Form(emBasic, {std::string("  10 \x1B\x20\x20" "AB") + kCur});
+    form_->SetUseSinclairFont(true);
+    pieces = form_->Painter().Walk(form_->Document(), 0, true);
+    const int cell = form_->Document().RowLayouts[0].cellHeight;
+    for (const auto& p : pieces)
+        if (p.text == "A") EXPECT_EQ(p.w, cell * 3 / 2);
+    // The bar cursor in text mode with the desktop's cursor on.
+    Form(emText);
+    form_->Painter().view.useWindowsCursor = true;
+    pieces = form_->Painter().Walk(form_->Document(), 0, true);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].kind, dkBar);
+}
+
+}  // namespace
+}  // namespace vc::quill
