@@ -41,8 +41,9 @@ BIT_MIN equ BIT_BASE+24     ; a 0 bit (two pulses) is about 15 turns, a 1 bit ab
 PILOT_COUNT equ 160         ; 13*160+81 = 2161
 SYNC1_COUNT equ 51          ; 13*51+55 = 718
 SYNC2_COUNT equ 44          ; 13*44+148 = 720
-ZERO_COUNT equ 31           ; 455 and 494
-ONE_COUNT equ 68            ; 936 and 975
+ZERO_COUNT equ 30           ; 465 and 481 (475 and 475 for the last bit of a byte)
+ONE_COUNT equ 67            ; 946 and 962 (956 and 956)
+LAST_CUT equ 11
 
         org 64036
 
@@ -486,6 +487,8 @@ sa_loop:
         call sabyte
         jr sa_loop
 sa_parity:
+        ld a,(ix+0)         ; as long as the way to a data byte
+        nop
         ld a,h
         call sabyte
         ld b,ZERO_COUNT     ; the edge that ends the last pulse
@@ -508,7 +511,13 @@ sabit:  ld d,ZERO_COUNT
 sazero: ld b,d
         call pulse
         ld b,d
-        call pulse
+        ld a,l
+        cp 80h              ; the last bit: the way to the next byte's first pulse is longer
+        jr nz,sanext
+        ld a,b
+        sub LAST_CUT
+        ld b,a
+sanext: call pulse
         sla l
         jr nz,sabit
         pop de

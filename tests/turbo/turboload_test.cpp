@@ -237,15 +237,15 @@ TEST_F(TurboRoutine, SavesInTheTurboTimingAndLoadsItBack) {
     for (size_t i = 0; i < 4868; ++i) ASSERT_TRUE(near(pulses[i], kTurboPilotPulse, 0.02)) << i << ": " << pulses[i];
     EXPECT_TRUE(near(pulses[4868], kTurboSync1, 0.03)) << pulses[4868];
     EXPECT_TRUE(near(pulses[4869], kTurboSync2, 0.03)) << pulses[4869];
-    // Bits: within a byte each pulse within 8% of its length; the sums decode the bytes.
+    // Bits: each pulse within 5% of its length (the last one ends the block); the sums decode the bytes.
     RawBytes decoded;
     uint8_t byte = 0;
     for (size_t b = 0; b < 8 * (data.size() + 2); ++b) {
         const int first = pulses[4870 + 2 * b], second = pulses[4871 + 2 * b];
         const bool one = first + second > kTurboZeroPulse + kTurboOnePulse;
         const int wanted = one ? kTurboOnePulse : kTurboZeroPulse;
-        EXPECT_TRUE(near(first, wanted, 0.08)) << b << ": " << first;
-        if (b % 8 != 7) EXPECT_TRUE(near(second, wanted, 0.08)) << b << ": " << second;
+        EXPECT_TRUE(near(first, wanted, 0.05)) << b << ": " << first;
+        if (b + 1 < 8 * (data.size() + 2)) EXPECT_TRUE(near(second, wanted, 0.05)) << b << ": " << second;
         byte = static_cast<uint8_t>(byte << 1 | (one ? 1 : 0));
         if (b % 8 == 7) decoded.push_back(static_cast<char>(byte));
     }
