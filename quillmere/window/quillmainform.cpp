@@ -993,8 +993,80 @@ void Tmainform::ApplyAttributeToSelection(uint8_t code, uint8_t value) {
     repaintRequest_ |= 1;
 }
 
+void Tmainform::ApplyStyleToSelection(uint8_t mask, uint8_t value) {
+    TEditorPosition from, to;
+    if (!doc_.GetSelectionRange(from, to)) return;
+    doc_.RecordUndoStep(ukTextStyle);
+    doc_.RemoveCursorItem();
+    const auto isStyle = [](const std::string& r, size_t p) {
+        return p + 2 < r.size() && static_cast<uint8_t>(r[p]) == item::TextStyle;
+    };
+    const auto merge = [](uint8_t style, uint8_t m, uint8_t v) { return static_cast<uint8_t>((style & ~m) | (v & m)); };
+    uint8_t previous = doc_.RowLayouts[static_cast<size_t>(from.row)].textStyle;
+    const std::string& first = doc_.Rows[static_cast<size_t>(from.row)];
+    for (size_t p = 0; p + 1 < static_cast<size_t>(from.pos) && p < first.size(); p += static_cast<size_t>(ItemLength(first, p)))
+        if (isStyle(first, p)) previous = merge(previous, static_cast<uint8_t>(first[p + 1]), static_cast<uint8_t>(first[p + 2]));
+    int endPos = to.pos;
+    for (int r = from.row; r <= to.row; ++r) {
+        std::string row = doc_.Rows[static_cast<size_t>(r)];
+        size_t p = r == from.row ? static_cast<size_t>(from.pos - 1) : 0;
+        if (r == from.row) {
+            if (isStyle(row, p)) {
+                row[p + 1] = static_cast<char>(static_cast<uint8_t>(row[p + 1]) | mask);
+                row[p + 2] = static_cast<char>(merge(static_cast<uint8_t>(row[p + 2]), mask, value));
+            } else {
+                row.insert(p, std::string{static_cast<char>(item::TextStyle), static_cast<char>(mask), static_cast<char>(value)});
+                if (r == to.row) endPos += 3;
+            }
+            p += 3;
+        }
+        size_t limit = r == to.row ? static_cast<size_t>(endPos - 1) : row.size();
+        while (p < limit && p < row.size()) {
+            if (!isStyle(row, p)) {
+                p += static_cast<size_t>(ItemLength(row, p));
+                continue;
+            }
+            const uint8_t m = static_cast<uint8_t>(row[p + 1]), v = static_cast<uint8_t>(row[p + 2]);
+            // The end keeps the style these items gave what follows the selection.
+            previous = merge(previous, m, v);
+            if (mask != 127 && m != 0 && m != mask && (m & ~mask)) {
+                row[p + 1] = static_cast<char>(m & ~mask);
+                row[p + 2] = static_cast<char>(v & ~mask);
+                p += 3;
+            } else {
+                row.erase(p, 3);
+                limit -= 3;
+                if (r == to.row) endPos -= 3;
+            }
+        }
+        if (r == to.row) {
+            const size_t at = std::min(static_cast<size_t>(endPos - 1), row.size());
+            if (isStyle(row, at)) {
+                row[at + 1] = static_cast<char>(static_cast<uint8_t>(row[at + 1]) | mask);
+                row[at + 2] = static_cast<char>(merge(static_cast<uint8_t>(row[at + 2]), mask, previous));
+            } else {
+                row.insert(at, std::string{static_cast<char>(item::TextStyle), static_cast<char>(mask),
+                                           static_cast<char>(previous & mask)});
+                endPos += 3;
+            }
+        }
+        doc_.SetRow(r, row, true);
+    }
+    doc_.RestoreCursorItem({endPos, to.row});
+    doc_.SelectionStart = from;
+    doc_.SelectionEnd = {endPos, to.row};
+    doc_.InvalidateRowsFrom(from.row);
+    doc_.Modified = true;
+    Relayout();
+    repaintRequest_ |= 1;
+}
+
 void Tmainform::SetStyle(uint8_t mask, uint8_t value) {
     if (!doc_.CaretValid()) return;
+    if (doc_.HasSelection()) {
+        ApplyStyleToSelection(mask, value);
+        return;
+    }
     const uint8_t current = painter_.caret.state.textStyle;
     if ((current & mask) == (value & mask)) return;
     std::string row = doc_.Rows[static_cast<size_t>(doc_.CaretRow)];

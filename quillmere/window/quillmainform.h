@@ -135,6 +135,7 @@ public:
     // Text styles (bit 0 italic .. 6 small; mask 127 with value 0 is Normal) at the caret or on the
     // selection.
     void SetStyle(uint8_t mask, uint8_t value);
+    void ApplyStyleToSelection(uint8_t mask, uint8_t value);
     // The hidden-number item for a typed number; false with the message when it cannot be made.
     bool InsertNumberCode(const QString& text);
 

@@ -412,3 +412,20 @@ TEST_F(QuillWindow, BlocksRasterWideTextAndTheBarCursor) {
 
 }  // namespace
 }  // namespace vc::quill
+
+namespace vc::quill {
+namespace {
+
+TEST_F(QuillWindow, BoldOnASelection) {
+    Form(emText, {std::string("abcd") + kCur});
+    form_->Document().SelectionStart = {2, 0};
+    form_->Document().SelectionEnd = {4, 0};
+    form_->SetStyle(4, 4);
+    std::string plain;
+    for (char c : Row(0))
+        if (c != kCur) plain += c;
+    EXPECT_EQ(plain, std::string("a\x1B\x04\x04" "bc\x1B\x04\x00" "d", 10));
+}
+
+}  // namespace
+}  // namespace vc::quill
