@@ -1,9 +1,10 @@
 ; Turbo loading and saving for the generated BASIC loaders, loaded at 64036.
 ;
 ; 64036  USR entry: takes over the statement that follows "LET l=USR 64036" in the same line -
-;        LOAD, VERIFY or SAVE with a name and CODE [start[,length]] or SCREEN$ - and performs it in
-;        the turbo timing below; BASIC goes on after that statement. Any other statement there
-;        gives report C.
+;        LOAD, VERIFY or SAVE with a name and CODE [start[,length]], SCREEN$ or nothing (the
+;        program; SAVE also with LINE n) - and performs it in the turbo timing below; BASIC goes
+;        on after that statement (a loaded program at its autostart line). Any other statement
+;        there (MERGE, DATA) gives report C.
 ; 64039  load or verify a block: IX address, DE length, A flag, carry set to load, reset to verify;
 ;        returns carry set when the block came in whole with the right flag and parity
 ; 64042  save a block: IX address, DE length, A flag
@@ -27,6 +28,7 @@ FIND_INT2 equ 1E99h         ; calculator stack to BC (0..65535)
 
 TK_SCREEN equ 0AAh
 TK_CODE equ 0AFh
+TK_LINE equ 0CAh
 TK_VERIFY equ 0D6h
 TK_LOAD equ 0EFh
 TK_SAVE equ 0F8h
@@ -122,7 +124,9 @@ copyname:
 noname: ld (anyname),a
 
         call endcheck
-        jp z,program_load
+        jp z,program_stmt
+        cp TK_LINE
+        jp z,save_line
         cp TK_SCREEN
         jr z,screen
         cp TK_CODE
@@ -224,6 +228,7 @@ do_save:
         ld (wanted+13),hl
         ld hl,32768
         ld (wanted+15),hl
+save_both:
         ld ix,wanted
         ld de,17
         xor a
@@ -241,12 +246,73 @@ finish:
         ld bc,0
         ret
 
+; SAVE "name" LINE n: as SAVE "name", with n the autostart line.
+save_line:
+        ld a,(kind)
+        cp 2
+        jp nz,nonsense
+        rst 20h
+        call EXPT_1NUM
+        call endcheck
+        jp nz,nonsense
+        call FIND_INT2
+        ld (start),bc
+        jr prog_save
+
+; A program statement: LOAD, VERIFY or SAVE "name".
+program_stmt:
+        ld hl,32768         ; no autostart line
+        ld (start),hl
+        ld a,(kind)
+        cp 2
+        jr z,prog_save
+        or a
+        jr z,program_load
+prog_verify:
+        ld ix,found
+        ld de,17
+        xor a
+        scf
+        call ldbytes
+        jr nc,prog_verify
+        ld a,(found)
+        or a
+        jr nz,prog_verify
+        call namecheck
+        jr nz,prog_verify
+        ld ix,(PROG)
+        ld de,(found+11)
+        ld a,0FFh
+        and a
+        call ldbytes
+        jp nc,tape_error
+        jp finish
+
+; The program and its variables go out with a program header.
+prog_save:
+        ld a,(anyname)
+        or a
+        jp nz,nonsense      ; a program needs a name
+        xor a
+        ld (wanted),a
+        ld hl,(E_LINE)
+        ld de,(PROG)
+        scf
+        sbc hl,de           ; up to the end marker of the variables
+        ld (wanted+11),hl
+        ld (length),hl
+        ld hl,(start)
+        ld (wanted+13),hl
+        ld hl,(VARS)
+        and a
+        sbc hl,de
+        ld (wanted+15),hl
+        ld (start),de
+        jp save_both
+
 ; LOAD "name": the program and its variables replace those in memory, then BASIC goes on at the
 ; program's autostart line, or stops with report 0 when it has none.
 program_load:
-        ld a,(kind)
-        or a
-        jp nz,nonsense      ; VERIFY and SAVE of programs stay with the ROM
 prog_find:
         ld ix,found
         ld de,17

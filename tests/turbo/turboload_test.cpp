@@ -458,5 +458,54 @@ TEST_F(TurboRoutine, SaveStatementWritesHeaderAndData) {
     EXPECT_EQ(m.memory_[0x5C47], 3);
 }
 
+// SAVE "name" LINE n writes the program with a program header; VERIFY "name" checks it against
+// the program in memory.
+TEST_F(TurboRoutine, ProgramSaveAndVerify) {
+    const RawBytes rom = OpenRom();
+    if (rom.size() != 16384) GTEST_SKIP() << "opense-basic not installed";
+    RawBytes program;
+    ASSERT_TRUE(BasicTextToProgram({"10 LET l=USR 64036: SAVE \"me\" LINE 10: STOP"}, program, kDialect48K));
+    TMachine saver;
+    RunOnRom(saver, rom, program, {}, 25, true);
+    std::vector<int> pulses;
+    for (size_t i = 1; i < saver.micEdges.size(); ++i)
+        pulses.push_back(static_cast<int>(saver.micEdges[i] - saver.micEdges[i - 1]));
+    const std::vector<RawBytes> blocks = DecodePulses(pulses);
+    ASSERT_EQ(blocks.size(), 2u);
+    const uint16_t n = static_cast<uint16_t>(program.size());
+    ByteWriter header;
+    header.u8(0).bytes("me        ").u16le(n).u16le(10).u16le(n);
+    uint8_t parity = 0;
+    for (char c : header.bytes()) parity ^= static_cast<uint8_t>(c);
+    EXPECT_EQ(blocks[0], std::string(1, '\0') + header.bytes() + std::string(1, static_cast<char>(parity)));
+    ASSERT_EQ(blocks[1].size(), program.size() + 2);
+    EXPECT_EQ(blocks[1].substr(1, program.size()), program);
+    // Report 9 at the third statement: the ROM keeps the statement after it for CONTINUE.
+    EXPECT_EQ(saver.memory_[0x5C3A] & 0x7F, 8);
+    EXPECT_EQ(saver.memory_[0x5C47], 4);
+
+    // VERIFY passes against a tape of the program in memory (made by our TZX writer) and fails
+    // with report R against the program saved above.
+    RawBytes verifier;
+    ASSERT_TRUE(BasicTextToProgram({"10 LET l=USR 64036: VERIFY \"me\": STOP"}, verifier, kDialect48K));
+    TSpectrumFile doc;
+    ASSERT_TRUE(NewTapeProgramLineHeader(doc, static_cast<int>(verifier.size()), 0, 10, "me", -1));
+    const TBlockArgs timing = {int64_t{kTurboPilotPulse}, int64_t{kTurboSync1}, int64_t{kTurboSync2},
+                               int64_t{kTurboZeroPulse}, int64_t{kTurboOnePulse}, int64_t{kTurboPilotPulses},
+                               int64_t{kTurboLastBits}};
+    doc.AddInfoBlockWithPause(tzxturbodata, timing, 1000, true);
+    ASSERT_TRUE(NewDataBlock(doc, programblock, static_cast<int>(verifier.size()), verifier, -1, false));
+    doc.AddInfoBlockWithPause(tzxturbodata, timing, 1000, true);
+    RawBytes tzx;
+    ASSERT_EQ(SaveDocumentToStream(doc, "v.tzx", tzx, nullptr, false), tzxfile);
+    TMachine good;
+    RunOnRom(good, rom, verifier, TapePulses(tzx, 0), 30, true);
+    EXPECT_EQ(good.memory_[0x5C3A] & 0x7F, 8);
+    EXPECT_EQ(good.memory_[0x5C47], 4);
+    TMachine bad;
+    RunOnRom(bad, rom, verifier, pulses, 30, true);
+    EXPECT_EQ(bad.memory_[0x5C3A] & 0x7F, 0x1A);
+}
+
 }  // namespace
 }  // namespace vc
