@@ -153,6 +153,7 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
     grid->addWidget(vBar_, 0, 1);
     grid->addWidget(hBar_, 1, 0);
     setCentralWidget(central);
+    view_->setFocus();
     connect(hBar_, &QScrollBar::valueChanged, this, [this](int v) {
         painter_.hOffset = v;
         RepaintEditor(false);
@@ -1163,8 +1164,20 @@ bool Tmainform::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+// With Shift a digit key arrives as the symbol above it; the Spectrum keyboard needs the digit.
+int DigitOfShiftedKey(int key) {
+    static const int symbols[10] = {Qt::Key_ParenRight, Qt::Key_Exclam, Qt::Key_At, Qt::Key_NumberSign,
+                                    Qt::Key_Dollar, Qt::Key_Percent, Qt::Key_AsciiCircum, Qt::Key_Ampersand,
+                                    Qt::Key_Asterisk, Qt::Key_ParenLeft};
+    for (int d = 0; d < 10; ++d)
+        if (symbols[d] == key) return Qt::Key_0 + d;
+    return key;
+}
+
 void Tmainform::keyPressEvent(QKeyEvent* event) {
-    KeyDown(event->key(), event->modifiers());
+    int key = event->key();
+    if (event->modifiers() & Qt::ShiftModifier) key = DigitOfShiftedKey(key);
+    KeyDown(key, event->modifiers());
     if (!keyHandled_) KeyPress(event->text());
 }
 

@@ -429,3 +429,19 @@ TEST_F(QuillWindow, BoldOnASelection) {
 
 }  // namespace
 }  // namespace vc::quill
+
+namespace vc::quill {
+namespace {
+
+// With Shift a digit key arrives as the symbol above it; CAPS SHIFT + 9 still enters graphics mode.
+TEST_F(QuillWindow, ShiftedDigitKeysAreDigits) {
+    Form(emBasic);
+    form_->show();
+    QKeyEvent nine(QEvent::KeyPress, Qt::Key_ParenLeft, Qt::ShiftModifier, QStringLiteral("("));
+    QApplication::sendEvent(form_.get(), &nine);
+    EXPECT_EQ(form_->CursorMode(), 2);
+    EXPECT_EQ(Row(0), std::string(1, kCur));
+}
+
+}  // namespace
+}  // namespace vc::quill
