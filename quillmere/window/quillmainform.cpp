@@ -205,6 +205,7 @@ Tmainform::~Tmainform() {
 void Tmainform::CreateActions() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     QMenu* fresh = file->addMenu(QStringLiteral("&New"));
+    newMenu_ = fresh;
     fresh->addAction(QStringLiteral("&Basic program"), this, [this] { NewDocument(emBasic); });
     fresh->addAction(QStringLiteral("&Variables listing"), this, [this] { NewDocument(emVariables); });
     fresh->addAction(QStringLiteral("&Text"), this, [this] { NewDocument(emText); });
@@ -776,6 +777,8 @@ void Tmainform::OnIdle() {
 
 void Tmainform::UpdateStatus() {
     if (!xyInfoLabel_) return;
+    // A hosted editing dialog edits the block it was given and nothing else.
+    newMenu_->menuAction()->setEnabled(startMode_ != 1);
     undoAction_->setEnabled(doc_.Undo.Count() > 0);
     redoAction_->setEnabled(doc_.Undo.Count() > 0);
     xyInfoLabel_->setText(QStringLiteral("Col:%1, Row:%2").arg(painter_.caret.column).arg(doc_.CaretRow + 1));
@@ -1178,7 +1181,9 @@ void Tmainform::keyPressEvent(QKeyEvent* event) {
     int key = event->key();
     if (event->modifiers() & Qt::ShiftModifier) key = DigitOfShiftedKey(key);
     KeyDown(key, event->modifiers());
-    if (!keyHandled_) KeyPress(event->text());
+    // Alt with a letter belongs to the menus, not to the text.
+    const bool alt = (event->modifiers() & Qt::AltModifier) && !(event->modifiers() & Qt::ControlModifier);
+    if (!keyHandled_ && !alt) KeyPress(event->text());
 }
 
 void Tmainform::keyReleaseEvent(QKeyEvent* event) { KeyUp(event->key(), event->modifiers()); }

@@ -224,6 +224,7 @@ private:
     std::array<QAction*, 8> zoomActions_{};
     std::array<QAction*, 7> styleActions_{};
     QMenu* basicEditMenu_ = nullptr;
+    QMenu* newMenu_ = nullptr;
 };
 
 // The paint box: shows the back buffer and hands keys and the mouse to the window.
