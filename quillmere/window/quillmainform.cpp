@@ -872,7 +872,8 @@ void Tmainform::LoadSyntaxHelp(int dialect) {
 
 void Tmainform::InsertText(const std::string& items) {
     doc_.InsertAtCursor(items, ukInsertText);
-    Relayout();
+    // The insertion laid the rows out; only the number margin of text mode may need another pass.
+    if (doc_.EditorMode == emText) Relayout();
     repaintRequest_ |= 1;
 }
 

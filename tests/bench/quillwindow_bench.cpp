@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 
 #include <cstdlib>
 #include <memory>
@@ -61,5 +62,16 @@ void BM_KeyInMiddleOf1000Rows(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_KeyInMiddleOf1000Rows)->Unit(benchmark::kMicrosecond);
+
+// A key held down (auto-repeat): the idle repaint paints the caret row and leaves the rest.
+void BM_HeldKeyInMiddleOf1000Rows(benchmark::State& state) {
+    auto form = ProgramWindow();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Period, Qt::NoModifier, QStringLiteral("."), true);
+    for (auto _ : state) {
+        QApplication::sendEvent(form->View(), &down);
+        form->RepaintEditor(true);
+    }
+}
+BENCHMARK(BM_HeldKeyInMiddleOf1000Rows)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
