@@ -59,6 +59,10 @@ void BM_KeyInMiddleOf1000Rows(benchmark::State& state) {
         form->KeyDown(Qt::Key_Period, Qt::NoModifier);
         form->KeyPress(QStringLiteral("."));
         form->RepaintEditor(true);
+        // The row keeps its length from one key to the next.
+        state.PauseTiming();
+        form->Document().DeleteBackward();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_KeyInMiddleOf1000Rows)->Unit(benchmark::kMicrosecond);
@@ -70,6 +74,9 @@ void BM_HeldKeyInMiddleOf1000Rows(benchmark::State& state) {
     for (auto _ : state) {
         QApplication::sendEvent(form->View(), &down);
         form->RepaintEditor(true);
+        state.PauseTiming();
+        form->Document().DeleteBackward();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_HeldKeyInMiddleOf1000Rows)->Unit(benchmark::kMicrosecond);
