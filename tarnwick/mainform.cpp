@@ -58,6 +58,7 @@
 #include "platform/filehelpers.h"
 #include "platform/qt/blockclipboard.h"
 #include "tarnwick/aboutform.h"
+#include "tarnwick/composeractions.h"
 #include "tarnwick/diskviews.h"
 
 namespace vc {
@@ -302,6 +303,7 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
     CreateMenus();
     CreateToolbars();
     CreateStatusBar();
+    InstallComposerActions(*this);
 
     resizer_ = new TMainformResizing(this);
     resizer_->AddImageList(toolbarImages_.get());
@@ -790,8 +792,9 @@ void Tmainform::setbuttonstates() {
         if (QAction* a = Action(QString::fromLatin1(name)); a && a->property("live").toBool())
             a->setEnabled(enabled);
     };
-    // Only the actions whose commands exist follow their rules; the others (composer, header
-    // changer, skip and expand, the module exchange) stay disabled until their dialogs are built.
+    // Only the actions whose commands exist follow their rules (the composer's follow
+    // UpdateComposerActions); the others (skip and expand, the module exchange) stay disabled
+    // until their dialogs are built.
     set("EditCopyAction", st.canCopy);
     set("EditCutAction", st.canCut);
     set("EditDeleteAction", st.canDelete);
@@ -826,6 +829,7 @@ void Tmainform::setbuttonstates() {
     if (!spectrumFile_.DiskImage()) disk.clear();
     diskInfoLabel_->setText(disk);
     UpdateExportActions(blocksListView_->FirstSelectedRow());
+    UpdateComposerActions(*this);
 }
 
 void Tmainform::UpdatePasteAction() {

@@ -50,6 +50,15 @@ TComposerRunner& ComposerRunner() {
     return runner;
 }
 
+std::function<void()>& BeforeComposerChange() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+static void AboutToChange() {
+    if (BeforeComposerChange()) BeforeComposerChange()();
+}
+
 Tblockarray& RecentBlockTypes() {
     static Tblockarray recent;
     return recent;
@@ -108,6 +117,7 @@ bool PlaceComposedBlocks(TSpectrumFile& doc, const TSpectrumFile& working,
         case ca_closeinsert:
         case ca_closeadd:
         case ca_ok: {
+            AboutToChange();
             index = doc.BlockCount();
             if (action == ca_closeinsert) {
                 int row = FirstSelectedRow(doc);
@@ -123,6 +133,7 @@ bool PlaceComposedBlocks(TSpectrumFile& doc, const TSpectrumFile& working,
             for (int i = 0; i < doc.BlockCount() && !hasFormat; ++i)
                 hasFormat = InList(doc.GetBlockType(i), DiskFormatTypes);
             int position = 0;
+            if (!hasFormat) AboutToChange();
             if (hasFormat) {
                 const char* question =
                     doc.DiskImage()
@@ -133,6 +144,7 @@ bool PlaceComposedBlocks(TSpectrumFile& doc, const TSpectrumFile& working,
                           "replace\r\nthe existing format block/group. Do you want to continue "
                           "anyway?";
                 if (UserInterface().Ask(question, true) != TAnswer::Yes) return false;
+                AboutToChange();
                 for (int i = 0; i < doc.BlockCount(); ++i)
                     if (doc.GetBlockType(i) == commonfiletypeinfo) {
                         doc.DeleteBlock(i);
@@ -261,6 +273,7 @@ bool EditSelectedDatablock(std::string& displayMode, int iconScaling, TSpectrumF
     if (!ok) return false;
     int index = FirstSelectedRow(doc);
     if (index < 0) return false;
+    AboutToChange();
     doc.BeginUpdate();
     try {
         const int oldLength = doc.GetLength(index);
@@ -309,6 +322,7 @@ bool RebuildBlockAsType(int iconScaling, TSpectrumFile& doc, int index, blocktyp
     request.ForcedBlockType = newType;
     TComposerClosingAction action = ca_cancel;
     if (!ExecuteComposer(working, request, action)) return false;
+    AboutToChange();
     doc.BeginUpdate();
     try {
         doc.DeleteBlock(index);
@@ -337,6 +351,7 @@ bool AppendTurboDatablock(int iconScaling, TSpectrumFile& doc) {
     if (!ExecuteComposer(working, request, action) || action != ca_closeconnect) return false;
     int row = FirstSelectedRow(doc);
     if (row < 0) return false;
+    AboutToChange();
     doc.BeginUpdate();
     try {
         int index = row + 1;

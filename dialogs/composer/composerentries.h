@@ -46,6 +46,10 @@ using TComposerRunner =
 // The runner in force; without one a composer that has to be shown ends as Cancel.
 TComposerRunner& ComposerRunner();
 
+// Called once a composer has ended with blocks to put in, right before the document changes (the
+// program records its undo step there, so a cancelled composer leaves none).
+std::function<void()>& BeforeComposerChange();
+
 // Runs one composer: a forced type builds at once without any window, otherwise the runner.
 bool ExecuteComposer(TSpectrumFile& workingFile, TComposerRequest& request,
                      TComposerClosingAction& action);

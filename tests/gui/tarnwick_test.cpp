@@ -185,8 +185,8 @@ TEST_F(TarnwickWindow, SelectedRowsShowInTheLinesLabel) {
     EXPECT_TRUE(W().Action(QStringLiteral("ExportAsBinAction"))->isEnabled());
     EXPECT_TRUE(W().Action(QStringLiteral("EditDeleteAction"))->isEnabled());
     EXPECT_TRUE(W().Action(QStringLiteral("EditCutAction"))->isEnabled());
-    EXPECT_FALSE(W().Action(QStringLiteral("EditModifyAction"))->isEnabled())
-        << "actions of later commands stay disabled";
+    EXPECT_EQ(W().Action(QStringLiteral("EditModifyAction"))->isEnabled(), W().ActionStates().modifiable)
+        << "the composer's actions follow the selection";
     EXPECT_EQ(W().Actions().size(), 54u);
 }
 

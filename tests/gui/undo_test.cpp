@@ -26,6 +26,7 @@
 #include "platform/registry.h"
 #include "support/tapblocks.h"
 #include "support/testsupport.h"
+#include "dialogs/composer/composerentries.h"
 #include "tarnwick_fixture.h"
 #include "tarnwick/mainform.h"
 #include "tarnwick/tarnwickapp.h"
@@ -306,7 +307,7 @@ TEST_F(TarnwickUndo, ActionStatesOfTheSelection) {
     doc.EndUpdate();
     Select({0, 1, 2});
     EXPECT_TRUE(W().ActionStates().modifiable) << "three rows of one group and one type";
-    EXPECT_FALSE(A("EditModifyAction")->isEnabled()) << "the composer is not there yet";
+    EXPECT_TRUE(A("EditModifyAction")->isEnabled()) << "the composer follows the selection";
     EXPECT_TRUE(A("EditMoveDownAction")->isEnabled());
     EXPECT_FALSE(A("EditMoveUpAction")->isEnabled());
     EXPECT_TRUE(W().ActionStates().canChangeHeader);
@@ -355,8 +356,9 @@ TEST_F(TarnwickUndo, DoubleClickAndEnterExplodeAMetaBlock) {
         ASSERT_EQ(Doc().BlockCount(), 2);
         EXPECT_EQ(Doc().GetBlockType(1), metablock);
     }
-    // Switched off, a double click on a meta block leaves it (the modify command is not there),
-    // and so does one on a block that is no meta block: no change, no step.
+    // Switched off, a double click on a meta block leaves it (the modify command's composer is
+    // cancelled here), and so does one on a block that is no meta block: no change, no step.
+    ComposerRunner() = [](TComposerCore&, TComposerRequest&, TComposerClosingAction&) { return false; };
     W().Settings().ExplodeMetablocksDblClick = false;
     const int steps = W().UndoList().Count();
     for (int row : {1, 0}) {

@@ -1,0 +1,887 @@
+#include "dialogs/composerform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QValidator>
+#include <QVBoxLayout>
+
+#include "controls/blockicons.h"
+#include "controls/byteeditor.h"
+#include "controls/bytesequence.h"
+#include "controls/formresizing.h"
+#include "dialogs/composer/composerdialogs.h"
+#include "dialogs/composersubforms.h"
+#include "formats/basicloaders.h"
+#include "formats/tape/cswformat.h"
+#include "model/binaryarray.h"
+
+namespace vc {
+
+namespace {
+
+QString Latin(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
+std::string Bytes(const QString& s) { return s.toLatin1().toStdString(); }
+
+// The edit mask of a value cell as a validator: what the mask refuses cannot be typed.
+class TMaskValidator : public QValidator {
+public:
+    TMaskValidator(TEditMask mask, QObject* parent) : QValidator(parent), mask_(std::move(mask)) {}
+    State validate(QString& input, int&) const override {
+        switch (mask_.Validate(Bytes(input))) {
+            case TMaskState::Acceptable: return Acceptable;
+            case TMaskState::Intermediate: return Intermediate;
+            default: return Invalid;
+        }
+    }
+    // Positions left empty count as blanks, as in a mask edit that shows them as spaces.
+    void fixup(QString& input) const override {
+        std::string text = mask_.Fixup(Bytes(input));
+        while (mask_.Validate(text) == TMaskState::Intermediate && static_cast<int>(text.size()) < mask_.Length())
+            text += ' ';
+        input = Latin(text);
+    }
+
+private:
+    TEditMask mask_;
+};
+
+bool HasSubEditor(int kind) {
+    switch (kind) {
+        case vk_READ: case vk_BLOCK: case vk_DSKATTR: case vk_MGTATTR: case vk_POKES:
+        case vk_PULSESYMBOL: case vk_DATASYMBOL: case vk_PULSESEQUENCE: case vk_PULSESEQUENCE255:
+        case vk_PILOTSYMBOLSEQ: case vk_DATASYMBOLSEQ: case vk_Z80SNA: case vk_ULAPALETTE:
+        case vk_ULABYTES:
+            return true;
+        default: return false;
+    }
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string cur;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            if (!cur.empty()) lines.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) lines.push_back(cur);
+    return lines;
+}
+
+}  // namespace
+
+// The value column's editors: pick lists, masked text, and text or a read-only cell with "...".
+class TValueDelegate : public QStyledItemDelegate {
+public:
+    explicit TValueDelegate(Tdatablockcomposerform* form) : QStyledItemDelegate(form), form_(form) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        if (index.column() != 1) return nullptr;
+        TComposerCore& core = form_->Core();
+        const int row = index.row() + 1;
+        const int kind = core.RowKind(row);
+        const TValueEditor editor = core.RowEditor(row);
+        if (editor == ve_fixed) return nullptr;
+        if (editor == ve_picklist) {
+            auto* combo = new QComboBox(parent);
+            TPickList list;
+            if (kind == vk_HARDWAREID) {
+                int type = 0;
+                core.FindHardwareTypeOfRow(row, type);
+                list = HardwareIdPickList(type);
+            } else {
+                list = PickList(kind);
+            }
+            for (const auto& [id, text] : list) combo->addItem(Latin(text), id);
+            return combo;
+        }
+        auto* edit = new QLineEdit(parent);
+        if (editor == ve_buttononly) edit->setReadOnly(true);
+        const TEditMask mask = core.EditMask(row);
+        if (!mask.Empty() && editor != ve_buttononly) edit->setValidator(new TMaskValidator(mask, edit));
+        if (HasSubEditor(kind)) {
+            QAction* more = edit->addAction(MoreIcon(), QLineEdit::TrailingPosition);
+            more->setToolTip(QStringLiteral("..."));
+            connect(more, &QAction::triggered, form_, [this, edit] {
+                // The typed text first, then the sub-editor works on it.
+                emit const_cast<TValueDelegate*>(this)->commitData(edit);
+                emit const_cast<TValueDelegate*>(this)->closeEditor(edit);
+                form_->SearchFileButtonClick();
+            });
+        }
+        return edit;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        const std::string value = form_->Core().Value(index.row() + 1);
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            int at = combo->findData(QString::fromStdString(value).toInt());
+            combo->setCurrentIndex(at < 0 ? 0 : at);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+            edit->setText(Latin(value));
+        }
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+        QString text;
+        if (auto* combo = qobject_cast<QComboBox*>(editor))
+            text = QString::number(combo->currentData().toInt());
+        else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+            if (edit->isReadOnly()) return;
+            text = edit->text();
+        }
+        form_->Core().NormaliseValue(1, index.row() + 1, Bytes(text));
+        refresh_(index.row() + 1);
+    }
+    std::function<void(int)> refresh_;
+
+    static QIcon MoreIcon() {
+        QPixmap p(16, 16);
+        p.fill(Qt::transparent);
+        QPainter g(&p);
+        g.setBrush(Qt::black);
+        for (int i = 0; i < 3; ++i) g.drawEllipse(QPointF(3.5 + i * 4.5, 11), 1.3, 1.3);
+        return QIcon(p);
+    }
+
+private:
+    Tdatablockcomposerform* form_;
+};
+
+QPixmap CategoryTabImage(int tab, int size) {
+    QPixmap p(size, size);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    // One hue per category, with the tab's number as a mark so each image differs.
+    const QColor c = QColor::fromHsv((tab * 360 / CategoryTabCount + 200) % 360, 150, 200);
+    g.setPen(c.darker(160));
+    g.setBrush(c);
+    const qreal s = size;
+    if (tab == 0) {  // recently used: a clock
+        g.drawEllipse(QRectF(1, 1, s - 2, s - 2));
+        g.drawLine(QPointF(s / 2, s / 2), QPointF(s / 2, s * 0.2));
+        g.drawLine(QPointF(s / 2, s / 2), QPointF(s * 0.75, s / 2));
+    } else {
+        g.drawRoundedRect(QRectF(1, 2, s - 2, s - 4), s / 6, s / 6);
+        QFont f = g.font();
+        f.setPixelSize(std::max(6, size / 2));
+        f.setBold(true);
+        g.setFont(f);
+        g.setPen(Qt::white);
+        g.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, QString::number(tab));
+    }
+    return p;
+}
+
+Tdatablockcomposerform::Tdatablockcomposerform(QWidget* owner, TComposerCore& core, TComposerRequest& request)
+    : QDialog(owner), core_(core), request_(request) {
+    setWindowTitle(QStringLiteral("Datablock composer"));
+    auto* outer = new QVBoxLayout(this);
+    tabs_ = new QTabBar(this);
+    tabs_->setExpanding(false);
+    tabs_->setUsesScrollButtons(true);
+    outer->addWidget(tabs_);
+
+    auto* typeRow = new QHBoxLayout;
+    typeRow->addWidget(new QLabel(QStringLiteral("select block:"), this));
+    typeCombo_ = new QComboBox(this);
+    typeCombo_->setIconSize(QSize(16, 16));
+    typeCombo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    typeRow->addWidget(typeCombo_, 1);
+    outer->addLayout(typeRow);
+
+    splitter_ = new QSplitter(this);
+    auto* left = new QWidget(splitter_);
+    auto* lv = new QVBoxLayout(left);
+    lv->setContentsMargins(0, 0, 0, 0);
+    valueLabel_ = new QLabel(QStringLiteral("Value editor:"), left);
+    lv->addWidget(valueLabel_);
+    valueList_ = new QTableWidget(0, 2, left);
+    valueList_->setHorizontalHeaderLabels({QStringLiteral("Parameter:"), QStringLiteral("Value:")});
+    valueList_->verticalHeader()->hide();
+    valueList_->verticalHeader()->setDefaultSectionSize(22);
+    valueList_->setColumnWidth(0, 134);
+    valueList_->setColumnWidth(1, 192);
+    valueList_->horizontalHeader()->setStretchLastSection(true);
+    valueList_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    valueList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    auto* delegate = new TValueDelegate(this);
+    delegate->refresh_ = [this](int row) { RowEdited(row, QString()); };
+    valueList_->setItemDelegateForColumn(1, delegate);
+    lv->addWidget(valueList_, 1);
+    splitter_->addWidget(left);
+
+    memoryPanel_ = new QWidget(splitter_);
+    auto* mv = new QVBoxLayout(memoryPanel_);
+    mv->setContentsMargins(0, 0, 0, 0);
+    mv->addWidget(new QLabel(QStringLiteral("Memory editor:"), memoryPanel_));
+    auto* memBar = new QToolBar(memoryPanel_);
+    mv->addWidget(memBar);
+    byteEditor_ = new TByteEditor(memoryPanel_);
+    byteEditor_->SetTextPreviewFontName(QStringLiteral("Courier"));
+    mv->addWidget(byteEditor_, 1);
+    auto* status = new QStatusBar(memoryPanel_);
+    status->setSizeGripEnabled(false);
+    status->showMessage(QStringLiteral("empty"));
+    byteEditor_->SetStatusBar(status);
+    mv->addWidget(status);
+    splitter_->addWidget(memoryPanel_);
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 1);
+    outer->addWidget(splitter_, 1);
+
+    // Memory editor actions.
+    auto* modeMenu = new QMenu(this);
+    auto* modeGroup = new QActionGroup(this);
+    decimal_ = modeMenu->addAction(QStringLiteral("&Decimal"));
+    hexadecimal_ = modeMenu->addAction(QStringLiteral("&Hexadecimal"));
+    ascii_ = modeMenu->addAction(QStringLiteral("&ASCII"));
+    for (QAction* a : {decimal_, hexadecimal_, ascii_}) {
+        a->setCheckable(true);
+        modeGroup->addAction(a);
+    }
+    decimal_->setChecked(true);
+    connect(decimal_, &QAction::triggered, this, [this] { byteEditor_->Table().SetDisplayMode(bd_decimal); });
+    connect(hexadecimal_, &QAction::triggered, this, [this] { byteEditor_->Table().SetDisplayMode(bd_hexadecimal); });
+    connect(ascii_, &QAction::triggered, this, [this] { byteEditor_->Table().SetDisplayMode(bd_ascii); });
+    auto* modeButton = new QToolButton(memBar);
+    modeButton->setText(QStringLiteral("Display Mode"));
+    modeButton->setToolTip(QStringLiteral("changes the view of the bytes"));
+    modeButton->setMenu(modeMenu);
+    modeButton->setPopupMode(QToolButton::InstantPopup);
+    memBar->addWidget(modeButton);
+    auto memAction = [&](const char* text, const char* hint) {
+        QAction* a = memBar->addAction(QString::fromLatin1(text));
+        a->setToolTip(QString::fromLatin1(hint));
+        return a;
+    };
+    openFile_ = memAction("Open", "reads a file content into the memory editor");
+    insertFile_ = memAction("Ins. file", "inserts a file content before the selection");
+    addFile_ = memAction("Add file", "adds the content of a file to the end of the memory editor");
+    insertBuffer_ = memAction("Ins. buffer", "inserts a buffer before the selection");
+    addBuffer_ = memAction("Add buffer", "adds a buffer to the end of the memory editor");
+    deleteSelection_ = memAction("Delete", "deletes the current selection");
+    saveSelection_ = memAction("Save", "saves the current selection to disk");
+    auto* calc = new QSpinBox(memBar);
+    calc->setRange(0, 65535);
+    calc->setToolTip(QStringLiteral("start address"));
+    memBar->addWidget(calc);
+    connect(calc, &QSpinBox::valueChanged, this, [this](int v) { byteEditor_->Table().SetStartAddress(v); });
+    findBytes_ = memAction("Find bytes ...", "find a sequence of bytes");
+    findNext_ = memAction("Find next", "find next occurrence of the last search sequence");
+    findNext_->setShortcut(QKeySequence(Qt::Key_F3));
+    findBytes_->setShortcut(QKeySequence::Find);
+
+    auto strip = [this] {
+        const TBlockDescriptor* d = core_.Descriptor();
+        return d && d->StripLineFeeds;
+    };
+    connect(openFile_, &QAction::triggered, this, [this, strip] {
+        const TBlockDescriptor* d = core_.Descriptor();
+        if (!d) return;
+        byteEditor_->OpenFilter = QString::fromLatin1(MemoryEditorFilters[d->FileFilter]);
+        byteEditor_->OpenFile(strip());
+    });
+    connect(insertFile_, &QAction::triggered, this, [this, strip] {
+        byteEditor_->OpenFilter = QStringLiteral("All files (*.*)|*.*");
+        byteEditor_->InsertFile(strip());
+    });
+    connect(addFile_, &QAction::triggered, this, [this] {
+        byteEditor_->OpenFilter = QStringLiteral("All files (*.*)|*.*");
+        byteEditor_->AddFile();
+    });
+    connect(insertBuffer_, &QAction::triggered, this, [this] {
+        byteEditor_->InsertBuffer(static_cast<Ticonscaling>(request_.IconScaling));
+    });
+    connect(addBuffer_, &QAction::triggered, this, [this] {
+        byteEditor_->AddBuffer(static_cast<Ticonscaling>(request_.IconScaling));
+    });
+    connect(deleteSelection_, &QAction::triggered, this, [this] { byteEditor_->DeleteSelection(); });
+    connect(saveSelection_, &QAction::triggered, this, [this] { byteEditor_->SaveSelection(); });
+    connect(findBytes_, &QAction::triggered, this, [this] {
+        if (byteEditor_->Table().DataSize() == 0) return;
+        int a = 0, b = -1;
+        if (byteEditor_->Table().Selection(a, b)) byteEditor_->Table().SelectedBytes(lastSearch_);
+        Tinsertbufferform form(this, static_cast<Ticonscaling>(request_.IconScaling));
+        int repetitions = 1;
+        RawBytes bytes = lastSearch_;
+        if (!form.Execute(byteEditor_->Table().DisplayMode() == bd_hexadecimal ? 1
+                          : byteEditor_->Table().DisplayMode() == bd_ascii ? 2 : 0,
+                          QStringLiteral("Find bytes ..."), repetitions, bytes))
+            return;
+        FindBytes(RepeatByteSequence(bytes, repetitions));
+    });
+    connect(findNext_, &QAction::triggered, this, [this] { FindNext(); });
+
+    // Memory editor events: limits by the value kinds, CSW decoding, length rows.
+    byteEditor_->Table().OnDatablockChanging = [this](RawBytes& content, bool& canChange) {
+        if (readingCsw_) {
+            int64_t rate = 0;
+            RawBytes pulses;
+            if (ReadCSWStream(nullptr, content, "", true, rate, pulses,
+                              static_cast<int64_t>(content.size())) != 0) {
+                content.clear();
+            } else {
+                content = pulses;
+                int row = 0;
+                std::string text;
+                if (core_.FindRowOfLabel("sampling rate", row, text)) core_.SetRowInt(row, rate);
+            }
+        }
+        canChange = AcceptMemoryContent(core_, content);
+    };
+    byteEditor_->Table().OnDatablockSizeChanging = [this](int& size, bool&) {
+        size = static_cast<int>(LimitMemorySize(core_, size));
+    };
+    byteEditor_->Table().OnDatablockChanged = [this] { MemoryChanged(); };
+    byteEditor_->OnSelectionChanged = [this](TByteEditor&, bool, int, int) { SelectionChanged(); };
+
+    // Closing actions.
+    toolbar_ = new QToolBar(this);
+    showEditor_ = toolbar_->addAction(QStringLiteral("Memory editor"));
+    showEditor_->setCheckable(true);
+    showEditor_->setChecked(true);
+    showEditor_->setToolTip(QStringLiteral("toggles the display of the Memory editor"));
+    connect(showEditor_, &QAction::triggered, this, [this](bool on) { on ? ShowMemoryEditor() : HideMemoryEditor(); });
+    toolbar_->addSeparator();
+    auto closeAction = [&](const char* text, const char* hint, TComposerClosingAction a) {
+        QAction* act = toolbar_->addAction(QString::fromLatin1(text));
+        if (hint) act->setToolTip(QString::fromLatin1(hint));
+        connect(act, &QAction::triggered, this, [this, a] { Close(a); });
+        return act;
+    };
+    ok_ = closeAction("OK", nullptr, ca_ok);
+    insert_ = closeAction("Insert", "inserts the composed datablock before the selected datablock(s)", ca_closeinsert);
+    add_ = closeAction("Add", "adds the composed datablock at the end of the existing datablocks", ca_closeadd);
+    connect_ = closeAction("Connect", "connects the composed datablock to the selected datablock", ca_closeconnect);
+    addFirst_ = closeAction("Add first", "adds the composed datablock at the beginning of the existing datablocks", ca_closeaddfirst);
+    cancel_ = closeAction("Cancel", nullptr, ca_cancel);
+    auto* help = toolbar_->addAction(QStringLiteral("Help"));
+    help->setToolTip(QStringLiteral("shows help about current data block"));
+    help->setEnabled(false);  // no help file is installed
+    outer->addWidget(toolbar_);
+
+    connect(tabs_, &QTabBar::currentChanged, this, [this] {
+        if (!filling_) PageChange();
+    });
+    connect(typeCombo_, &QComboBox::currentIndexChanged, this, [this] {
+        if (!filling_) ComboChange();
+    });
+    connect(valueList_, &QTableWidget::currentCellChanged, this, [this](int, int column) {
+        if (column == 0) valueList_->setCurrentCell(valueList_->currentRow(), 1);
+    });
+
+    resizer_ = new TDialogResizing(this);
+    resize(760, 480);
+    for (QAction* a : {openFile_, insertFile_, insertBuffer_, addFile_, addBuffer_, deleteSelection_, saveSelection_})
+        a->setEnabled(false);
+}
+
+Tdatablockcomposerform::~Tdatablockcomposerform() = default;
+
+QAction* Tdatablockcomposerform::ClosingAction(TComposerClosingAction a) const {
+    switch (a) {
+        case ca_ok: return ok_;
+        case ca_closeinsert: return insert_;
+        case ca_closeadd: return add_;
+        case ca_closeconnect: return connect_;
+        case ca_closeaddfirst: return addFirst_;
+        default: return cancel_;
+    }
+}
+
+void Tdatablockcomposerform::SetDisplayModeText(const std::string& text) {
+    const QString t = QString::fromStdString(text).toLower();
+    if (t == QLatin1String("hex")) hexadecimal_->trigger();
+    else if (t == QLatin1String("dec")) decimal_->trigger();
+    else if (t == QLatin1String("char")) ascii_->trigger();
+}
+
+std::string Tdatablockcomposerform::GetDisplayModeText() const {
+    switch (byteEditor_->Table().DisplayMode()) {
+        case bd_hexadecimal: return "Hex";
+        case bd_ascii: return "Char";
+        default: return "Dec";
+    }
+}
+
+void Tdatablockcomposerform::HideMemoryEditor() {
+    if (!memoryPanel_->isVisible() && !isVisible() && memoryPanel_->isHidden()) {
+        showEditor_->setChecked(false);
+        return;
+    }
+    const int w = memoryPanel_->width() + splitter_->handleWidth();
+    memoryPanel_->hide();
+    if (isVisible()) resize(std::max(420, width() - w), height());
+    showEditor_->setChecked(false);
+}
+
+void Tdatablockcomposerform::ShowMemoryEditor() {
+    if (memoryPanel_->isHidden()) {
+        if (isVisible()) resize(width() + 340, height());
+        memoryPanel_->show();
+    }
+    showEditor_->setChecked(true);
+}
+
+void Tdatablockcomposerform::FillTabs() {
+    filling_ = true;
+    while (tabs_->count() > 0) tabs_->removeTab(0);
+    tabPages_.clear();
+    std::vector<bool> visible(CategoryTabCount, false);
+    visible[0] = request_.ShowRecentlyUsed && !RecentBlockTypes().empty();
+    int open = -1;
+    for (const TBlockDescriptor& d : BlockDescriptors) {
+        if (!BlockTypeInArray(d.BlockType, request_.ComposableTypes) || d.Tabs == 0 || !d.Caption || !*d.Caption)
+            continue;
+        for (int t = 0; t < CategoryTabCount; ++t)
+            if (d.Tabs & (1u << t)) {
+                visible[t] = true;
+                if (d.BlockType == request_.PreselectedBlockType) open = t;
+            }
+    }
+    int openIndex = -1;
+    for (int t = 0; t < CategoryTabCount; ++t) {
+        if (!visible[t]) continue;
+        tabs_->addTab(QIcon(CategoryTabImage(t, 16)), QString::fromLatin1(CategoryTabs[t]));
+        tabPages_.push_back(t);
+        if (t == open) openIndex = tabs_->count() - 1;
+    }
+    filling_ = false;
+    tabs_->setCurrentIndex(openIndex >= 0 ? openIndex : 0);
+    PageChange();
+}
+
+void Tdatablockcomposerform::PageChange() {
+    const int index = tabs_->currentIndex();
+    if (index < 0 || index >= static_cast<int>(tabPages_.size())) return;
+    const int page = tabPages_[index];
+    Tblockarray types;
+    for (const TBlockDescriptor& d : BlockDescriptors)
+        if (BlockTypeInArray(d.BlockType, request_.ComposableTypes) && d.Tabs != 0 && d.Caption && *d.Caption &&
+            (d.Tabs & (1u << page)))
+            IncludeBlockType(d.BlockType, types);
+    if (!types.empty() || page == 0) FillBlockTypeCombo(types);
+}
+
+void Tdatablockcomposerform::FillBlockTypeCombo(const Tblockarray& types) {
+    filling_ = true;
+    typeCombo_->clear();
+    const int index = tabs_->currentIndex();
+    const bool recent = index >= 0 && index < static_cast<int>(tabPages_.size()) && tabPages_[index] == 0;
+    int select = 0;
+    auto add = [this](const TBlockDescriptor& d) {
+        typeCombo_->addItem(QIcon(DrawBlockIconPixmap(d.BlockType, 16)),
+                            QString::number(d.BlockType) + QLatin1Char('|') + QString::fromLatin1(d.Caption));
+        typeCombo_->setItemData(typeCombo_->count() - 1, QString::fromLatin1(d.Caption), Qt::DisplayRole);
+        typeCombo_->setItemData(typeCombo_->count() - 1, static_cast<int>(d.BlockType), Qt::UserRole);
+    };
+    if (recent) {
+        for (blocktypes t : RecentBlockTypes())
+            if (const TBlockDescriptor* d = FindBlockDescriptor(t)) add(*d);
+    } else {
+        for (const TBlockDescriptor& d : BlockDescriptors)
+            if (BlockTypeInArray(d.BlockType, types)) {
+                add(d);
+                if (d.BlockType == preselected_) select = typeCombo_->count() - 1;
+            }
+    }
+    filling_ = false;
+    typeCombo_->setCurrentIndex(typeCombo_->count() > 0 ? select : -1);
+    ComboChange();
+    typeCombo_->setEnabled(typeCombo_->count() > 1);
+}
+
+void Tdatablockcomposerform::ComboChange() {
+    if (typeCombo_->currentIndex() < 0) return;
+    core_.CurrentBlockType = static_cast<blocktypes>(typeCombo_->currentData(Qt::UserRole).toInt());
+    SelectBlockType();
+    if (isVisible() && valueList_->isVisible()) valueList_->setFocus();
+}
+
+void Tdatablockcomposerform::SelectType(blocktypes type) {
+    int at = typeCombo_->findData(static_cast<int>(type), Qt::UserRole);
+    if (at < 0) {
+        // Another tab lists it: open the first that does.
+        const TBlockDescriptor* d = FindBlockDescriptor(type);
+        if (!d) return;
+        for (size_t i = 0; i < tabPages_.size(); ++i)
+            if (tabPages_[i] != 0 && (d->Tabs & (1u << tabPages_[i]))) {
+                preselected_ = type;
+                tabs_->setCurrentIndex(static_cast<int>(i));
+                break;
+            }
+        at = typeCombo_->findData(static_cast<int>(type), Qt::UserRole);
+    }
+    if (at >= 0) typeCombo_->setCurrentIndex(at);
+}
+
+void Tdatablockcomposerform::SelectBlockType() {
+    for (QAction* a : {openFile_, insertFile_, insertBuffer_, addFile_, addBuffer_, deleteSelection_, saveSelection_})
+        a->setEnabled(false);
+    if (!core_.SelectBlockType(core_.CurrentBlockType)) {
+        byteEditor_->Table().SetDataBlock({});
+        return;
+    }
+    const TBlockDescriptor* d = core_.Descriptor();
+    const uint8_t flags = DescriptorActions(*d);
+    const bool edit = core_.EditMode;
+    ok_->setVisible(edit);
+    insert_->setVisible(!edit && (flags & ca_insert));
+    add_->setVisible(!edit && (flags & ca_add));
+    connect_->setVisible(!edit && (flags & ca_connect));
+    addFirst_->setVisible(!edit && (flags & ca_addfirst));
+    UpdateFileActions();
+    filling_ = true;
+    byteEditor_->Table().SetDataBlock(core_.Memory);
+    filling_ = false;
+    ShowRows();
+    if (core_.RowCount() >= 1) {
+        valueList_->setCurrentCell(0, 1);
+    }
+}
+
+void Tdatablockcomposerform::UpdateFileActions() {
+    const TBlockDescriptor* d = core_.Descriptor();
+    if (!d) return;
+    if (d->FileFilter != 0) {
+        openFile_->setEnabled(d->FileRule != 1);
+        addFile_->setEnabled(d->FileRule == 0);
+        addBuffer_->setEnabled(d->FileRule == 0);
+    }
+}
+
+void Tdatablockcomposerform::ShowRows() {
+    const int n = core_.RowCount();
+    const bool any = n >= 1;
+    valueList_->setVisible(any);
+    valueLabel_->setVisible(any);
+    const QSignalBlocker block(valueList_);
+    valueList_->setRowCount(n);
+    for (int r = 1; r <= n; ++r) {
+        auto* label = new QTableWidgetItem(Latin(core_.Label(r)));
+        label->setFlags(Qt::ItemIsEnabled);
+        std::string shown = core_.Value(r);
+        const int kind = core_.RowKind(r);
+        if (core_.RowEditor(r) == ve_picklist) {
+            std::string text;
+            const TPickList list = kind == vk_HARDWAREID ? [&] {
+                int type = 0;
+                core_.FindHardwareTypeOfRow(r, type);
+                return HardwareIdPickList(type);
+            }() : PickList(kind);
+            if (PickListText(list, QString::fromStdString(shown).toInt(), text)) shown = text;
+        }
+        auto* value = new QTableWidgetItem(Latin(shown));
+        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (core_.RowEditor(r) != ve_fixed) flags |= Qt::ItemIsEditable;
+        value->setFlags(flags);
+        const uint32_t rgb = RowColourRgb(core_.RowColour(r));
+        if (rgb) {
+            const QColor c((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+            label->setBackground(c);
+            value->setBackground(c);
+        }
+        valueList_->setItem(r - 1, 0, label);
+        valueList_->setItem(r - 1, 1, value);
+        const int lines = static_cast<int>(core_.Row(r).HeightLines + 0.5);
+        valueList_->setRowHeight(r - 1, lines > 1 ? TextRowHeight(core_.Value(r), 22, fontMetrics().height()) : 22);
+    }
+}
+
+void Tdatablockcomposerform::RowEdited(int row, const QString&) {
+    const int current = valueList_->currentRow();
+    ShowRows();
+    if (core_.Memory != byteEditor_->Table().DataBlock()) {
+        filling_ = true;
+        byteEditor_->Table().SetDataBlock(core_.Memory);
+        filling_ = false;
+    }
+    valueList_->setCurrentCell(std::min(current < 0 ? row - 1 : current, valueList_->rowCount() - 1), 1);
+}
+
+void Tdatablockcomposerform::StoreValue(int row, const std::string& text) {
+    core_.SetRowValue(row, text, false, false, true);
+    RowEdited(row, QString());
+    valueList_->setCurrentCell(row - 1, 1);
+}
+
+void Tdatablockcomposerform::MemoryChanged() {
+    if (filling_) return;
+    core_.Memory = byteEditor_->Table().DataBlock();
+    core_.MemoryChanged();
+    ShowRows();
+}
+
+void Tdatablockcomposerform::SelectionChanged() {
+    const TBlockDescriptor* d = core_.Descriptor();
+    int a = 0, b = -1;
+    const bool on = d && d->FileRule == 0 && byteEditor_->Table().Selection(a, b);
+    for (QAction* act : {insertFile_, insertBuffer_, deleteSelection_, saveSelection_}) act->setEnabled(on);
+}
+
+int Tdatablockcomposerform::CurrentRow() const {
+    const int r = valueList_->currentRow() + 1;
+    return r >= 1 && r <= core_.RowCount() ? r : 0;
+}
+
+void Tdatablockcomposerform::FindBytes(const RawBytes& bytes) {
+    lastSearch_ = bytes;
+    TByteTable& t = byteEditor_->Table();
+    int a = 0, b = -1;
+    const int from = t.Selection(a, b) ? a + 1 : 0;
+    const size_t at = lastSearch_.empty() ? std::string::npos : t.DataBlock().find(lastSearch_, from);
+    if (at == std::string::npos) {
+        QMessageBox::information(this, windowTitle(), QStringLiteral("Sequence not found!"));
+        return;
+    }
+    t.SetSelStart(static_cast<int>(at));
+    t.SetSelStop(static_cast<int>(at + lastSearch_.size() - 1));
+    byteEditor_->ScrollToByte(static_cast<int>(at));
+}
+
+void Tdatablockcomposerform::FindNext() {
+    TByteTable& t = byteEditor_->Table();
+    if (lastSearch_.empty() || t.DataSize() == 0) return;
+    int a = 0, b = -1;
+    const int from = t.Selection(a, b) ? a + 1 : 0;
+    const size_t at = t.DataBlock().find(lastSearch_, from);
+    if (at == std::string::npos) {
+        QMessageBox::information(this, windowTitle(), QStringLiteral("No further occurrences found!"));
+        return;
+    }
+    t.SetSelStart(static_cast<int>(at));
+    t.SetSelStop(static_cast<int>(at + lastSearch_.size() - 1));
+    byteEditor_->ScrollToByte(static_cast<int>(at));
+}
+
+void Tdatablockcomposerform::SearchFileButtonClick() {
+    const int row = CurrentRow();
+    const TBlockDescriptor* d = core_.Descriptor();
+    if (!row || !d) return;
+    const int kind = core_.RowKind(row);
+    const std::string value = core_.Value(row);
+    auto nested = [&](blocktypes type, const char* caption, bool poke) {
+        TSpectrumFile temp;
+        int count = 0, largest = 0;
+        if (poke)
+            TComposerCore::AddPokesFromText(temp, value);
+        else
+            TComposerCore::AddSymbolDefinitions(type, temp, value, count, largest);
+        TComposerRequest r;
+        r.IconScaling = request_.IconScaling;
+        r.SourceBlockType = type;
+        r.DocumentFile = request_.DocumentFile;
+        r.Caption = caption;
+        r.ComposableTypes = {type};
+        r.EditMode = true;
+        r.MemoryEditorMode = 0;
+        TComposerClosingAction action = ca_cancel;
+        if (!ExecuteComposer(temp, r, action)) return;
+        StoreValue(row, poke ? TComposerCore::FormatPokeList(temp, 0, temp.BlockCount() - 1)
+                             : TComposerCore::FormatSymbolList(type, temp, 0, temp.BlockCount() - 1));
+    };
+    switch (kind) {
+        case vk_READ: {
+            byteEditor_->OpenFilter = QString::fromLatin1(MemoryEditorFilters[d->FileFilter]);
+            readingCsw_ = d->FileFilter == CswFileFilter;
+            byteEditor_->OpenDefaultExt.clear();
+            const bool ok = byteEditor_->OpenFile(d->StripLineFeeds);
+            readingCsw_ = false;
+            if (ok) StoreValue(row, Bytes(QFileInfo(byteEditor_->LastOpenedFile()).fileName()));
+            break;
+        }
+        case vk_BLOCK: {
+            if (!request_.DocumentFile || !request_.DocumentFile->ListView()) return;
+            int group = QString::fromStdString(value).toInt();
+            Tselectblockform form(this);
+            if (form.Execute(*request_.DocumentFile, {}, group)) StoreValue(row, std::to_string(group));
+            break;
+        }
+        case vk_POKES: nested(tzxpokeblock, "Editing POKES...", true); break;
+        case vk_PULSESYMBOL: nested(tzxpilotsyncsymbols, "Editing Pilot/Sync symbols...", false); break;
+        case vk_DATASYMBOL: nested(tzxdatasymbols, "Editing data symbols...", false); break;
+        case vk_DSKATTR:
+        case vk_MGTATTR: {
+            std::string letters = value;
+            TEditFileAttributesForm form(this);
+            if (form.Execute(letters, true, true, kind == vk_DSKATTR)) StoreValue(row, letters);
+            break;
+        }
+        case vk_PULSESEQUENCE:
+        case vk_PULSESEQUENCE255:
+        case vk_PILOTSYMBOLSEQ:
+        case vk_DATASYMBOLSEQ: {
+            std::string text = value;
+            std::vector<std::string> names;
+            const std::vector<std::string>* symbols = nullptr;
+            int bits = 0;
+            if (kind == vk_PILOTSYMBOLSEQ || kind == vk_DATASYMBOLSEQ) {
+                int r = 0;
+                std::string lines;
+                const char* label = kind == vk_PILOTSYMBOLSEQ ? "pilot/sync symbols" : "data symbols";
+                if (!core_.FindRowOfLabel(label, r, lines)) return;
+                names = SplitLines(lines);
+                const size_t need = kind == vk_PILOTSYMBOLSEQ ? 1 : 2;
+                if (names.size() < need) {
+                    QMessageBox::information(this, windowTitle(),
+                                             kind == vk_PILOTSYMBOLSEQ
+                                                 ? QStringLiteral("There must be at least one pilot/sync symbol!")
+                                                 : QStringLiteral("There must be at least two data symbols!"));
+                    return;
+                }
+                if (kind == vk_DATASYMBOLSEQ) {
+                    bits = SymbolBits(static_cast<int>(names.size()));
+                    const int64_t most = static_cast<int64_t>(core_.Memory.size()) * 8 / bits;
+                    int count = -1;
+                    if (std::sscanf(value.c_str(), "{%d total symbols}", &count) != 1 || count < 1 || count > most)
+                        count = static_cast<int>(most);
+                    int32_t minValue = 0, maxValue = 0;
+                    SymbolStreamToList(core_.Memory, count, bits, minValue, maxValue, text);
+                    for (int n = static_cast<int>(names.size()); n <= maxValue; ++n)
+                        names.push_back(std::string(1, '#').append(std::to_string(n)));
+                }
+                symbols = &names;
+            }
+            TPulseSequenceEditorForm form(this);
+            const bool tzx = kind == vk_PULSESEQUENCE;
+            const int limit = kind == vk_PULSESEQUENCE255 ? 255 : 0;
+            const bool writeRepeats = kind == vk_PULSESEQUENCE || kind == vk_PILOTSYMBOLSEQ;
+            const bool readRepeats = kind != vk_DATASYMBOLSEQ;
+            if (!form.Execute(text, limit, writeRepeats, readRepeats, tzx, symbols)) return;
+            if (kind == vk_DATASYMBOLSEQ) {
+                RawBytes packed;
+                SymbolListToStream(text, bits, packed);
+                core_.Memory = packed;
+                filling_ = true;
+                byteEditor_->Table().SetDataBlock(packed);
+                filling_ = false;
+                const int items = text.empty() ? 0 : static_cast<int>(std::count(text.begin(), text.end(), ',')) + 1;
+                StoreValue(row, std::string(1, '{').append(std::to_string(items)).append(" total symbols}"));
+            } else {
+                StoreValue(row, text);
+            }
+            break;
+        }
+        case vk_Z80SNA:
+        case vk_ULAPALETTE: {
+            const QString filter = kind == vk_Z80SNA ? QStringLiteral("snapshot files (*.z80 *.sna);;all files (*)")
+                                                     : QStringLiteral("tape files (*.tap);;all files (*)");
+            const QString name = QFileDialog::getOpenFileName(this, windowTitle(), Latin(value), filter);
+            if (name.isEmpty()) return;
+            if (kind == vk_ULAPALETTE) {
+                std::array<uint8_t, 64> palette{};
+                if (!LoadUlaPlusPaletteFromTap(name.toLocal8Bit().toStdString(), palette)) return;
+                RawBytes bytes(palette.begin(), palette.end());
+                byteEditor_->Table().SetDataBlock(bytes);
+            }
+            StoreValue(row, Bytes(name));
+            break;
+        }
+        default: break;
+    }
+}
+
+void Tdatablockcomposerform::EnableClosingActions(bool enabled) {
+    for (QAction* a : {ok_, insert_, add_, connect_, addFirst_, cancel_}) a->setEnabled(enabled);
+}
+
+void Tdatablockcomposerform::Close(TComposerClosingAction action) {
+    closing_ = action;
+    if (action == ca_cancel) {
+        reject();
+        return;
+    }
+    // A cell still being edited is committed first.
+    if (QWidget* editor = valueList_->focusWidget(); editor && editor != valueList_)
+        valueList_->setFocus();
+    core_.Memory = byteEditor_->Table().DataBlock();
+    if (!core_.BuildBlock()) return;
+    if (action != ca_closeconnect) AddRecentBlockType(core_.CurrentBlockType);
+    built_ = true;
+    accept();
+}
+
+void Tdatablockcomposerform::closeEvent(QCloseEvent* event) {
+    if (valueList_->indexWidget(valueList_->currentIndex()) ||
+        (QApplication::focusWidget() && valueList_->isAncestorOf(QApplication::focusWidget()) &&
+         QApplication::focusWidget() != valueList_ && QApplication::focusWidget() != valueList_->viewport())) {
+        QApplication::beep();
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void Tdatablockcomposerform::keyPressEvent(QKeyEvent* event) {
+    // Enter in the value list goes to the next value, as in a form; Escape cancels.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        const int r = valueList_->currentRow();
+        if (r + 1 < valueList_->rowCount()) {
+            valueList_->setCurrentCell(r + 1, 1);
+            return;
+        }
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool Tdatablockcomposerform::Run(TComposerClosingAction& action) {
+    Prepare();
+    const bool ok = exec() == QDialog::Accepted && built_;
+    action = closing_;
+    request_.DisplayMode = GetDisplayModeText();
+    return ok;
+}
+
+void Tdatablockcomposerform::Prepare() {
+    closing_ = ca_cancel;
+    built_ = false;
+    core_.EditMode = request_.EditMode;
+    core_.SourceBlockType = request_.SourceBlockType;
+    if (!request_.Caption.empty()) setWindowTitle(Latin(request_.Caption));
+    preselected_ = request_.PreselectedBlockType;
+    SetDisplayModeText(request_.DisplayMode);
+    if (request_.MemoryEditorMode == 0) {
+        showEditor_->setVisible(false);
+        HideMemoryEditor();
+    } else if (request_.MemoryEditorMode == 1) {
+        showEditor_->setVisible(true);
+        HideMemoryEditor();
+    }
+    resizer_->SetIconScaling(static_cast<Ticonscaling>(request_.IconScaling));
+    FillTabs();
+}
+
+void InstallComposerWindow(QWidget* owner) {
+    QPointer<QWidget> guard(owner);
+    ComposerRunner() = [guard](TComposerCore& core, TComposerRequest& request, TComposerClosingAction& action) {
+        Tdatablockcomposerform form(guard, core, request);
+        return form.Run(action);
+    };
+}
+
+}  // namespace vc

@@ -1,0 +1,121 @@
+// The data block composer window: category tabs, the block type list, the value list with an
+// editor per value kind and its "..." sub-editors, and the memory editor. It runs over a
+// TComposerCore; InstallComposerWindow makes the entry operations of composerentries.h show it.
+#pragma once
+
+#include <QDialog>
+
+#include "dialogs/composer/composerentries.h"
+#include "model/iconscaling.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QSplitter;
+class QTabBar;
+class QTableWidget;
+class QToolBar;
+class QWidget;
+
+namespace vc {
+
+class TByteEditor;
+class TDialogResizing;
+
+class Tdatablockcomposerform : public QDialog {
+public:
+    Tdatablockcomposerform(QWidget* owner, TComposerCore& core, TComposerRequest& request);
+    ~Tdatablockcomposerform() override;
+
+    // Shows the form modally; true for a successful build, closing action set.
+    bool Run(TComposerClosingAction& action);
+    // Run's steps before the modal loop (tests show the form themselves), and the result after.
+    void Prepare();
+    bool Built() const { return built_; }
+    TComposerClosingAction Closing() const { return closing_; }
+
+    void SetDisplayModeText(const std::string& text);
+    std::string GetDisplayModeText() const;
+    void ShowMemoryEditor();
+    void HideMemoryEditor();
+
+    // Parts the tests drive.
+    QTabBar* Tabs() const { return tabs_; }
+    QComboBox* TypeCombo() const { return typeCombo_; }
+    QTableWidget* ValueList() const { return valueList_; }
+    TByteEditor* MemoryEditor() const { return byteEditor_; }
+    QAction* ClosingAction(TComposerClosingAction a) const;
+    TComposerCore& Core() { return core_; }
+    // The "..." of the current value cell.
+    void SearchFileButtonClick();
+    void SelectType(blocktypes type);
+    void FindBytes(const RawBytes& bytes);
+    void FindNext();
+
+protected:
+    void closeEvent(class QCloseEvent* event) override;
+    void keyPressEvent(class QKeyEvent* event) override;
+
+private:
+    void FillTabs();
+    void PageChange();
+    void FillBlockTypeCombo(const Tblockarray& types);
+    void ComboChange();
+    void SelectBlockType();
+    void ShowRows();
+    void RowEdited(int row, const QString& text);
+    void MemoryChanged();
+    void SelectionChanged();
+    void UpdateFileActions();
+    void Close(TComposerClosingAction action);
+    void EnableClosingActions(bool enabled);
+    void StoreValue(int row, const std::string& text);
+    int CurrentRow() const;  // value row from 1, 0 for none
+
+    TComposerCore& core_;
+    TComposerRequest& request_;
+    TComposerClosingAction closing_ = ca_cancel;
+    bool built_ = false;
+    bool readingCsw_ = false;
+    bool filling_ = false;
+    RawBytes lastSearch_;
+    blocktypes preselected_ = noblock;
+
+    QTabBar* tabs_ = nullptr;
+    std::vector<int> tabPages_;  // page of each shown tab
+    QComboBox* typeCombo_ = nullptr;
+    QLabel* valueLabel_ = nullptr;
+    QTableWidget* valueList_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QWidget* memoryPanel_ = nullptr;
+    TByteEditor* byteEditor_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QAction* showEditor_ = nullptr;
+    QAction* ok_ = nullptr;
+    QAction* insert_ = nullptr;
+    QAction* add_ = nullptr;
+    QAction* connect_ = nullptr;
+    QAction* addFirst_ = nullptr;
+    QAction* cancel_ = nullptr;
+    QAction* decimal_ = nullptr;
+    QAction* hexadecimal_ = nullptr;
+    QAction* ascii_ = nullptr;
+    QAction* openFile_ = nullptr;
+    QAction* insertFile_ = nullptr;
+    QAction* addFile_ = nullptr;
+    QAction* insertBuffer_ = nullptr;
+    QAction* addBuffer_ = nullptr;
+    QAction* deleteSelection_ = nullptr;
+    QAction* saveSelection_ = nullptr;
+    QAction* findBytes_ = nullptr;
+    QAction* findNext_ = nullptr;
+    TDialogResizing* resizer_ = nullptr;
+};
+
+// The category tab images, drawn in code.
+QPixmap CategoryTabImage(int tab, int size);
+
+// Makes ComposerRunner show the composer window with this owner.
+void InstallComposerWindow(QWidget* owner);
+
+}  // namespace vc

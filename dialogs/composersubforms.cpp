@@ -1,0 +1,382 @@
+#include "dialogs/composersubforms.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "controls/blockicons.h"
+
+namespace vc {
+
+namespace {
+
+QDialogButtonBox* OkCancel(QDialog* d, const QString& ok = QStringLiteral("OK"),
+                           const QString& cancel = QStringLiteral("Cancel")) {
+    auto* box = new QDialogButtonBox(d);
+    box->addButton(ok, QDialogButtonBox::AcceptRole);
+    box->addButton(cancel, QDialogButtonBox::RejectRole);
+    QObject::connect(box, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    return box;
+}
+
+// A medium drawn as a 32 x 32 picture: tape cassette, disk, TR-DOS disk, MGT disk.
+QIcon MediumIcon(int group) {
+    QPixmap p(32, 32);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    const QColor colours[] = {QColor(90, 90, 90), QColor(40, 80, 170), QColor(170, 60, 40),
+                              QColor(40, 140, 70)};
+    g.setBrush(colours[group]);
+    g.setPen(Qt::black);
+    if (group == 0) {
+        g.drawRoundedRect(2, 7, 28, 18, 3, 3);
+        g.setBrush(Qt::white);
+        g.drawEllipse(8, 12, 6, 6);
+        g.drawEllipse(18, 12, 6, 6);
+    } else {
+        g.drawRect(4, 4, 24, 24);
+        g.setBrush(Qt::white);
+        g.drawRect(9, 4, 14, 9);
+        g.drawText(QRect(4, 14, 24, 14), Qt::AlignCenter,
+                   QString::fromLatin1(group == 1 ? "+3" : group == 2 ? "TR" : "MG"));
+    }
+    return QIcon(p);
+}
+
+}  // namespace
+
+// ---- header changer
+
+THeaderChangerForm::THeaderChangerForm(QWidget* owner) : QDialog(owner) {
+    setWindowTitle(QStringLiteral("Header changer..."));
+    auto* v = new QVBoxLayout(this);
+    auto* label = new QLabel(
+        QStringLiteral("Please select one of the destination file group the headers should be "
+                       "changed to..."),
+        this);
+    label->setWordWrap(true);
+    v->addWidget(label);
+    list_ = new QListWidget(this);
+    list_->setViewMode(QListView::IconMode);
+    list_->setIconSize(QSize(32, 32));
+    list_->setMovement(QListView::Static);
+    list_->setGridSize(QSize(110, 64));
+    list_->setResizeMode(QListView::Adjust);
+    const char* captions[] = {"tape headers", "DSK headers", "TRD/SCL headers", "MGT/IMG headers"};
+    for (int i = 0; i < 4; ++i) {
+        auto* item = new QListWidgetItem(MediumIcon(i), QString::fromLatin1(captions[i]), list_);
+        item->setData(Qt::UserRole, i + 1);
+    }
+    list_->setMinimumSize(240, 80);
+    v->addWidget(list_);
+    v->addWidget(OkCancel(this));
+    connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+}
+
+void THeaderChangerForm::Prepare(int group) {
+    if (group >= 1 && group <= 4) list_->setCurrentRow(group - 1);
+}
+
+bool THeaderChangerForm::TakeResult(int& group) const {
+    QListWidgetItem* item = list_->currentItem();
+    if (!item || !item->isSelected()) return false;
+    group = item->data(Qt::UserRole).toInt();
+    return true;
+}
+
+bool THeaderChangerForm::Execute(int& group) {
+    Prepare(group);
+    if (exec() != QDialog::Accepted) return false;
+    return TakeResult(group);
+}
+
+// ---- file attributes
+
+TEditFileAttributesForm::TEditFileAttributesForm(QWidget* owner) : QDialog(owner) {
+    setWindowTitle(QStringLiteral("Edit file attributes..."));
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(new QLabel(QStringLiteral("Select the file attributes:"), this));
+    const char* captions[] = {"read-only (R)", "hidden (H)", "archive (A)"};
+    for (int i = 0; i < 3; ++i) {
+        boxes_[i] = new QCheckBox(QString::fromLatin1(captions[i]), this);
+        v->addWidget(boxes_[i]);
+    }
+    v->addWidget(OkCancel(this, QStringLiteral("&OK"), QStringLiteral("&Cancel")));
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TEditFileAttributesForm::Prepare(const std::string& letters, bool readOnly, bool hidden,
+                                      bool archive) {
+    const TFileAttributes a = ParseFileAttributes(letters);
+    const bool ticked[] = {a.ReadOnly, a.Hidden, a.Archive};
+    const bool enabled[] = {readOnly, hidden, archive};
+    for (int i = 0; i < 3; ++i) {
+        boxes_[i]->setChecked(ticked[i]);
+        boxes_[i]->setEnabled(enabled[i]);
+    }
+}
+
+std::string TEditFileAttributesForm::Result() const {
+    TFileAttributes a;
+    a.ReadOnly = boxes_[0]->isChecked();
+    a.Hidden = boxes_[1]->isChecked();
+    a.Archive = boxes_[2]->isChecked();
+    return FileAttributeLetters(a, boxes_[0]->isEnabled(), boxes_[1]->isEnabled(),
+                                boxes_[2]->isEnabled());
+}
+
+bool TEditFileAttributesForm::Execute(std::string& letters, bool readOnly, bool hidden, bool archive) {
+    Prepare(letters, readOnly, hidden, archive);
+    if (exec() != QDialog::Accepted) return false;
+    letters = Result();
+    return true;
+}
+
+// ---- progress
+
+// No parent: disabling the other windows must not disable the progress form with its owner.
+TProgressbarForm::TProgressbarForm(QWidget* owner)
+    : QDialog(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint), owner_(owner) {
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(2, 2, 2, 2);
+    bar_ = new QProgressBar(this);
+    stopButton_ = new QPushButton(QStringLiteral("Stop"), this);
+    stopButton_->setToolTip(QStringLiteral("click here to break the current procedure..."));
+    h->addWidget(bar_, 1);
+    h->addWidget(stopButton_);
+    connect(stopButton_, &QPushButton::clicked, this, [this] { stop_ = true; });
+    resize(319, 24);
+}
+
+void TProgressbarForm::Start(int max, const std::string& caption, bool stoppable) {
+    bar_->setRange(0, max);
+    bar_->setValue(0);
+    setWindowTitle(QString::fromStdString(caption));
+    savedTitle_ = QApplication::applicationDisplayName();
+    QWidget* main = owner_ ? owner_->window() : nullptr;
+    savedCaption_ = main ? main->windowTitle() : QString();
+    max_ = max > 0 ? max : 1;
+    stop_ = false;
+    stopButton_->setEnabled(stoppable);
+    stoppable_ = stoppable;
+    active_ = QApplication::activeWindow();
+    show();
+    enabled_.clear();
+    if (stoppable) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w == this) continue;
+            enabled_.emplace_back(w, w->isEnabled());
+            w->setEnabled(false);
+        }
+    }
+}
+
+void TProgressbarForm::SetPosition(int position) {
+    bar_->setValue(position);
+    const QString title = savedTitle_ + QStringLiteral(" (%1 %)").arg(static_cast<qint64>(position) * 100 / max_);
+    QApplication::setApplicationDisplayName(title);
+    if (QWidget* main = owner_ ? owner_->window() : nullptr) main->setWindowTitle(title);
+    if (stoppable_) QApplication::processEvents();
+}
+
+void TProgressbarForm::Finish() {
+    QApplication::setApplicationDisplayName(savedTitle_);
+    if (QWidget* main = owner_ ? owner_->window() : nullptr) main->setWindowTitle(savedCaption_);
+    for (auto& [w, on] : enabled_)
+        if (w) w->setEnabled(on);
+    enabled_.clear();
+    hide();
+    if (active_) active_->activateWindow();
+}
+
+void TProgressbarForm::closeEvent(QCloseEvent* event) {
+    stop_ = true;
+    event->ignore();
+}
+
+// ---- pulse sequence editor
+
+TPulseSequenceEditorForm::TPulseSequenceEditorForm(QWidget* owner) : QDialog(owner) {
+    setWindowTitle(QStringLiteral("Pulse sequence editor..."));
+    auto* v = new QVBoxLayout(this);
+    auto* bar = new QToolBar(this);
+    QAction* insert = bar->addAction(QStringLiteral("Insert"));
+    insert->setToolTip(QStringLiteral("inserts a new line at cursor position"));
+    QAction* add = bar->addAction(QStringLiteral("Add"));
+    add->setToolTip(QStringLiteral("appends a new line at the end of the list"));
+    QAction* del = bar->addAction(QStringLiteral("Delete"));
+    del->setToolTip(QStringLiteral("deletes the current line"));
+    v->addWidget(bar);
+    table_ = new QTableWidget(0, 3, this);
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setStretchLastSection(true);
+    v->addWidget(table_, 1);
+    status_ = new QLabel(this);
+    v->addWidget(status_);
+    auto* box = new QDialogButtonBox(this);
+    ok_ = box->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+    box->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    v->addWidget(box);
+    connect(add, &QAction::triggered, this, [this] { AddLine(table_->rowCount()); });
+    connect(insert, &QAction::triggered, this, [this] { AddLine(std::max(table_->currentRow(), 0)); });
+    connect(del, &QAction::triggered, this, [this] {
+        if (table_->rowCount() > 1 && table_->currentRow() >= 0) table_->removeRow(table_->currentRow());
+        Renumber();
+    });
+    connect(table_, &QTableWidget::cellChanged, this, [this] { UpdateStatus(); });
+    resize(360, 380);
+}
+
+void TPulseSequenceEditorForm::AddLine(int at) {
+    table_->insertRow(at);
+    for (int c = 0; c < 3; ++c) table_->setItem(at, c, new QTableWidgetItem());
+    table_->item(at, 0)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    Renumber();
+    table_->setCurrentCell(at, 1);
+}
+
+void TPulseSequenceEditorForm::Renumber() {
+    const QSignalBlocker block(table_);
+    for (int r = 0; r < table_->rowCount(); ++r)
+        if (QTableWidgetItem* it = table_->item(r, 0)) it->setText(QString::number(r + 1));
+    UpdateStatus();
+}
+
+void TPulseSequenceEditorForm::Prepare(const std::string& text, int limit, bool readRepeats,
+                                       bool tzx, const std::vector<std::string>* symbols) {
+    limit_ = limit;
+    tzx_ = tzx;
+    symbolMode_ = symbols != nullptr;
+    const QSignalBlocker block(table_);
+    table_->setRowCount(0);
+    table_->setHorizontalHeaderLabels({QStringLiteral("Entry"),
+                                       symbolMode_ ? QStringLiteral("Symbol") : QStringLiteral("Duration"),
+                                       QStringLiteral("Repeats")});
+    std::vector<TPulseLine> lines = ReadPulseText(text, readRepeats);
+    if (lines.empty()) lines.push_back({-2, 0});
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int r = static_cast<int>(i);
+        table_->insertRow(r);
+        auto* entry = new QTableWidgetItem(QString::number(r + 1));
+        entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        table_->setItem(r, 0, entry);
+        table_->setItem(r, 1, new QTableWidgetItem(lines[i].Number == -2 ? QString() : QString::number(lines[i].Number)));
+        table_->setItem(r, 2, new QTableWidgetItem(lines[i].Repeats > 0 ? QString::number(lines[i].Repeats) : QString()));
+    }
+    UpdateStatus();
+    table_->setCurrentCell(0, 1);
+}
+
+std::vector<TPulseLine> TPulseSequenceEditorForm::Lines() const {
+    std::vector<TPulseLine> lines;
+    for (int r = 0; r < table_->rowCount(); ++r) {
+        TPulseLine line;
+        bool ok = false;
+        const QTableWidgetItem* n = table_->item(r, 1);
+        const qlonglong number = n ? n->text().trimmed().toLongLong(&ok) : 0;
+        line.Number = ok && number >= 0 ? std::min<qlonglong>(number, 2147483647) : -1;
+        const QTableWidgetItem* rep = table_->item(r, 2);
+        const int repeats = rep ? rep->text().trimmed().toInt(&ok) : 0;
+        line.Repeats = ok && repeats > 0 ? std::min(repeats, 65535) : 0;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string TPulseSequenceEditorForm::Result(bool writeRepeats) const {
+    return WritePulseText(Lines(), writeRepeats, symbolMode_);
+}
+
+void TPulseSequenceEditorForm::UpdateStatus() {
+    bool okEnabled = true;
+    status_->setText(QString::fromStdString(PulseStatusText(Lines(), limit_, tzx_, symbolMode_, okEnabled)));
+    ok_->setEnabled(okEnabled);
+    QFont f = status_->font();
+    f.setBold(!okEnabled);
+    status_->setFont(f);
+    status_->setStyleSheet(okEnabled ? QString() : QStringLiteral("color: red"));
+}
+
+bool TPulseSequenceEditorForm::Execute(std::string& text, int limit, bool writeRepeats,
+                                       bool readRepeats, bool tzx,
+                                       const std::vector<std::string>* symbols) {
+    Prepare(text, limit, readRepeats, tzx, symbols);
+    table_->setFocus();
+    if (exec() != QDialog::Accepted) return false;
+    text = Result(writeRepeats);
+    return true;
+}
+
+// ---- block selection
+
+Tselectblockform::Tselectblockform(QWidget* owner) : QDialog(owner) {
+    setWindowTitle(QStringLiteral("Selecting datablock..."));
+    auto* v = new QVBoxLayout(this);
+    list_ = new QTreeWidget(this);
+    list_->setRootIsDecorated(false);
+    list_->setHeaderLabels({QStringLiteral("Group"), QStringLiteral("Name"), QStringLiteral("Info")});
+    v->addWidget(list_, 1);
+    auto* box = new QDialogButtonBox(this);
+    ok_ = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    box->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    v->addWidget(box);
+    resize(520, 360);
+}
+
+bool Tselectblockform::Execute(const TSpectrumFile& doc, const Tblockarray& types, int& group) {
+    list_->clear();
+    auto acceptable = [&](int row) {
+        if (row < 0 || row >= doc.BlockCount()) return false;
+        return types.empty() || BlockTypeInArray(doc.GetBlockType(row), types) || doc.GetLength(row) == 6912;
+    };
+    for (int i = 0; i < doc.BlockCount(); ++i) {
+        TListItem item;
+        doc.FillListItem(i, item);
+        QStringList cols{QString::fromStdString(item.caption)};
+        for (size_t s = 0; s < item.subItems.size() && s < 2; ++s)
+            cols << QString::fromLatin1(item.subItems[s].c_str());
+        auto* it = new QTreeWidgetItem(list_, cols);
+        it->setIcon(0, QIcon(DrawBlockIconPixmap(item.imageIndex, 16)));
+    }
+    ok_->setEnabled(false);
+    for (int i = 0; i < doc.BlockCount(); ++i)
+        if (doc.GetGroup(i) == group) {
+            list_->setCurrentItem(list_->topLevelItem(i));
+            ok_->setEnabled(acceptable(i));
+            break;
+        }
+    connect(list_, &QTreeWidget::currentItemChanged, this, [=, this] {
+        ok_->setEnabled(acceptable(list_->indexOfTopLevelItem(list_->currentItem())));
+    });
+    connect(list_, &QTreeWidget::itemDoubleClicked, this, [=, this] {
+        if (acceptable(list_->indexOfTopLevelItem(list_->currentItem()))) accept();
+    });
+    const bool ok = exec() == QDialog::Accepted;
+    disconnect(list_, nullptr, this, nullptr);
+    const int row = list_->indexOfTopLevelItem(list_->currentItem());
+    if (!ok) return false;
+    group = acceptable(row) ? doc.GetGroup(row) : -1;
+    return true;
+}
+
+}  // namespace vc

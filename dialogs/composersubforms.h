@@ -1,0 +1,110 @@
+// The small dialogs the composer opens: header changer, file attributes, progress, pulse sequence
+// editor and block selection. Their logic is in composer/composerdialogs.h; these show it.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <vector>
+
+#include "dialogs/composer/composerdialogs.h"
+#include "dialogs/composer/composerentries.h"
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+class QTreeWidget;
+
+namespace vc {
+
+class THeaderChangerForm : public QDialog {
+public:
+    explicit THeaderChangerForm(QWidget* owner);
+    // In the group to preselect (1..4; else the previous choice stays), out the chosen one.
+    bool Execute(int& group);
+    QListWidget* List() const { return list_; }
+    void Prepare(int group);
+    bool TakeResult(int& group) const;
+
+private:
+    QListWidget* list_;
+};
+
+class TEditFileAttributesForm : public QDialog {
+public:
+    explicit TEditFileAttributesForm(QWidget* owner);
+    bool Execute(std::string& letters, bool readOnly, bool hidden, bool archive);
+    void Prepare(const std::string& letters, bool readOnly, bool hidden, bool archive);
+    std::string Result() const;
+    QCheckBox* Box(int i) const { return boxes_[i]; }
+
+private:
+    QCheckBox* boxes_[3];
+};
+
+class TProgressbarForm : public QDialog, public TComposerProgress {
+public:
+    explicit TProgressbarForm(QWidget* owner);
+    void Start(int max, const std::string& caption, bool stoppable) override;
+    void SetPosition(int position) override;
+    bool StopRequested() const override { return stop_; }
+    void Finish() override;
+    void Stop() { stop_ = true; }
+    QPushButton* StopButton() const { return stopButton_; }
+
+protected:
+    void closeEvent(class QCloseEvent* event) override;
+
+private:
+    QProgressBar* bar_;
+    QPushButton* stopButton_;
+    bool stop_ = false;
+    bool stoppable_ = false;
+    int max_ = 1;
+    QPointer<QWidget> owner_;
+    QString savedTitle_, savedCaption_;
+    // The windows disabled by a stoppable start, kept by pointer so a window gone meanwhile is
+    // skipped.
+    std::vector<std::pair<QPointer<QWidget>, bool>> enabled_;
+    QPointer<QWidget> active_;
+};
+
+class TPulseSequenceEditorForm : public QDialog {
+public:
+    explicit TPulseSequenceEditorForm(QWidget* owner);
+    bool Execute(std::string& text, int limit, bool writeRepeats, bool readRepeats, bool tzx,
+                 const std::vector<std::string>* symbols);
+    void Prepare(const std::string& text, int limit, bool readRepeats, bool tzx,
+                 const std::vector<std::string>* symbols);
+    std::string Result(bool writeRepeats) const;
+    std::vector<TPulseLine> Lines() const;
+    void UpdateStatus();
+    QTableWidget* Table() const { return table_; }
+    QLabel* Status() const { return status_; }
+    QPushButton* OkButton() const { return ok_; }
+    void AddLine(int at);
+
+private:
+    void Renumber();
+    QTableWidget* table_;
+    QLabel* status_;
+    QPushButton* ok_;
+    int limit_ = 0;
+    bool tzx_ = false;
+    bool symbolMode_ = false;
+};
+
+class Tselectblockform : public QDialog {
+public:
+    explicit Tselectblockform(QWidget* owner);
+    // In the group to preselect, out the chosen group (-1 none).
+    bool Execute(const TSpectrumFile& doc, const Tblockarray& types, int& group);
+
+private:
+    QTreeWidget* list_;
+    QPushButton* ok_;
+};
+
+}  // namespace vc

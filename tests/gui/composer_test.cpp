@@ -1,0 +1,204 @@
+// The composer window offscreen: closing actions per type, an edited header's values, the keyboard
+// flow of the value list, the small dialogs, and a header change stopped from the progress form.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "dialogs/composerform.h"
+#include "dialogs/composersubforms.h"
+#include "model/selection.h"
+#include "model/userinterface.h"
+
+namespace vc {
+namespace {
+
+void Key(QWidget* w, int key, const QString& text = QString()) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+
+class ComposerWindow : public ::testing::Test {
+protected:
+    TScriptedUserInterface ui;
+    TUserInterfaceScope scope{ui};
+    TSpectrumFile working;
+    TComposerCore core{working};
+    TComposerRequest request;
+
+    std::unique_ptr<Tdatablockcomposerform> Open() {
+        auto form = std::make_unique<Tdatablockcomposerform>(nullptr, core, request);
+        form->Prepare();
+        return form;
+    }
+};
+
+TEST_F(ComposerWindow, HardwareInfoShowsAddAndInsertNotOk) {
+    GetComposableBlockTypes(request.ComposableTypes);
+    auto form = Open();
+    EXPECT_GT(form->Tabs()->count(), 4);
+    form->SelectType(tzxhardwareblock);
+    ASSERT_EQ(core.CurrentBlockType, tzxhardwareblock);
+    EXPECT_FALSE(form->ClosingAction(ca_ok)->isVisible());
+    EXPECT_TRUE(form->ClosingAction(ca_closeadd)->isVisible());
+    EXPECT_TRUE(form->ClosingAction(ca_closeinsert)->isVisible());
+    EXPECT_TRUE(form->ClosingAction(ca_cancel)->isVisible());
+    EXPECT_EQ(form->ValueList()->rowCount(), core.RowCount());
+    EXPECT_EQ(form->ValueList()->item(0, 0)->text(), QStringLiteral("count:"));
+}
+
+TEST_F(ComposerWindow, EditedCustomHeaderShowsEveryFieldAndItsPause) {
+    {
+        TComposerCore maker(working);
+        ASSERT_TRUE(maker.SelectBlockType(tapecustomheader));
+        maker.SetRowValue(1, "custom", false, false, true);
+        maker.SetRowValue(6, "1000", false, false, true);
+        ASSERT_TRUE(maker.BuildBlock());
+    }
+    bool preselect = false;
+    request.ComposableTypes = OfferedEditTypes(tapecustomheader, preselect);
+    request.PreselectedBlockType = tapecustomheader;
+    request.SourceBlockType = tapecustomheader;
+    request.EditMode = true;
+    request.MemoryEditorMode = 0;
+    request.Caption = "Edit datablock";
+    auto form = Open();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Edit datablock"));
+    EXPECT_EQ(core.CurrentBlockType, tapecustomheader);
+    ASSERT_EQ(form->ValueList()->rowCount(), 6);
+    EXPECT_EQ(form->ValueList()->item(0, 1)->text().left(6), QStringLiteral("custom"));
+    EXPECT_EQ(form->ValueList()->item(5, 0)->text(), QStringLiteral("pause in ms:"));
+    EXPECT_EQ(form->ValueList()->item(5, 1)->text(), QStringLiteral("1000"));
+    EXPECT_TRUE(form->ClosingAction(ca_ok)->isVisible());
+    EXPECT_FALSE(form->ClosingAction(ca_closeadd)->isVisible());
+    EXPECT_FALSE(form->ClosingAction(ca_closeinsert)->isVisible());
+}
+
+TEST_F(ComposerWindow, KeyboardTypesValuesAndEnterGoesOn) {
+    request.ComposableTypes = {tapebyteheader, tapescreensheader};
+    auto form = Open();
+    form->show();
+    form->SelectType(tapebyteheader);
+    QTableWidget* list = form->ValueList();
+    list->setFocus();
+    list->setCurrentCell(0, 1);
+    // Typing opens the cell's editor; Enter stores the value and the next row follows.
+    list->edit(list->currentIndex());
+    auto* edit = qobject_cast<QLineEdit*>(list->indexWidget(list->currentIndex()));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("loader"));
+    Key(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(core.Value(1).substr(0, 6), "loader");
+    Key(form.get(), Qt::Key_Return);
+    EXPECT_EQ(list->currentRow(), 1);
+    // The parameter column is never edited.
+    list->setCurrentCell(1, 0);
+    EXPECT_EQ(list->currentColumn(), 1);
+    // The start address takes only what its mask allows.
+    list->edit(list->currentIndex());
+    edit = qobject_cast<QLineEdit*>(list->indexWidget(list->currentIndex()));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(edit->validator(), nullptr);
+    QString typed = QStringLiteral("12x");
+    int pos = 0;
+    EXPECT_EQ(edit->validator()->validate(typed, pos), QValidator::Invalid);
+    // Add builds and closes; the type moves to the front of the recently used list.
+    Key(edit, Qt::Key_Escape);
+    form->ClosingAction(ca_closeadd)->trigger();
+    EXPECT_TRUE(form->Built());
+    EXPECT_EQ(form->Closing(), ca_closeadd);
+    ASSERT_EQ(working.BlockCount(), 1);
+    EXPECT_EQ(RecentBlockTypes().front(), tapebyteheader);
+}
+
+TEST(ComposerDialogs, AttributesHeaderChangerAndPulses) {
+    TEditFileAttributesForm attributes(nullptr);
+    attributes.Prepare("AR", true, true, true);
+    EXPECT_EQ(attributes.Result(), "RA");
+    attributes.Prepare("RHA", true, true, false);
+    EXPECT_FALSE(attributes.Box(2)->isEnabled());
+    EXPECT_EQ(attributes.Result(), "RH");
+
+    THeaderChangerForm changer(nullptr);
+    int group = 0;
+    changer.Prepare(0);
+    EXPECT_FALSE(changer.TakeResult(group)) << "nothing chosen at the first call";
+    changer.Prepare(2);
+    ASSERT_TRUE(changer.TakeResult(group));
+    EXPECT_EQ(group, 2);
+    EXPECT_EQ(changer.List()->currentItem()->text(), QStringLiteral("DSK headers"));
+    changer.Prepare(5);  // another medium keeps the previous choice
+    ASSERT_TRUE(changer.TakeResult(group));
+    EXPECT_EQ(group, 2);
+
+    TPulseSequenceEditorForm pulses(nullptr);
+    pulses.Prepare("100, 100, 100", 0, true, true, nullptr);
+    ASSERT_EQ(pulses.Table()->rowCount(), 1);
+    EXPECT_EQ(pulses.Table()->item(0, 1)->text(), QStringLiteral("100"));
+    EXPECT_EQ(pulses.Table()->item(0, 2)->text(), QStringLiteral("3"));
+    EXPECT_EQ(pulses.Result(true), "100 * 3");
+    pulses.Table()->item(0, 2)->setText(QStringLiteral("300"));
+    pulses.Prepare(pulses.Result(true), 255, true, true, nullptr);
+    EXPECT_EQ(pulses.Status()->text(), QStringLiteral("1 lines, >255 (non-TZX!) pulses (max=255)"));
+    EXPECT_FALSE(pulses.OkButton()->isEnabled());
+}
+
+TEST(ComposerDialogs, StoppedHeaderChangeEndsAfterTheCurrentBlock) {
+    QMainWindow main;
+    main.show();
+    QWidget other;
+    other.show();
+    TSpectrumFile doc;
+    TPlainBlockList list;
+    doc.SetListView(&list);
+    {
+        TSpectrumFile one;
+        TComposerCore core(one);
+        ASSERT_TRUE(core.SelectBlockType(tapebyteheader));
+        ASSERT_TRUE(core.BuildBlock());
+        doc.BeginUpdate();
+        for (int i = 0; i < 2000; ++i) {
+            int at = doc.BlockCount();
+            PasteBlocks(doc, one, at, false, false, false);
+        }
+        doc.EndUpdate();
+    }
+    list.SetItemCount(doc.BlockCount());
+    SelectBlockRange(doc, 0, doc.BlockCount() - 1);
+    TProgressbarForm progress(&main);
+    bool disabledWhileRunning = false;
+    QTimer::singleShot(0, &progress, [&] {
+        disabledWhileRunning = !main.isEnabled() && !other.isEnabled();
+        progress.StopButton()->click();
+    });
+    auto chooser = [](int& group) {
+        group = 2;
+        return true;
+    };
+    ASSERT_TRUE(ChangeBlockHeaders(0, doc, wendletapefile, chooser, &progress));
+    EXPECT_TRUE(disabledWhileRunning);
+    EXPECT_EQ(doc.GetBlockType(0), dskbyteheader);
+    EXPECT_EQ(doc.GetBlockType(1), tapebyteheader) << "the run ends after the current block";
+    EXPECT_EQ(doc.GetBlockType(1999), tapebyteheader);
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_TRUE(other.isEnabled());
+    EXPECT_FALSE(progress.isVisible());
+    doc.SetListView(nullptr);
+}
+
+}  // namespace
+}  // namespace vc
