@@ -15,6 +15,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -203,6 +206,8 @@ Tdatablockcomposerform::Tdatablockcomposerform(QWidget* owner, TComposerCore& co
     tabs_ = new QTabBar(this);
     tabs_->setExpanding(false);
     tabs_->setUsesScrollButtons(true);
+    // The tabs scroll; they do not decide the form's width.
+    tabs_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     outer->addWidget(tabs_);
 
     auto* typeRow = new QHBoxLayout;
@@ -466,7 +471,7 @@ void Tdatablockcomposerform::FillTabs() {
     int openIndex = -1;
     for (int t = 0; t < CategoryTabCount; ++t) {
         if (!visible[t]) continue;
-        tabs_->addTab(QIcon(CategoryTabImage(t, 16)), QString::fromLatin1(CategoryTabs[t]));
+        tabs_->addTab(QIcon(CategoryTabImage(t, tabs_->iconSize().height())), QString::fromLatin1(CategoryTabs[t]));
         tabPages_.push_back(t);
         if (t == open) openIndex = tabs_->count() - 1;
     }
@@ -494,7 +499,7 @@ void Tdatablockcomposerform::FillBlockTypeCombo(const Tblockarray& types) {
     const bool recent = index >= 0 && index < static_cast<int>(tabPages_.size()) && tabPages_[index] == 0;
     int select = 0;
     auto add = [this](const TBlockDescriptor& d) {
-        typeCombo_->addItem(QIcon(DrawBlockIconPixmap(d.BlockType, 16)),
+        typeCombo_->addItem(QIcon(DrawBlockIconPixmap(d.BlockType, typeCombo_->iconSize().height())),
                             QString::number(d.BlockType) + QLatin1Char('|') + QString::fromLatin1(d.Caption));
         typeCombo_->setItemData(typeCombo_->count() - 1, QString::fromLatin1(d.Caption), Qt::DisplayRole);
         typeCombo_->setItemData(typeCombo_->count() - 1, static_cast<int>(d.BlockType), Qt::UserRole);
@@ -608,7 +613,9 @@ void Tdatablockcomposerform::ShowRows() {
         valueList_->setItem(r - 1, 0, label);
         valueList_->setItem(r - 1, 1, value);
         const int lines = static_cast<int>(core_.Row(r).HeightLines + 0.5);
-        valueList_->setRowHeight(r - 1, lines > 1 ? TextRowHeight(core_.Value(r), 22, fontMetrics().height()) : 22);
+        const int rowHeight = std::max(22, valueList_->fontMetrics().height() + 6);
+        valueList_->setRowHeight(r - 1, lines > 1 ? TextRowHeight(core_.Value(r), rowHeight, valueList_->fontMetrics().height())
+                                                  : rowHeight);
     }
 }
 
@@ -836,6 +843,22 @@ void Tdatablockcomposerform::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
+void Tdatablockcomposerform::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // After the resizer's own sizing: the scaled form never gets larger than the screen.
+    QTimer::singleShot(0, this, [this] {
+        const QScreen* screen = this->screen();
+        if (!screen) return;
+        const QRect area = screen->availableGeometry();
+        const int w = std::min(width(), area.width() * 95 / 100);
+        const int h = std::min(std::max(height(), area.height() / 2), area.height() * 9 / 10);
+        if (w != width() || h != height()) {
+            resize(w, h);
+            move(area.center() - rect().center());
+        }
+    });
+}
+
 void Tdatablockcomposerform::keyPressEvent(QKeyEvent* event) {
     // Enter in the value list goes to the next value, as in a form; Escape cancels.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
@@ -872,7 +895,11 @@ void Tdatablockcomposerform::Prepare() {
         showEditor_->setVisible(true);
         HideMemoryEditor();
     }
-    resizer_->SetIconScaling(static_cast<Ticonscaling>(request_.IconScaling));
+    const Ticonscaling scaling = static_cast<Ticonscaling>(request_.IconScaling);
+    resizer_->SetIconScaling(scaling);
+    const int icon = IconSizeOf(scaling);
+    tabs_->setIconSize(QSize(icon, icon));
+    typeCombo_->setIconSize(QSize(icon, icon));
     FillTabs();
 }
 

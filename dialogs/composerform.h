@@ -55,6 +55,7 @@ public:
 protected:
     void closeEvent(class QCloseEvent* event) override;
     void keyPressEvent(class QKeyEvent* event) override;
+    void showEvent(class QShowEvent* event) override;
 
 private:
     void FillTabs();
