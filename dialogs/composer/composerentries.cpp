@@ -322,12 +322,20 @@ bool RebuildBlockAsType(int iconScaling, TSpectrumFile& doc, int index, blocktyp
     request.ForcedBlockType = newType;
     TComposerClosingAction action = ca_cancel;
     if (!ExecuteComposer(working, request, action)) return false;
+    // The rebuilt block keeps its place in its group: a header stays with its data.
+    const bool withPrevious = index > 0 && doc.GetGroup(index - 1) == doc.GetGroup(index);
+    const bool withNext = index + 1 < doc.BlockCount() && doc.GetGroup(index + 1) == doc.GetGroup(index);
     AboutToChange();
     doc.BeginUpdate();
     try {
         doc.DeleteBlock(index);
         int at = index;
         PasteBlocks(doc, working, at, false, false, true);
+        const int last = index + working.BlockCount() - 1;
+        if (withPrevious && index > 0 && doc.GetGroup(index) != doc.GetGroup(index - 1))
+            doc.ShiftGroupNumbers(index, -1);
+        if (withNext && last + 1 < doc.BlockCount() && doc.GetGroup(last + 1) != doc.GetGroup(last))
+            doc.ShiftGroupNumbers(last + 1, -1);
     } catch (...) {
         doc.EndUpdate();
         throw;

@@ -18,6 +18,7 @@
 
 #include "dialogs/composerform.h"
 #include "dialogs/composersubforms.h"
+#include "formats/disk/dskformat.h"
 #include "model/selection.h"
 #include "model/userinterface.h"
 
@@ -197,6 +198,58 @@ TEST(ComposerDialogs, StoppedHeaderChangeEndsAfterTheCurrentBlock) {
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(other.isEnabled());
     EXPECT_FALSE(progress.isVisible());
+    doc.SetListView(nullptr);
+}
+
+TEST(ComposerDialogs, ProgramChangedToDskHeadersIsInTheDirectory) {
+    TScriptedUserInterface ui;
+    TUserInterfaceScope scope{ui};
+    TSpectrumFile doc;
+    TPlainBlockList list;
+    doc.SetListView(&list);
+    {
+        TComposerCore core(doc);
+        ASSERT_TRUE(core.SelectBlockType(remlinecode));
+        core.SetRowValue(1, "3", false, false, true);
+        core.Memory = "\x01\x02\x03";
+        core.SetRowValue(2, "10", false, false, true);
+        core.SetRowValue(3, "1", false, false, true);  // with its program header
+        core.SetRowValue(4, "hello", false, false, true);
+        ASSERT_TRUE(core.BuildBlock());
+    }
+    ASSERT_EQ(doc.BlockCount(), 2);
+    ASSERT_EQ(doc.GetBlockType(0), tapeprogramheader);
+    list.SetItemCount(2);
+    SelectBlockRange(doc, 0, 1);
+    auto chooser = [](int& group) {
+        group = 2;  // "DSK headers"
+        return true;
+    };
+    ASSERT_TRUE(ChangeBlockHeaders(0, doc, wendletapefile, chooser, nullptr));
+    ASSERT_EQ(doc.GetBlockType(0), dskprogramheader);
+
+    {
+        // A +3 disk format in front, as a new DSK document has.
+        TSpectrumFile format;
+        TComposerCore core(format);
+        ASSERT_TRUE(core.SelectBlockType(dskformat_180k_plus3));
+        core.SetRowValue(1, "1", false, false, true);
+        ASSERT_TRUE(core.BuildBlock());
+        int at = 0;
+        PasteBlocks(doc, format, at, false, false, false);
+    }
+    RawBytes image;
+    bool leftOut = false;
+    ASSERT_EQ(SaveDSKFile(doc, image, leftOut, true, nullptr), 0)
+        << (ui.messages.empty() ? "" : ui.messages.back());
+    EXPECT_FALSE(leftOut);
+    TSpectrumFile back;
+    ASSERT_EQ(LoadDSKFile(back, image, "", static_cast<int64_t>(image.size()), true, nullptr), 0);
+    bool found = false;
+    for (int i = 0; i < back.BlockCount(); ++i)
+        if (back.GetBlockType(i) == dskprogramheader && back.GetNameText(i).find("HELLO") != std::string::npos)
+            found = true;
+    EXPECT_TRUE(found) << "the program is a file of the disk's directory";
     doc.SetListView(nullptr);
 }
 
