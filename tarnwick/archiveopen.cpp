@@ -66,7 +66,7 @@ void Tmainform::OpenArchiveMember(bool restartUndo, const std::string& archiveNa
     }
 }
 
-bool LoadOtherFile(Tmainform& window, const std::string& fileName, TSpectrumFile& doc, bool showErrors,
+int LoadOtherFile(Tmainform& window, const std::string& fileName, TSpectrumFile& doc, bool showErrors,
                    std::string& caption) {
     RawBytes data;
     std::string name = fileName;
@@ -74,13 +74,13 @@ bool LoadOtherFile(Tmainform& window, const std::string& fileName, TSpectrumFile
     bool inArchive = false;
     if (IsReadableArchiveName(fileName)) {
         const std::string member = TOpenZipFileForm::Execute(fileName, OpenableMemberMask(), &window);
-        if (member.empty()) return false;
+        if (member.empty()) return lo_nothing;
         Tcompressedfile archive;
         uint64_t size = 0;
         const int result = archive.ExtractMember(fileName, member, true, crc, size, data);
         if (result != em_extracted) {
             UserInterface().ShowMessage(ArchiveExtractMessage(result));
-            return false;
+            return lo_nothing;
         }
         name = NamePart(member);
         inArchive = true;
@@ -88,24 +88,24 @@ bool LoadOtherFile(Tmainform& window, const std::string& fileName, TSpectrumFile
         std::ifstream in(fileName, std::ios::binary);
         if (!in) {
             if (showErrors) UserInterface().ShowMessage("Cannot open file \"" + fileName + "\".");
-            return false;
+            return lo_failed;
         }
         data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (in.bad()) {
             if (showErrors) UserInterface().ShowMessage("File read error!");
-            return false;
+            return lo_failed;
         }
         crc = CRC32OfBuffer(data);
     }
     const TTarnwickSettings& s = window.Settings();
     const filetypes read = doc.LoadFromStream(data, name, static_cast<int64_t>(data.size()), crc, nullptr, showErrors,
                                               s.PZXCompatibilityMode, s.ImplodeTZXGroups);
-    if (read == invalidfile) return false;
+    if (read == invalidfile) return lo_failed;
     if (s.AutoExplodeFiles) ExplodeAllBlocks(doc, !s.ImplodeTZXGroups);
     if (s.AutoExpand) MarkScreenLengths(doc, s.AutoExpandValues);
     doc.SetModified(false);
     caption = FileNameCaption(name, inArchive);
-    return true;
+    return lo_loaded;
 }
 
 }  // namespace vc

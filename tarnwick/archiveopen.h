@@ -12,10 +12,14 @@ class Tmainform;
 // The message for an ExtractMember result other than 0.
 std::string ArchiveExtractMessage(int result);
 
+// Results of LoadOtherFile.
+inline constexpr int lo_loaded = 0;
+inline constexpr int lo_nothing = 1;  // no member chosen, or the archive's message was shown
+inline constexpr int lo_failed = 2;   // the load failed (the readers' messages only with showErrors)
+
 // Reads a file, or the member of an archive the user chooses, into doc with the window's loading
-// options ("AutoExplodeFiles", "AutoExpand"); caption gets the file's caption. False when nothing
-// was chosen or the load failed (the reason shown only with showErrors; archive errors always).
-bool LoadOtherFile(Tmainform& window, const std::string& fileName, TSpectrumFile& doc, bool showErrors,
+// options ("AutoExplodeFiles", "AutoExpand"); caption gets the file's caption.
+int LoadOtherFile(Tmainform& window, const std::string& fileName, TSpectrumFile& doc, bool showErrors,
                    std::string& caption);
 
 }  // namespace vc

@@ -58,6 +58,7 @@
 #include "platform/filehelpers.h"
 #include "platform/qt/blockclipboard.h"
 #include "tarnwick/aboutform.h"
+#include "tarnwick/toolactions.h"
 #include "tarnwick/composeractions.h"
 #include "tarnwick/diskviews.h"
 
@@ -303,6 +304,7 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
     CreateMenus();
     CreateToolbars();
     CreateStatusBar();
+    InstallToolActions(*this);
     InstallComposerActions(*this);
 
     resizer_ = new TMainformResizing(this);
@@ -814,6 +816,8 @@ void Tmainform::setbuttonstates() {
     set("FileExportAsAction", hasBlocks);
     set("FileSaveAsAction", hasBlocks);
     set("FileSaveAction", spectrumFile_.Modified);
+    set("CompareAction", hasBlocks);
+    set("RunFileAction", spectrumFile_.Modified || documentName_->HasFileName());
     modifiedInfoLabel_->setText(spectrumFile_.Modified ? QStringLiteral("modified") : QString());
     int selected = blocksListView_->SelectedCount();
     linesInfoLabel_->setText(selected > 1 ? QStringLiteral("%1 selected").arg(selected)

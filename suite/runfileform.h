@@ -1,0 +1,50 @@
+// The run-file settings page: the table of program, parameters and start folder per extension,
+// the placeholder menu, and the preview line.
+#pragma once
+
+#include <QWidget>
+
+#include "suite/runfile.h"
+
+class QLabel;
+class QMenu;
+class QTableWidget;
+class QAction;
+
+namespace vc {
+
+class TExecutionOptionsForm : public QWidget {
+public:
+    explicit TExecutionOptionsForm(QWidget* parent = nullptr);
+    ~TExecutionOptionsForm() override;  // writes the table to the settings
+
+    TApplicationsTable& Table() { return table_; }
+    QTableWidget* Grid() const { return grid_; }
+    QLabel* PreviewLabel() const { return preview_; }
+    QMenu* PlaceholderMenu() const { return menu_; }
+    QAction* AddAction() const { return add_; }
+    QAction* CopyAction() const { return copy_; }
+    QAction* DeleteAction() const { return delete_; }
+
+    // The grid from the table and back.
+    void Fill();
+    void Take();
+    void UpdatePreview(int row);
+    // Inserts a token (or the standard value) into the current cell.
+    void InsertToken(const std::string& token);
+
+private:
+    void AppendRow(const TApplicationRow& row);
+    void CurrentCellChanged(int row);
+
+    TApplicationsTable table_;
+    QTableWidget* grid_;
+    QLabel* preview_;
+    QMenu* menu_;
+    QAction* add_;
+    QAction* copy_;
+    QAction* delete_;
+    bool filling_ = false;
+};
+
+}  // namespace vc

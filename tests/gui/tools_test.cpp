@@ -1,0 +1,203 @@
+// The options dialog, comparing and importing files in Tarnwick.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTreeWidget>
+
+#include "controls/blocklistview.h"
+#include "model/undohistory.h"
+#include "support/tapblocks.h"
+#include "support/testsupport.h"
+#include "tarnwick_fixture.h"
+#include "tarnwick/compareform.h"
+#include "tarnwick/importform.h"
+#include "tarnwick/mainform.h"
+#include "tarnwick/optionsform.h"
+#include "tarnwick/toolactions.h"
+
+namespace vc {
+namespace {
+
+RawBytes Code(const std::string& name, const std::string& data) {
+    return test::TapBlock(0x00, test::TapeHeader(3, name, static_cast<uint16_t>(data.size()), 32768, 32768)) +
+           test::TapBlock(0xFF, data);
+}
+
+class Tools : public test::TarnwickFormsTest {
+protected:
+    void TearDown() override {
+        Toptionsform::ExecHook = nullptr;
+        Tcomparefileform::ExecHook = nullptr;
+        Timportfileform::ExecHook = nullptr;
+        test::TarnwickFormsTest::TearDown();
+    }
+    std::string Write(const std::string& name, const RawBytes& bytes) {
+        const std::string path = (files / name).string();
+        test::WriteFile(path, bytes);
+        return path;
+    }
+};
+
+bool SameSettings(const TTarnwickSettings& a, const TTarnwickSettings& b) {
+    return a.AutoExplodeFiles == b.AutoExplodeFiles && a.PZXCompatibilityMode == b.PZXCompatibilityMode &&
+           a.ImplodeTZXGroups == b.ImplodeTZXGroups && a.ExplodeMetablocksEnter == b.ExplodeMetablocksEnter &&
+           a.ExplodeMetablocksDblClick == b.ExplodeMetablocksDblClick &&
+           a.See6912BytesBlocksAsScreen == b.See6912BytesBlocksAsScreen &&
+           a.AutoSelectFirstScreen == b.AutoSelectFirstScreen && a.AutoExpand == b.AutoExpand &&
+           a.AutoExpandValues == b.AutoExpandValues && a.MovingCursor == b.MovingCursor &&
+           a.PressingENTER == b.PressingENTER && a.MouseClick == b.MouseClick &&
+           a.MouseDoubleClick == b.MouseDoubleClick && a.ConfirmOverwritingFiles == b.ConfirmOverwritingFiles &&
+           a.ConfirmOverwritingBackupFiles == b.ConfirmOverwritingBackupFiles &&
+           a.CreateBackupFiles == b.CreateBackupFiles && a.UndoRange == b.UndoRange && a.IconScaling == b.IconScaling;
+}
+
+void ChangeEveryPage(Toptionsform& f) {
+    f.UndoRangeEdit->setValue(57);
+    f.autoexplodefiles_CheckBox->toggle();
+    f.autoexpand_CheckBox->toggle();
+    f.autoexpandvalues_Edit->setText(QStringLiteral("1, 2 ;x"));
+    f.createbackupfiles->toggle();
+    f.overwritefilesComboBox->setCurrentIndex(0);
+    f.mousedblclick_ComboBox->setCurrentIndex(2);
+    f.metablock_enter_checkbox->toggle();
+    f.LayoutButtonLarge->setChecked(true);
+}
+
+TEST_F(Tools, OptionsBackupsEnableOnlyTheirQuestionAndCancelKeepsEverything) {
+    TTarnwickSettings settings;
+    const TTarnwickSettings before = settings;
+    Ticonscaling scaling = ics_small;
+    bool backupAtStart = false, overwriteAtStart = true, backupAfter = true, overwriteAfter = false;
+    bool valuesEditFollows = false;
+    Toptionsform::ExecHook = [&](Toptionsform& f) {
+        backupAtStart = f.overwritebackupfilesComboBox->isEnabled();
+        overwriteAtStart = f.overwritefilesComboBox->isEnabled();
+        f.createbackupfiles->click();
+        backupAfter = f.overwritebackupfilesComboBox->isEnabled();
+        overwriteAfter = f.overwritefilesComboBox->isEnabled();
+        f.createbackupfiles->click();
+        f.autoexpand_CheckBox->click();
+        valuesEditFollows = !f.autoexpandvalues_Edit->isEnabled();
+        ChangeEveryPage(f);
+        return int(QDialog::Rejected);
+    };
+    {
+        Toptionsform form;
+        EXPECT_FALSE(form.Execute(settings, scaling));
+    }
+    EXPECT_TRUE(backupAtStart);
+    EXPECT_FALSE(overwriteAtStart);
+    EXPECT_FALSE(backupAfter);
+    EXPECT_TRUE(overwriteAfter);
+    EXPECT_TRUE(valuesEditFollows);
+    EXPECT_TRUE(SameSettings(settings, before));
+    EXPECT_EQ(scaling, ics_small);
+
+    Toptionsform::ExecHook = [&](Toptionsform& f) {
+        ChangeEveryPage(f);
+        return int(QDialog::Accepted);
+    };
+    Toptionsform form;
+    ASSERT_TRUE(form.Execute(settings, scaling));
+    EXPECT_EQ(settings.UndoRange, 57);
+    EXPECT_EQ(settings.AutoExplodeFiles, !before.AutoExplodeFiles);
+    EXPECT_EQ(settings.AutoExpandValues, "1, 2 ;x");
+    EXPECT_EQ(settings.CreateBackupFiles, !before.CreateBackupFiles);
+    EXPECT_EQ(settings.ConfirmOverwritingFiles, 0);
+    EXPECT_EQ(settings.MouseDoubleClick, 2);
+    EXPECT_EQ(scaling, ics_large);
+}
+
+TEST_F(Tools, OptionsActionTellsOfTheNewDisplaySizeOnce) {
+    Toptionsform::ExecHook = [](Toptionsform& f) {
+        f.LayoutButtonLarge->setChecked(true);
+        f.UndoRangeEdit->setValue(5);
+        return int(QDialog::Accepted);
+    };
+    OptionsActionExecute(W());
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"You changed the display size. Change will be done\rafter restart of program!"});
+    EXPECT_EQ(W().Settings().IconScaling, ics_large);
+    EXPECT_EQ(W().Settings().UndoRange, 5);
+    OptionsActionExecute(W());
+    EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+TEST_F(Tools, CompareWithItselfAndWithAReorderedCopy) {
+    const RawBytes one = Code("one", "11111"), two = Code("two", "2222222");
+    const std::string a = Write("a.tap", one + two);
+    const std::string b = Write("b.tap", two + one);
+    W().OpenFile(true, a, true);
+    const int blocks = W().SpectrumFile().BlockCount();
+    ASSERT_GE(blocks, 4);
+    std::string sourceStatus, destStatus, caption;
+    Tcomparefileform::ExecHook = [&](Tcomparefileform& f) {
+        sourceStatus = f.SourceFileStatusBar->text().toStdString();
+        destStatus = f.DestFileStatusBar->text().toStdString();
+        caption = f.DestFileText->text().toStdString();
+        return int(QDialog::Accepted);
+    };
+    CompareActionExecute(W(), a);
+    EXPECT_EQ(sourceStatus, std::to_string(blocks) + " line(s) equal at same position");
+    EXPECT_EQ(destStatus, sourceStatus);
+    EXPECT_EQ(caption, "[" + a + "]");
+
+    // The file type block stays in place, the file info block (the file's CRC) differs, the tape
+    // blocks moved.
+    CompareActionExecute(W(), b);
+    EXPECT_EQ(sourceStatus, "1 line(s) equal at same position; " + std::to_string(blocks - 2) +
+                                " line(s) equal at different position; 1 line(s) unequal");
+    EXPECT_EQ(destStatus, sourceStatus);
+
+    // A repeated block matches the first of its kind.
+    const std::string c = Write("c.tap", one + one);
+    W().OpenFile(true, c, true);
+    CompareActionExecute(W(), c);
+    EXPECT_EQ(sourceStatus, "4 line(s) equal at same position; 2 line(s) equal at different position");
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(Tools, ImportWithEveryRecordUntickedInsertsNothing) {
+    const std::string a = Write("a.tap", Code("one", "11111"));
+    const std::string b = Write("b.tap", Code("two", "2222222") + Code("three", "333"));
+    W().OpenFile(true, a, true);
+    const int before = W().SpectrumFile().BlockCount();
+    std::string status;
+    Timportfileform::ExecHook = [&](Timportfileform& f) {
+        f.SetAllTicked(false);
+        status = f.UpdateStatus();
+        return int(QDialog::Accepted);
+    };
+    ImportFileActionExecute(W(), b);
+    EXPECT_EQ(status, "all blocks unchecked");
+    EXPECT_EQ(W().SpectrumFile().BlockCount(), before);
+    EXPECT_EQ(W().LastUndoReason(), urImportFile);
+
+    // The last two records (header and data of "three") ticked, nothing selected: appended at the end.
+    Timportfileform::ExecHook = [&](Timportfileform& f) {
+        f.SetAllTicked(false);
+        f.SetTicked(f.sourceListView->topLevelItemCount() - 2, true);
+        f.SetTicked(f.sourceListView->topLevelItemCount() - 1, true);
+        status = f.UpdateStatus();
+        return int(QDialog::Accepted);
+    };
+    W().BlocksListView()->clearSelection();
+    ImportFileActionExecute(W(), b);
+    EXPECT_EQ(status, "2 block(s) of 6 checked");
+    EXPECT_EQ(W().SpectrumFile().BlockCount(), before + 2);
+    EXPECT_NE(W().SpectrumFile().GetBlockRecord(before).find("three"), std::string::npos);
+
+    // A file of an openable kind that its reader rejects: only "File could not be opened!".
+    ui.messages.clear();
+    const std::string bad = Write("bad.tzx", "not a tape");
+    ImportFileActionExecute(W(), bad);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"File could not be opened!"});
+}
+
+}  // namespace
+}  // namespace vc
