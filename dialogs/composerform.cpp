@@ -330,14 +330,13 @@ Tdatablockcomposerform::Tdatablockcomposerform(QWidget* owner, TComposerCore& co
         if (byteEditor_->Table().DataSize() == 0) return;
         int a = 0, b = -1;
         if (byteEditor_->Table().Selection(a, b)) byteEditor_->Table().SelectedBytes(lastSearch_);
-        Tinsertbufferform form(this, static_cast<Ticonscaling>(request_.IconScaling));
-        int repetitions = 1;
+        Teditbytesform form(this);
         RawBytes bytes = lastSearch_;
-        if (!form.Execute(byteEditor_->Table().DisplayMode() == bd_hexadecimal ? 1
-                          : byteEditor_->Table().DisplayMode() == bd_ascii ? 2 : 0,
-                          QStringLiteral("Find bytes ..."), repetitions, bytes))
+        const TByteDisplayMode mode = byteEditor_->Table().DisplayMode();
+        if (!form.Execute(QStringLiteral("Find bytes ..."), mode == bd_hexadecimal ? 1 : mode == bd_ascii ? 2 : 0,
+                          bytes, false, true))
             return;
-        FindBytes(RepeatByteSequence(bytes, repetitions));
+        FindBytes(bytes);
     });
     connect(findNext_, &QAction::triggered, this, [this] { FindNext(); });
 

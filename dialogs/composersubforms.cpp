@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QActionGroup>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -19,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "controls/blockicons.h"
+#include "model/textfields.h"
 
 namespace vc {
 
@@ -323,6 +326,74 @@ bool TPulseSequenceEditorForm::Execute(std::string& text, int limit, bool writeR
     if (exec() != QDialog::Accepted) return false;
     text = Result(writeRepeats);
     return true;
+}
+
+// ---- byte sequence
+
+namespace {
+std::string BytesText(const RawBytes& bytes, int notation) {
+    return notation == 1 ? BytesToHexText(bytes) : notation == 2 ? BytesToReadableText(bytes) : BytesToDecimalText(bytes);
+}
+RawBytes TextBytes(const std::string& text, int notation) {
+    return notation == 1 ? HexTextToBytes(text) : notation == 2 ? ReadableTextToBytes(text) : DecimalTextToBytes(text);
+}
+}  // namespace
+
+Teditbytesform::Teditbytesform(QWidget* owner) : QDialog(owner, Qt::Tool) {
+    setWindowTitle(QStringLiteral("Edit bytes ..."));
+    auto* v = new QVBoxLayout(this);
+    auto* bar = new QToolBar(this);
+    auto* group = new QActionGroup(this);
+    const char* texts[] = {"Dec", "Hex", "Chr"};
+    const char* hints[] = {"display bytes decimal", "display bytes hexadecimal", "display bytes as characters"};
+    for (int i = 0; i < 3; ++i) {
+        actions_[i] = bar->addAction(QString::fromLatin1(texts[i]));
+        actions_[i]->setToolTip(QString::fromLatin1(hints[i]));
+        actions_[i]->setCheckable(true);
+        group->addAction(actions_[i]);
+        connect(actions_[i], &QAction::triggered, this, [this, i] { SetNotation(i); });
+    }
+    actions_[0]->setChecked(true);
+    v->addWidget(bar);
+    memo_ = new QPlainTextEdit(this);
+    memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    v->addWidget(memo_, 1);
+    v->addWidget(OkCancel(this));
+    resize(360, 200);
+}
+
+RawBytes Teditbytesform::Bytes() const {
+    // The lines read as one, joined by blanks.
+    QString text = memo_->toPlainText();
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return TextBytes(text.toLatin1().toStdString(), notation_);
+}
+
+void Teditbytesform::SetNotation(int notation) {
+    if (notation == notation_ || notation < 0 || notation > 2) return;
+    const RawBytes bytes = Bytes();
+    notation_ = notation;
+    actions_[notation]->setChecked(true);
+    memo_->clear();
+    if (!bytes.empty()) memo_->setPlainText(QString::fromLatin1(BytesText(bytes, notation_).c_str()));
+}
+
+void Teditbytesform::Prepare(const QString& caption, int notation, const RawBytes& bytes) {
+    setWindowTitle(caption);
+    notation_ = notation >= 0 && notation <= 2 ? notation : 0;
+    actions_[notation_]->setChecked(true);
+    memo_->clear();
+    if (!bytes.empty()) memo_->setPlainText(QString::fromLatin1(BytesText(bytes, notation_).c_str()));
+}
+
+bool Teditbytesform::Execute(const QString& caption, int notation, RawBytes& bytes, bool requireChange,
+                             bool allowEmpty) {
+    const RawBytes given = bytes;
+    Prepare(caption, notation, bytes);
+    memo_->setFocus();
+    if (exec() != QDialog::Accepted) return false;
+    bytes = Bytes();
+    return (!requireChange || bytes != given) && (allowEmpty || !bytes.empty());
 }
 
 // ---- block selection

@@ -13,7 +13,9 @@ class QCheckBox;
 class QLabel;
 class QListWidget;
 class QProgressBar;
+class QPlainTextEdit;
 class QPushButton;
+class QAction;
 class QTableWidget;
 class QTreeWidget;
 
@@ -94,6 +96,24 @@ private:
     int limit_ = 0;
     bool tzx_ = false;
     bool symbolMode_ = false;
+};
+
+// "Edit bytes ...": a byte sequence typed in decimal (0), hexadecimal (1) or characters (2),
+// switched between notations without losing the bytes.
+class Teditbytesform : public QDialog {
+public:
+    explicit Teditbytesform(QWidget* owner);
+    bool Execute(const QString& caption, int notation, RawBytes& bytes, bool requireChange,
+                 bool allowEmpty);
+    void Prepare(const QString& caption, int notation, const RawBytes& bytes);
+    void SetNotation(int notation);
+    RawBytes Bytes() const;
+    QPlainTextEdit* Memo() const { return memo_; }
+
+private:
+    QPlainTextEdit* memo_;
+    QAction* actions_[3];
+    int notation_ = 0;
 };
 
 class Tselectblockform : public QDialog {

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
@@ -156,6 +157,21 @@ TEST(ComposerDialogs, AttributesHeaderChangerAndPulses) {
     pulses.Prepare(pulses.Result(true), 255, true, true, nullptr);
     EXPECT_EQ(pulses.Status()->text(), QStringLiteral("1 lines, >255 (non-TZX!) pulses (max=255)"));
     EXPECT_FALSE(pulses.OkButton()->isEnabled());
+}
+
+TEST(ComposerDialogs, ByteSequenceKeepsItsBytesAcrossNotations) {
+    Teditbytesform form(nullptr);
+    form.Prepare(QStringLiteral("Find bytes ..."), 0, RawBytes("AB"));
+    EXPECT_EQ(form.Memo()->toPlainText(), QStringLiteral("65 66"));
+    form.SetNotation(2);
+    EXPECT_EQ(form.Memo()->toPlainText(), QStringLiteral("\"AB\""));
+    form.SetNotation(1);
+    EXPECT_EQ(form.Memo()->toPlainText(), QStringLiteral("41 42"));
+    EXPECT_EQ(form.Bytes(), RawBytes("AB"));
+    form.SetNotation(0);
+    form.Memo()->setPlainText(QStringLiteral("65\n300 66"));
+    form.SetNotation(1);
+    EXPECT_EQ(form.Bytes(), RawBytes("AB")) << "a value above 255 is dropped";
 }
 
 TEST(ComposerDialogs, StoppedHeaderChangeEndsAfterTheCurrentBlock) {
