@@ -135,3 +135,50 @@ TEST_F(RunFile, StartsTheProgramWithItsArgumentsWithoutShell) {
 
 }  // namespace
 }  // namespace vc
+
+#include <QAction>
+#include <QLabel>
+#include <QTableWidget>
+
+#include "suite/runfileform.h"
+
+namespace vc {
+namespace {
+
+// The standard row stays: it cannot be deleted; added rows take its values and are kept.
+TEST_F(RunFile, SettingsPageRowsAndTokens) {
+    SetAssociationLookup([](const std::string&) { return std::string(); });
+    {
+        TExecutionOptionsForm page;
+        QTableWidget* grid = page.Grid();
+        ASSERT_EQ(grid->rowCount(), 1);
+        EXPECT_FALSE(grid->item(0, 0)->flags() & Qt::ItemIsEditable);
+        grid->setCurrentCell(0, 2);
+        page.DeleteAction()->trigger();
+        EXPECT_EQ(grid->rowCount(), 1);
+        EXPECT_FALSE(page.DeleteAction()->isEnabled());
+
+        page.AddAction()->trigger();
+        ASSERT_EQ(grid->rowCount(), 2);
+        EXPECT_TRUE(page.DeleteAction()->isEnabled());
+        EXPECT_EQ(grid->item(1, 2)->text(), grid->item(0, 2)->text());
+        grid->item(1, 1)->setText(QStringLiteral("tap"));
+        EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("TAP"));
+        EXPECT_EQ(page.Table().Rows[1].FileFormat, FormatIDOfExtension("TAP"));
+        grid->setCurrentCell(1, 3);
+        page.InsertToken("[DestLongFile]");
+        EXPECT_EQ(page.Table().Rows[1].Parameters, "[DestLongFile]");
+        grid->setCurrentCell(1, 4);
+        page.InsertToken(std::string());
+        EXPECT_EQ(page.Table().Rows[1].StartDirectory, page.Table().Rows[0].StartDirectory);
+        EXPECT_NE(page.PreviewLabel()->text().toStdString().find("testfile.TAP"), std::string::npos);
+    }
+    TApplicationsTable table;
+    table.Read();
+    ASSERT_EQ(table.Rows.size(), 2u);
+    EXPECT_EQ(table.Rows[1].Extension, "TAP");
+    EXPECT_EQ(table.Rows[1].Parameters, "[DestLongFile]");
+}
+
+}  // namespace
+}  // namespace vc
