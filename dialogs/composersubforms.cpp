@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QActionGroup>
 #include <QProgressBar>
@@ -394,6 +396,136 @@ bool Teditbytesform::Execute(const QString& caption, int notation, RawBytes& byt
     if (exec() != QDialog::Accepted) return false;
     bytes = Bytes();
     return (!requireChange || bytes != given) && (allowEmpty || !bytes.empty());
+}
+
+// ---- skip and expand
+
+namespace {
+// Draws the stored and the effective block as bars over the 64K address space.
+class TSkipExpandDrawing : public QWidget {
+public:
+    explicit TSkipExpandDrawing(Tskipexpandform* form) : QWidget(form), form_(form) { setMinimumSize(300, 190); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter g(this);
+        g.fillRect(rect(), palette().color(QPalette::Button));
+        const TSkipExpandValues v = form_->Values();
+        const int a = std::max(v.Address, 0);
+        const int left = 10, right = width() - 20;
+        auto x = [&](int address) {
+            return left + qRound((right - left + 1) * static_cast<double>(std::clamp(address, 0, 65535)) / 65536.0);
+        };
+        auto bar = [&](int top, int bottom, const TSkipExpandLayout& l, const char* keptName) {
+            g.setPen(QColor(128, 128, 128));
+            g.setBrush(QColor(128, 128, 128));
+            g.drawRect(left, top, right - left, bottom - top);
+            for (int t = 0; t <= 64; ++t) {
+                const int tx = x(t * 1024);
+                g.setPen(t % 16 == 0 ? Qt::black : Qt::gray);
+                g.drawLine(tx, top - (t % 16 == 0 ? 8 : 4), tx, top);
+            }
+            struct Part { int from, count; QColor fill, border; QString under; };
+            const Part parts[] = {
+                {a - l.FrontCut, l.FrontCut, QColor(192, 192, 192), QColor(192, 192, 192), QStringLiteral("cut")},
+                {a, l.FrontZeros, Qt::yellow, Qt::yellow, QStringLiteral("zeroes")},
+                {a + l.FrontZeros, l.Kept, Qt::yellow, Qt::black, QString::fromLatin1(keptName)},
+                {a + l.FrontZeros + l.Kept, l.EndZeros, Qt::yellow, Qt::yellow, QStringLiteral("zeroes")},
+                {a + l.FrontZeros + l.Kept + l.EndZeros, l.EndCut, QColor(192, 192, 192), QColor(192, 192, 192), QStringLiteral("cut")},
+            };
+            for (const Part& p : parts) {
+                if (p.count <= 0) continue;
+                const QRect r(QPoint(x(p.from), top), QPoint(std::max(x(p.from + p.count), x(p.from) + 1), bottom));
+                g.setPen(p.border);
+                g.setBrush(p.fill);
+                g.drawRect(r);
+                if (p.fill == QColor(192, 192, 192) && r.width() > 10) {
+                    g.setPen(Qt::red);
+                    g.drawLine(r.topLeft(), r.bottomRight());
+                    g.drawLine(r.bottomLeft(), r.topRight());
+                }
+                g.setPen(Qt::black);
+                const QString count = QString::number(p.count);
+                if (p.fill != QColor(192, 192, 192) && g.fontMetrics().horizontalAdvance(count) < r.width())
+                    g.drawText(r, Qt::AlignCenter, count);
+                if (g.fontMetrics().horizontalAdvance(p.under) < r.width() + 20)
+                    g.drawText(QRect(r.left() - 10, bottom + 2, r.width() + 20, 16), Qt::AlignHCenter, p.under);
+            }
+        };
+        g.setPen(Qt::black);
+        g.drawText(QPoint(left, 30), QStringLiteral("0"));
+        const QString top = QStringLiteral("65535");
+        g.drawText(QPoint(right - g.fontMetrics().horizontalAdvance(top), 30), top);
+        bar(50, 90, SkipExpandLayout(v, true), "original block");
+        bar(height() - 90, height() - 50, SkipExpandLayout(v, false), "effective block");
+    }
+
+private:
+    Tskipexpandform* form_;
+};
+}  // namespace
+
+Tskipexpandform::Tskipexpandform(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint) {
+    setWindowTitle(QStringLiteral("Edit datablock address settings..."));
+    setMinimumSize(330, 400);
+    auto* v = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    const char* labels[] = {"Start address:", "Skipping value:", "Expanding value:"};
+    for (int i = 0; i < 3; ++i) {
+        fields_[i] = new QLineEdit(this);
+        form->addRow(QString::fromLatin1(labels[i]), fields_[i]);
+        connect(fields_[i], &QLineEdit::textEdited, this, [this, i](const QString& text) {
+            const QString kept = QString::fromStdString(FilterSkipExpandField(text.toStdString(), i == 1));
+            if (kept != text) {
+                fields_[i]->setText(kept);
+                fields_[i]->setCursorPosition(kept.size());
+            }
+            Values();
+            drawing_->update();
+        });
+    }
+    fields_[1]->setText(QStringLiteral("0"));
+    v->addLayout(form);
+    drawing_ = new TSkipExpandDrawing(this);
+    v->addWidget(drawing_, 1);
+    v->addWidget(OkCancel(this));
+}
+
+TSkipExpandValues Tskipexpandform::Values() {
+    TSkipExpandValues v;
+    bool ok = false;
+    v.Length = length_;
+    int n = fields_[0]->text().toInt(&ok);
+    v.Address = ok ? n : -1;
+    n = fields_[1]->text().toInt(&ok);
+    v.Skip = ok ? n : 0;
+    n = fields_[2]->text().toInt(&ok);
+    v.Expand = ok ? n : -1;
+    const TSkipExpandValues read = v;
+    NormaliseSkipExpand(v);
+    if (v.Address != read.Address) fields_[0]->setText(QString::number(v.Address));
+    if (v.Skip != read.Skip) fields_[1]->setText(QString::number(v.Skip));
+    if (v.Expand != read.Expand) fields_[2]->setText(QString::number(v.Expand));
+    return v;
+}
+
+void Tskipexpandform::Prepare(int length, int address, int skip, int expand) {
+    if (length >= 0 && length <= 65536) length_ = length;
+    fields_[2]->setText(expand < 0 ? QString() : QString::number(expand));
+    fields_[0]->setText(address < 0 ? QString() : QString::number(address));
+    fields_[1]->setText(QString::number(skip));
+    Values();
+    drawing_->update();
+}
+
+bool Tskipexpandform::Execute(int length, int& address, int& skip, int& expand) {
+    Prepare(length, address, skip, expand);
+    if (exec() != QDialog::Accepted) return false;
+    const TSkipExpandValues v = Values();
+    address = v.Address;
+    skip = v.Skip;
+    expand = v.Expand;
+    return true;
 }
 
 // ---- block selection

@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPlainTextEdit;
@@ -114,6 +115,23 @@ private:
     QPlainTextEdit* memo_;
     QAction* actions_[3];
     int notation_ = 0;
+};
+
+// "Edit datablock address settings...": start address, skip and expand of one block, drawn as the
+// block as stored and the effective block over the address space.
+class Tskipexpandform : public QDialog {
+public:
+    explicit Tskipexpandform(QWidget* owner);
+    bool Execute(int length, int& address, int& skip, int& expand);
+    void Prepare(int length, int address, int skip, int expand);
+    // The fields read and normalised; also shown in the fields.
+    TSkipExpandValues Values();
+    QLineEdit* Field(int i) const { return fields_[i]; }
+
+private:
+    QLineEdit* fields_[3];
+    QWidget* drawing_;
+    int length_ = 0;
 };
 
 class Tselectblockform : public QDialog {

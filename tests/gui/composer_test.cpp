@@ -174,6 +174,24 @@ TEST(ComposerDialogs, ByteSequenceKeepsItsBytesAcrossNotations) {
     EXPECT_EQ(form.Bytes(), RawBytes("AB")) << "a value above 255 is dropped";
 }
 
+TEST(ComposerDialogs, SkipAndExpandFields) {
+    Tskipexpandform form(nullptr);
+    form.Prepare(50, 0, -10, 100);
+    TSkipExpandValues v = form.Values();
+    const TSkipExpandLayout l = SkipExpandLayout(v, false);
+    EXPECT_EQ(l.FrontZeros, 10);
+    EXPECT_EQ(l.Kept, 50);
+    EXPECT_EQ(l.EndZeros, 40);
+    form.Prepare(50, 70000, 0, -1);
+    EXPECT_EQ(form.Field(0)->text(), QStringLiteral("65535"));
+    form.Prepare(50, 65000, 0, 1000);
+    EXPECT_EQ(form.Field(2)->text(), QStringLiteral("536"));
+    form.Field(2)->clear();
+    EXPECT_EQ(form.Values().Expand, -1);
+    form.show();
+    form.grab();  // the drawing paints without fault
+}
+
 TEST(ComposerDialogs, StoppedHeaderChangeEndsAfterTheCurrentBlock) {
     QMainWindow main;
     main.show();
