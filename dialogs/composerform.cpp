@@ -807,6 +807,14 @@ void Tdatablockcomposerform::SearchFileButtonClick() {
             StoreValue(row, Bytes(name));
             break;
         }
+        case vk_ULABYTES: {
+            RawBytes bytes = byteEditor_->Table().DataBlock();
+            if (bytes.size() != 64) return;
+            TPaletteEditorForm form(this);
+            if (form.EditULAPlusPalette(reinterpret_cast<uint8_t*>(bytes.data())))
+                byteEditor_->Table().SetDataBlock(bytes);
+            break;
+        }
         default: break;
     }
 }

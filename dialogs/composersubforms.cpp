@@ -23,6 +23,11 @@
 #include <QVBoxLayout>
 
 #include "controls/blockicons.h"
+#include "controls/colourgrids.h"
+#include "formats/screen/spectrumcolors.h"
+#include <QSpinBox>
+#include <QGridLayout>
+#include <QToolButton>
 #include "model/textfields.h"
 
 namespace vc {
@@ -526,6 +531,123 @@ bool Tskipexpandform::Execute(int length, int& address, int& skip, int& expand) 
     skip = v.Skip;
     expand = v.Expand;
     return true;
+}
+
+// ---- palette editor
+
+TPaletteEditorForm::TPaletteEditorForm(QWidget* owner) : QDialog(owner) {
+    setWindowTitle(QStringLiteral("Palette editor"));
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(new QLabel(QStringLiteral("Select destination color:"), this));
+    const char* captions[] = {"BRIGHT 0; FLASH 0 (CLUT 0):", "BRIGHT 1; FLASH 0 (CLUT 1):",
+                              "BRIGHT 0; FLASH 1 (CLUT 2):", "BRIGHT 1; FLASH 1 (CLUT 3):"};
+    for (int t = 0; t < 4; ++t) {
+        v->addWidget(new QLabel(QString::fromLatin1(captions[t]), this));
+        grids_[t] = new TSpectrumColourGrid(this);
+        grids_[t]->SetClut(t);
+        grids_[t]->setMinimumHeight(44);
+        grids_[t]->OnColourClick = [this, t](TSpectrumColourGrid&, QToolButton* button, Tcolourclickkinds kind) {
+            for (int c = 0; c < 8; ++c)
+                if (grids_[t]->ColourButton(kind == cck_ink ? 0 : 1, c) == button)
+                    SelectColour(16 * t + c + (kind == cck_paper ? 8 : 0));
+        };
+        v->addWidget(grids_[t]);
+    }
+    name_ = new QLabel(QStringLiteral("Current color:"), this);
+    v->addWidget(name_);
+    v->addWidget(new QLabel(QStringLiteral("Adjust colors:"), this));
+    auto* grid = new QGridLayout;
+    const char* names[] = {"Red:", "Green:", "Blue:"};
+    for (int i = 0; i < 3; ++i) {
+        grid->addWidget(new QLabel(QString::fromLatin1(names[i]), this), i, 0);
+        spins_[i] = new QSpinBox(this);
+        spins_[i]->setAlignment(Qt::AlignCenter);
+        spins_[i]->setRange(0, 255);
+        grid->addWidget(spins_[i], i, 1);
+        connect(spins_[i], &QSpinBox::valueChanged, this, [this] { SliderChanged(); });
+    }
+    v->addLayout(grid);
+    v->addWidget(OkCancel(this, QStringLiteral("&OK"), QStringLiteral("&Cancel")));
+}
+
+void TPaletteEditorForm::SetSliders(int red, int green, int blue) {
+    spins_[0]->setValue(red);
+    spins_[1]->setValue(green);
+    spins_[2]->setValue(blue);
+}
+
+void TPaletteEditorForm::SelectColour(int index) {
+    if (index < 0 || index > 63) return;
+    for (int t = 0; t < 4; ++t) {
+        grids_[t]->SetInkColour(t == index / 16 && (index & 8) == 0 ? index & 7 : -1);
+        grids_[t]->SetPaperColour(t == index / 16 && (index & 8) != 0 ? index & 7 : -1);
+    }
+    if (index == selected_) return;
+    selected_ = index;
+    TULAColorPalette& p = SpectrumPalette();
+    settingSliders_ = true;
+    const bool plus = p.ULAplusMode;
+    for (int i = 0; i < 3; ++i) spins_[i]->setRange(0, plus ? (i == 2 ? 3 : 7) : 255);
+    for (QSpinBox* spin : spins_) spin->setSingleStep(plus ? 1 : 8);
+    if (plus) {
+        uint8_t bytes[64];
+        p.GetBytes(bytes);
+        const int b = bytes[index];
+        SetSliders((b >> 2) & 7, (b >> 5) & 7, b & 3);
+    } else {
+        const TColor c = TULAColorPalette::GetEntry(p.Colors, index);
+        SetSliders(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    }
+    settingSliders_ = false;
+    name_->setText(QStringLiteral("Current color: [%1]")
+                       .arg(QString::fromStdString(ColourNameOf(TULAColorPalette::GetEntry(p.Colors, index)))));
+}
+
+void TPaletteEditorForm::SliderChanged() {
+    if (settingSliders_ || selected_ < 0) return;
+    TULAColorPalette& p = SpectrumPalette();
+    const int r = spins_[0]->value(), g = spins_[1]->value(), b = spins_[2]->value();
+    if (p.ULAplusMode)
+        p.SetEntry(selected_, static_cast<uint8_t>(UlaPlusColourByte(r, g, b)));
+    else
+        p.SetColor(selected_ / 32, (selected_ / 16) & 1, (selected_ & 8) ? 1 : 0, selected_ & 7,
+                   static_cast<TColor>(r | (g << 8) | (b << 16)));
+    modified_ = true;
+    for (TSpectrumColourGrid* grid : grids_) grid->Recolour();
+    name_->setText(QStringLiteral("Current color: [%1]")
+                       .arg(QString::fromStdString(ColourNameOf(TULAColorPalette::GetEntry(p.Colors, selected_)))));
+}
+
+void TPaletteEditorForm::Begin(const uint8_t palette[64]) {
+    TULAColorPalette& p = SpectrumPalette();
+    savedColours_ = p.Colors;
+    savedMode_ = p.ULAplusMode;
+    p.SetULAplusMode(true);
+    p.SetBytes(palette);
+    for (TSpectrumColourGrid* grid : grids_) grid->Recolour();
+    selected_ = -1;
+    SelectColour(0);
+    modified_ = false;
+}
+
+bool TPaletteEditorForm::End(bool ok, uint8_t palette[64]) {
+    TULAColorPalette& p = SpectrumPalette();
+    if (ok && modified_) p.GetBytes(palette);
+    p.SetColors(savedColours_);
+    p.SetULAplusMode(savedMode_);
+    return ok;
+}
+
+bool TPaletteEditorForm::EditULAPlusPalette(uint8_t palette[64]) {
+    Begin(palette);
+    bool ok = false;
+    try {
+        ok = exec() == QDialog::Accepted;
+    } catch (...) {
+        End(false, palette);
+        throw;
+    }
+    return End(ok, palette);
 }
 
 // ---- block selection

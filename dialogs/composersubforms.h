@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <array>
 #include <vector>
 
 #include "dialogs/composer/composerdialogs.h"
@@ -12,6 +13,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QSpinBox;
 class QListWidget;
 class QProgressBar;
 class QPlainTextEdit;
@@ -21,6 +23,8 @@ class QTableWidget;
 class QTreeWidget;
 
 namespace vc {
+
+class TSpectrumColourGrid;
 
 class THeaderChangerForm : public QDialog {
 public:
@@ -132,6 +136,34 @@ private:
     QLineEdit* fields_[3];
     QWidget* drawing_;
     int length_ = 0;
+};
+
+// "Palette editor": the 64 colours of a ULAplus palette, edited on the program's palette while the
+// dialog is open; the palette is put back as it was when it closes.
+class TPaletteEditorForm : public QDialog {
+public:
+    explicit TPaletteEditorForm(QWidget* owner);
+    // True for OK; the buffer is overwritten only when something changed.
+    bool EditULAPlusPalette(uint8_t palette[64]);
+    // The steps around the modal loop (tests work between them).
+    void Begin(const uint8_t palette[64]);
+    bool End(bool ok, uint8_t palette[64]);
+    void SelectColour(int index);
+    void SetSliders(int red, int green, int blue);
+    int Selected() const { return selected_; }
+    QLabel* NameLabel() const { return name_; }
+    QSpinBox* Slider(int i) const { return spins_[i]; }
+
+private:
+    void SliderChanged();
+    TSpectrumColourGrid* grids_[4];
+    QSpinBox* spins_[3];
+    QLabel* name_;
+    int selected_ = -1;
+    bool modified_ = false;
+    bool settingSliders_ = false;
+    std::array<uint32_t, 64> savedColours_{};
+    bool savedMode_ = false;
 };
 
 class Tselectblockform : public QDialog {

@@ -20,6 +20,8 @@
 #include "dialogs/composerform.h"
 #include "dialogs/composersubforms.h"
 #include "formats/disk/dskformat.h"
+#include "formats/screen/spectrumcolors.h"
+#include <QSpinBox>
 #include "model/selection.h"
 #include "model/userinterface.h"
 
@@ -190,6 +192,43 @@ TEST(ComposerDialogs, SkipAndExpandFields) {
     EXPECT_EQ(form.Values().Expand, -1);
     form.show();
     form.grab();  // the drawing paints without fault
+}
+
+TEST(ComposerDialogs, PaletteEditorWorksOnThePaletteAndPutsItBack) {
+    TULAColorPalette& p = SpectrumPalette();
+    const TULAColors before = p.Colors;
+    const bool mode = p.ULAplusMode;
+    uint8_t palette[64] = {};
+    TPaletteEditorForm form(nullptr);
+    form.Begin(palette);
+    EXPECT_EQ(form.Selected(), 0);
+    EXPECT_EQ(form.Slider(0)->maximum(), 7);
+    EXPECT_EQ(form.Slider(2)->maximum(), 3);
+    EXPECT_EQ(form.NameLabel()->text(), QStringLiteral("Current color: [black]"));
+    form.SelectColour(9);  // paper 1 of CLUT 0
+    form.SetSliders(7, 7, 3);
+    EXPECT_NE(form.NameLabel()->text(), QStringLiteral("Current color: [black]"));
+    EXPECT_TRUE(form.NameLabel()->text().startsWith(QStringLiteral("Current color: [")));
+    form.Slider(0)->setValue(9);
+    EXPECT_EQ(form.Slider(0)->value(), 7) << "red stops at 7";
+    uint8_t cancelled[64] = {};
+    EXPECT_FALSE(form.End(false, cancelled));
+    EXPECT_EQ(cancelled[9], 0);
+    EXPECT_EQ(p.Colors, before);
+    EXPECT_EQ(p.ULAplusMode, mode);
+
+    form.Begin(palette);
+    form.SelectColour(9);
+    form.SetSliders(7, 7, 3);
+    EXPECT_TRUE(form.End(true, palette));
+    EXPECT_EQ(palette[9], 255);
+    EXPECT_EQ(p.Colors, before);
+    uint8_t untouched[64];
+    std::fill(std::begin(untouched), std::end(untouched), 0x42);
+    form.Begin(untouched);
+    std::fill(std::begin(untouched), std::end(untouched), 0x11);
+    EXPECT_TRUE(form.End(true, untouched));
+    EXPECT_EQ(untouched[0], 0x11) << "OK without a change leaves the buffer";
 }
 
 TEST(ComposerDialogs, StoppedHeaderChangeEndsAfterTheCurrentBlock) {
