@@ -1,6 +1,7 @@
 #include "tarnwick/archiveopen.h"
 
 #include <QFile>
+#include <QProgressBar>
 
 #include <filesystem>
 #include <fstream>
@@ -68,6 +69,12 @@ void Tmainform::OpenArchiveMember(bool restartUndo, const std::string& archiveNa
 
 int LoadOtherFile(Tmainform& window, const std::string& fileName, TSpectrumFile& doc, bool showErrors,
                    std::string& caption) {
+    // The bar shows from the choice of the file to the end of its reading.
+    struct TShownBar {
+        QProgressBar* bar;
+        explicit TShownBar(QProgressBar* b) : bar(b) { if (bar) bar->setVisible(true); }
+        ~TShownBar() { if (bar) bar->setVisible(false); }
+    } shown(window.ProgressBar());
     RawBytes data;
     std::string name = fileName;
     uint32_t crc = 0;
@@ -98,7 +105,7 @@ int LoadOtherFile(Tmainform& window, const std::string& fileName, TSpectrumFile&
         crc = CRC32OfBuffer(data);
     }
     const TTarnwickSettings& s = window.Settings();
-    const filetypes read = doc.LoadFromStream(data, name, static_cast<int64_t>(data.size()), crc, nullptr, showErrors,
+    const filetypes read = doc.LoadFromStream(data, name, static_cast<int64_t>(data.size()), crc, window.Progress(), showErrors,
                                               s.PZXCompatibilityMode, s.ImplodeTZXGroups);
     if (read == invalidfile) return lo_failed;
     if (s.AutoExplodeFiles) ExplodeAllBlocks(doc, !s.ImplodeTZXGroups);

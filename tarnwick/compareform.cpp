@@ -1,6 +1,8 @@
 #include "tarnwick/compareform.h"
 
 #include <QAction>
+#include <QHeaderView>
+#include <QPainter>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
@@ -8,12 +10,70 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "controls/blockicons.h"
+#include "controls/blocklistview.h"
 #include "model/spectrumfile.h"
 #include "model/textfields.h"
 
 namespace vc {
 
 Tcomparefileform::TExecHook Tcomparefileform::ExecHook;
+
+void CopyBlockColumns(QTreeWidget* list, const TBlocksListView* mainList, int firstExtra) {
+    QStringList captions;
+    for (const TBlockColumn& c : BlockColumns) captions << QString::fromLatin1(c.caption);
+    list->setColumnCount(BlockColumnCount);
+    list->setHeaderLabels(captions);
+    for (int c = 0; c < BlockColumnCount; ++c) {
+        int width = mainList ? mainList->columnWidth(c) : BlockColumns[c].width;
+        if (width <= 0) width = BlockColumns[c].width;
+        list->setColumnWidth(c, width + (c == 0 ? firstExtra : 0));
+        list->headerItem()->setTextAlignment(
+            c, static_cast<int>((BlockColumns[c].rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+    }
+}
+
+QTreeWidgetItem* AddBlockRow(QTreeWidget* list, const TSpectrumFile& doc, int row, const TBlockIconList* icons) {
+    TListItem fill;
+    doc.FillListItem(row, fill);
+    QStringList cells;
+    cells << Cp1252ToQString(fill.caption);
+    for (int c = 1; c < BlockColumnCount; ++c)
+        cells << (static_cast<size_t>(c - 1) < fill.subItems.size() ? Cp1252ToQString(fill.subItems[c - 1]) : QString());
+    auto* item = new QTreeWidgetItem(list, cells);
+    for (int c = 0; c < BlockColumnCount; ++c)
+        if (BlockColumns[c].rightAligned) item->setTextAlignment(c, static_cast<int>(Qt::AlignRight | Qt::AlignVCenter));
+    if (icons && fill.imageIndex >= 0) item->setIcon(0, icons->Icon(fill.imageIndex));
+    return item;
+}
+
+namespace {
+
+// The state mark (0 unequal, 1 equal at another position, 2 equal at the same position) before the
+// block icon, in one picture of twice the icon's width.
+QIcon MarkedIcon(int state, const TBlockIconList* icons, int imageIndex) {
+    const int size = icons ? icons->Width() : 16;
+    QPixmap picture(size * 2, size);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(2, 2, size - 4, size - 4);
+    const QColor colour = state == 2 ? QColor(0, 160, 0) : state == 1 ? QColor(200, 140, 0) : QColor(210, 0, 0);
+    p.setPen(QPen(colour, 2));
+    if (state == 0) {
+        p.drawLine(box.topLeft(), box.bottomRight());
+        p.drawLine(box.topRight(), box.bottomLeft());
+    } else if (state == 1) {
+        p.drawEllipse(box);
+    } else {
+        p.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.center().x(), box.bottom()));
+        p.drawLine(QPointF(box.center().x(), box.bottom()), box.topRight());
+    }
+    if (icons && imageIndex >= 0) p.drawPixmap(size, 0, icons->Picture(imageIndex));
+    return QIcon(picture);
+}
+
+}  // namespace
 
 std::string NormaliseRecord(std::string record, bool comparePause, bool compareSkipExpand) {
     SetField(record, 2, '\0', "");
@@ -103,22 +163,24 @@ Tcomparefileform::Tcomparefileform(QWidget* parent) : QDialog(parent) {
 
 void Tcomparefileform::Fill(QTreeWidget* list, const TSpectrumFile& doc, const std::vector<int>& matches) {
     list->clear();
-    list->setHeaderLabels({QStringLiteral(""), QStringLiteral("Group:"), QStringLiteral("Record")});
+    const int iconSize = icons_ ? icons_->Width() : 16;
+    list->setIconSize(QSize(iconSize * 2, iconSize));
+    const bool pause = ComparePauseAction->isChecked(), skip = CompareSkipExpandAction->isChecked();
+    QFont struck = list->font();
+    struck.setStrikeOut(true);
     for (int i = 0; i < doc.BlockCount(); ++i) {
-        const std::string record = doc.GetBlockRecord(i);
-        QStringList cells;
+        QTreeWidgetItem* item = AddBlockRow(list, doc, i, nullptr);
         const int m = matches[i];
-        cells << (m == i ? QStringLiteral("=") : m < 0 ? QStringLiteral("x") : QStringLiteral("~"));
-        const int group = StrToIntDefault(GetField(record, 2, '\0'), 0);
-        cells << QStringLiteral("%1").arg(group, 4, 10, QLatin1Char('0'));
-        QString rest;
-        for (int f = 3; f <= FieldCount(record, '\0'); ++f) {
-            if (f > 3) rest += QStringLiteral(" | ");
-            rest += QString::fromLatin1(GetField(record, f, '\0'));
+        const int state = m == i ? 2 : m < 0 ? 0 : 1;
+        item->setData(0, Qt::UserRole, state);
+        item->setIcon(0, MarkedIcon(state, icons_, static_cast<int>(doc.GetBlockType(i))));
+        // The fields left out of the comparison stay visible, struck out in red.
+        for (int c = 1; c < BlockColumnCount; ++c) {
+            const bool ignored = (!skip && (c == 4 || c == 5 || c == 6)) || (!pause && c == 8);
+            if (!ignored) continue;
+            item->setForeground(c, QColor(Qt::red));
+            item->setFont(c, struck);
         }
-        cells << rest;
-        auto* item = new QTreeWidgetItem(list, cells);
-        item->setData(0, Qt::UserRole, m == i ? 2 : m < 0 ? 0 : 1);
     }
 }
 
@@ -144,8 +206,12 @@ void Tcomparefileform::Follow(QTreeWidget* from, QTreeWidget* to, const std::vec
 }
 
 void Tcomparefileform::Execute(const TSpectrumFile& source, const TSpectrumFile& compare,
-                               const std::string& compareCaption, const std::string& sourceCaption) {
+                               const std::string& compareCaption, const std::string& sourceCaption,
+                               const TBlocksListView* mainList) {
     source_ = &source;
+    icons_ = mainList ? mainList->BlockModel()->Icons() : nullptr;
+    CopyBlockColumns(sourceListView, mainList, 16);
+    CopyBlockColumns(destListView, mainList, 16);
     compare_ = &compare;
     SourceFileText->setText(QString::fromLocal8Bit(sourceCaption.c_str()));
     DestFileText->setText(QString::fromLocal8Bit(compareCaption.c_str()));
@@ -153,6 +219,7 @@ void Tcomparefileform::Execute(const TSpectrumFile& source, const TSpectrumFile&
     if (ExecHook) ExecHook(*this);
     else exec();
     source_ = compare_ = nullptr;
+    icons_ = nullptr;
 }
 
 }  // namespace vc

@@ -11,10 +11,20 @@
 class QAction;
 class QLabel;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace vc {
 
+class TBlockIconList;
+class TBlocksListView;
 class TSpectrumFile;
+
+// The main list's columns (caption, width, alignment) on a dialog's list; the first column is
+// widened by firstExtra pixels for a mark drawn before the block icon.
+void CopyBlockColumns(QTreeWidget* list, const TBlocksListView* mainList, int firstExtra);
+// A row as the main list shows it: the group number, the record fields from the name on, and the
+// block type's icon when icons are given.
+QTreeWidgetItem* AddBlockRow(QTreeWidget* list, const TSpectrumFile& doc, int row, const TBlockIconList* icons);
 
 // The record with the ignored fields emptied: the group always, the pause unless compared, the
 // address, skip and target length unless compared.
@@ -28,7 +38,7 @@ class Tcomparefileform : public QDialog {
 public:
     explicit Tcomparefileform(QWidget* parent = nullptr);
     void Execute(const TSpectrumFile& source, const TSpectrumFile& compare, const std::string& compareCaption,
-                 const std::string& sourceCaption);
+                 const std::string& sourceCaption, const TBlocksListView* mainList = nullptr);
     using TExecHook = std::function<int(Tcomparefileform& form)>;
     static TExecHook ExecHook;
 
@@ -49,6 +59,7 @@ private:
     void Follow(QTreeWidget* from, QTreeWidget* to, const std::vector<int>& matches);
     const TSpectrumFile* source_ = nullptr;
     const TSpectrumFile* compare_ = nullptr;
+    const TBlockIconList* icons_ = nullptr;
 };
 
 }  // namespace vc

@@ -8,8 +8,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "controls/blockicons.h"
+#include "controls/blocklistview.h"
 #include "model/spectrumfile.h"
 #include "model/textfields.h"
+#include "tarnwick/compareform.h"
 
 namespace vc {
 
@@ -20,7 +23,7 @@ Timportfileform::Timportfileform(QWidget* parent) : QDialog(parent) {
     SourceFileText = new QLabel(QStringLiteral("Source file:"), this);
     sourceListView = new QTreeWidget(this);
     sourceListView->setRootIsDecorated(false);
-    sourceListView->setHeaderLabels({QStringLiteral("Group:"), QStringLiteral("Record")});
+    CopyBlockColumns(sourceListView, nullptr, 0);
     SourceFileStatusBar = new QLabel(this);
     auto* bar = new QToolBar(this);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
@@ -65,18 +68,14 @@ void Timportfileform::SetAllTicked(bool ticked) {
     UpdateStatus();
 }
 
-bool Timportfileform::Execute(TSpectrumFile& doc, const std::string& caption) {
+bool Timportfileform::Execute(TSpectrumFile& doc, const std::string& caption, const TBlocksListView* mainList) {
     SourceFileText->setText(QString::fromLocal8Bit(caption.c_str()));
     sourceListView->clear();
+    CopyBlockColumns(sourceListView, mainList, 0);
+    const TBlockIconList* icons = mainList ? mainList->BlockModel()->Icons() : nullptr;
+    if (icons) sourceListView->setIconSize(QSize(icons->Width(), icons->Height()));
     for (int i = 0; i < doc.BlockCount(); ++i) {
-        const std::string record = doc.GetBlockRecord(i);
-        QString rest;
-        for (int f = 3; f <= FieldCount(record, '\0'); ++f) {
-            if (f > 3) rest += QStringLiteral(" | ");
-            rest += QString::fromLatin1(GetField(record, f, '\0'));
-        }
-        const int group = StrToIntDefault(GetField(record, 2, '\0'), 0);
-        auto* item = new QTreeWidgetItem(sourceListView, {QStringLiteral("%1").arg(group, 4, 10, QLatin1Char('0')), rest});
+        QTreeWidgetItem* item = AddBlockRow(sourceListView, doc, i, icons);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Checked);
     }

@@ -13,6 +13,7 @@ class QTreeWidget;
 
 namespace vc {
 
+class TBlocksListView;
 class TSpectrumFile;
 
 class Timportfileform : public QDialog {
@@ -20,7 +21,7 @@ public:
     explicit Timportfileform(QWidget* parent = nullptr);
     // Shows the blocks, every one ticked; on OK deletes the unticked ones from doc. True when OK
     // was pressed and blocks remain.
-    bool Execute(TSpectrumFile& doc, const std::string& caption);
+    bool Execute(TSpectrumFile& doc, const std::string& caption, const TBlocksListView* mainList = nullptr);
     using TExecHook = std::function<int(Timportfileform& form)>;
     static TExecHook ExecHook;
 

@@ -160,6 +160,7 @@ public:
     QLabel* DiskInfoLabel() const { return diskInfoLabel_; }
     TPathText* PathLabel() const { return pathLabel_; }
     QProgressBar* ProgressBar() const { return progressBar_; }
+    TProgress* Progress() const { return progress_.get(); }
 
     // Settings: read from the settings key (when it opens) and written back at the end.
     void ReadSettings();

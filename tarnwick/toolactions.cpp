@@ -78,7 +78,7 @@ void CompareActionExecute(Tmainform& form, std::string fileName) {
     std::string caption;
     if (LoadOtherFile(form, fileName, other, true, caption) != lo_loaded) return;
     Tcomparefileform dialog(&form);
-    dialog.Execute(form.SpectrumFile(), other, caption, form.DocumentName().GetDisplayName());
+    dialog.Execute(form.SpectrumFile(), other, caption, form.DocumentName().GetDisplayName(), form.BlocksListView());
 }
 
 void ImportFileActionExecute(Tmainform& form, std::string fileName) {
@@ -91,7 +91,7 @@ void ImportFileActionExecute(Tmainform& form, std::string fileName) {
     if (loaded == lo_failed) UserInterface().ShowMessage("File could not be opened!");
     if (loaded != lo_loaded) return;
     Timportfileform dialog(&form);
-    if (!dialog.Execute(other, caption)) return;
+    if (!dialog.Execute(other, caption, form.BlocksListView())) return;
     form.EditDocument(urImportFile, [&] {
         int index = form.BlocksListView()->FirstSelectedRow();
         if (index < 0) index = form.SpectrumFile().BlockCount();

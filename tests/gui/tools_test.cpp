@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QProgressBar>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -197,6 +198,55 @@ TEST_F(Tools, ImportWithEveryRecordUntickedInsertsNothing) {
     const std::string bad = Write("bad.tzx", "not a tape");
     ImportFileActionExecute(W(), bad);
     EXPECT_EQ(ui.messages, std::vector<std::string>{"File could not be opened!"});
+}
+
+TEST_F(Tools, CompareAndImportShowTheMainListsColumnsAndIcons) {
+    const std::string a = Write("a.tap", Code("one", "11111"));
+    W().OpenFile(true, a, true);
+    bool checked = false;
+    Tcomparefileform::ExecHook = [&](Tcomparefileform& f) -> int {
+        checked = true;
+        for (QTreeWidget* list : {f.sourceListView, f.destListView}) {
+            EXPECT_EQ(list->columnCount(), W().BlocksListView()->model()->columnCount());
+            EXPECT_EQ(list->headerItem()->text(4).toStdString(), "Address:");
+            EXPECT_EQ(list->columnWidth(0), W().BlocksListView()->columnWidth(0) + 16);
+            if (list->topLevelItemCount() == 0) {
+                ADD_FAILURE() << "no rows";
+                continue;
+            }
+            QTreeWidgetItem* row = list->topLevelItem(list->topLevelItemCount() - 1);
+            EXPECT_FALSE(row->icon(0).isNull());
+            EXPECT_EQ(row->text(1), W().BlocksListView()->model()->index(list->topLevelItemCount() - 1, 1).data().toString());
+            // Address, skip, expand and pause are left out of the comparison: struck out in red.
+            for (int c : {4, 5, 6, 8}) {
+                EXPECT_TRUE(row->font(c).strikeOut()) << c;
+                EXPECT_EQ(row->foreground(c).color(), QColor(Qt::red)) << c;
+            }
+            EXPECT_FALSE(row->font(3).strikeOut());
+        }
+        f.ComparePauseAction->setChecked(true);
+        QTreeWidgetItem* row = f.sourceListView->topLevelItem(0);
+        EXPECT_FALSE(row->font(8).strikeOut());
+        EXPECT_TRUE(row->font(4).strikeOut());
+        EXPECT_EQ(row->data(0, Qt::UserRole).toInt(), 2);
+        EXPECT_TRUE(W().ProgressBar()->isHidden());
+        return int(QDialog::Accepted);
+    };
+    CompareActionExecute(W(), a);
+    EXPECT_TRUE(checked);
+
+    checked = false;
+    Timportfileform::ExecHook = [&](Timportfileform& f) {
+        checked = true;
+        EXPECT_EQ(f.sourceListView->columnCount(), W().BlocksListView()->model()->columnCount());
+        EXPECT_EQ(f.sourceListView->headerItem()->text(1).toStdString(), "Block type/name:");
+        for (int r = 0; r < f.sourceListView->topLevelItemCount(); ++r)
+            EXPECT_FALSE(f.sourceListView->topLevelItem(r)->icon(0).isNull()) << r;
+        return int(QDialog::Rejected);
+    };
+    ImportFileActionExecute(W(), a);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 }  // namespace
