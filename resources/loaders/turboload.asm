@@ -2,9 +2,9 @@
 ;
 ; 64036  USR entry: takes over the statement that follows "LET l=USR 64036" in the same line -
 ;        LOAD, VERIFY or SAVE with a name and CODE [start[,length]], SCREEN$ or nothing (the
-;        program; SAVE also with LINE n) - and performs it in the turbo timing below; BASIC goes
-;        on after that statement (a loaded program at its autostart line). Any other statement
-;        there (MERGE, DATA) gives report C.
+;        program; SAVE also with LINE n; DATA a() or a$() for an array) - and performs it in the
+;        turbo timing below; BASIC goes on after that statement (a loaded program at its autostart
+;        line). Any other statement there (MERGE) gives report C.
 ; 64039  load or verify a block: IX address, DE length, A flag, carry set to load, reset to verify;
 ;        returns carry set when the block came in whole with the right flag and parity
 ; 64042  save a block: IX address, DE length, A flag
@@ -25,9 +25,11 @@ SCANNING equ 24FBh          ; expression at CH_ADD to the calculator stack
 STK_FETCH equ 2BF1h         ; string of the calculator stack: DE start, BC length
 EXPT_1NUM equ 1C82h         ; numeric expression to the calculator stack
 FIND_INT2 equ 1E99h         ; calculator stack to BC (0..65535)
+LOOK_VARS equ 28B2h         ; variable at CH_ADD: C its letter and kind, HL it (no carry) when found
 
 TK_SCREEN equ 0AAh
 TK_CODE equ 0AFh
+TK_DATA equ 0E4h
 TK_LINE equ 0CAh
 TK_VERIFY equ 0D6h
 TK_LOAD equ 0EFh
@@ -61,6 +63,7 @@ hasstart: db 0
 haslength: db 0
 start:  dw 0
 length: dw 0
+oldvar: dw 0                ; the array named after DATA, 0 when there is none yet
 wanted: ds 17               ; the header the statement asks for
 found:  ds 17               ; the header read from tape
 
@@ -122,6 +125,14 @@ copyname:
         ldir
         xor a
 noname: ld (anyname),a
+        or a
+        jr z,named
+        ld a,(kind)
+        cp 2
+        jr nz,named
+        rst 08h
+        db 0Eh              ; F Invalid file name: SAVE needs a name
+named:
 
         call endcheck
         jp z,program_stmt
@@ -129,6 +140,8 @@ noname: ld (anyname),a
         jp z,save_line
         cp TK_SCREEN
         jr z,screen
+        cp TK_DATA
+        jp z,data_stmt
         cp TK_CODE
         jr nz,nonsense      ; programs, arrays and MERGE stay with the ROM's own timing
         rst 20h
@@ -168,18 +181,7 @@ args_done:
         jr z,do_save
 
 ; LOAD and VERIFY: headers until the one asked for, then its data
-find_header:
-        ld ix,found
-        ld de,17
-        xor a
-        scf
-        call ldbytes
-        jp nc,find_header
-        ld a,(found)
-        cp 3
-        jp nz,find_header
-        call namecheck
-        jp nz,find_header
+        call seek
         ld hl,(found+11)    ; length in the header
         ld a,(haslength)
         or a
@@ -263,23 +265,15 @@ save_line:
 program_stmt:
         ld hl,32768         ; no autostart line
         ld (start),hl
+        xor a
+        ld (wanted),a
         ld a,(kind)
         cp 2
         jr z,prog_save
+        call seek
+        ld a,(kind)
         or a
         jr z,program_load
-prog_verify:
-        ld ix,found
-        ld de,17
-        xor a
-        scf
-        call ldbytes
-        jr nc,prog_verify
-        ld a,(found)
-        or a
-        jr nz,prog_verify
-        call namecheck
-        jr nz,prog_verify
         ld ix,(PROG)
         ld de,(found+11)
         ld a,0FFh
@@ -290,11 +284,6 @@ prog_verify:
 
 ; The program and its variables go out with a program header.
 prog_save:
-        ld a,(anyname)
-        or a
-        jp nz,nonsense      ; a program needs a name
-        xor a
-        ld (wanted),a
         ld hl,(E_LINE)
         ld de,(PROG)
         scf
@@ -313,18 +302,6 @@ prog_save:
 ; LOAD "name": the program and its variables replace those in memory, then BASIC goes on at the
 ; program's autostart line, or stops with report 0 when it has none.
 program_load:
-prog_find:
-        ld ix,found
-        ld de,17
-        xor a
-        scf
-        call ldbytes
-        jr nc,prog_find
-        ld a,(found)
-        or a
-        jr nz,prog_find
-        call namecheck
-        jr nz,prog_find
         ld de,(PROG)
         ld hl,(E_LINE)
         dec hl              ; keep the end marker of the variables
@@ -371,6 +348,130 @@ unwind_next:
 prog_stop:
         rst 08h
         db 0FFh             ; 0 OK
+
+; SAVE, LOAD or VERIFY "name" DATA a() or a$(): the array with an array header, its letter and
+; kind in the header's byte 14. LOAD replaces the array of that letter or makes it.
+data_stmt:
+        rst 20h
+        call LOOK_VARS
+        set 7,c             ; 100xxxxx a number array, 110xxxxx a character array
+        bit 5,c
+        jp nz,nonsense
+        ld a,c
+        ld (wanted+14),a
+        ld de,0
+        jr nc,data_old
+        ld a,(kind)
+        or a
+        jr z,data_name
+        rst 08h
+        db 01h              ; 2 Variable not found
+data_old:
+        ex de,hl
+data_name:
+        ld (oldvar),de
+        rst 18h
+        cp '('
+        jp nz,nonsense
+        rst 20h
+        cp ')'
+        jp nz,nonsense
+        rst 20h
+        call endcheck
+        jp nz,nonsense
+        ld a,1
+        bit 6,c
+        jr z,data_kind
+        inc a
+data_kind:
+        ld (wanted),a
+        ld a,(kind)
+        cp 2
+        jr nz,data_in
+        ld hl,(oldvar)
+        call arraylen
+        ld (wanted+11),de
+        ld (length),de
+        ld (start),hl
+        xor a
+        ld (wanted+13),a
+        ld hl,32768
+        ld (wanted+15),hl
+        jp save_both
+data_in:
+        call seek
+        ld hl,(oldvar)
+        ld a,(kind)
+        or a
+        jr z,data_load
+        call arraylen       ; VERIFY: against the array in memory, of the same length
+        push hl
+        ld hl,(found+11)
+        and a
+        sbc hl,de
+        jp nz,tape_error
+        pop ix
+        ld a,0FFh
+        and a
+        jr data_block
+data_load:
+        ld a,h
+        or l
+        jr z,data_room
+        push hl
+        call arraylen
+        add hl,de           ; the end of the old array
+        pop de
+        call RECLAIM_1
+data_room:
+        ld hl,(E_LINE)
+        dec hl              ; in front of the end marker of the variables
+        ld bc,(found+11)
+        inc bc
+        inc bc
+        inc bc
+        call MAKE_ROOM
+        inc hl
+        ld a,(wanted+14)
+        ld (hl),a
+        inc hl
+        ld de,(found+11)
+        ld (hl),e
+        inc hl
+        ld (hl),d
+        inc hl
+        push hl
+        pop ix
+        ld a,0FFh
+        scf
+data_block:
+        call ldbytes
+        jp nc,tape_error
+        jp finish
+
+; The array at HL: DE its length, HL its elements.
+arraylen:
+        inc hl
+        ld e,(hl)
+        inc hl
+        ld d,(hl)
+        inc hl
+        ret
+
+; Reads headers until one of the kind in wanted with the name asked for.
+seek:   ld ix,found
+        ld de,17
+        xor a
+        scf
+        call ldbytes
+        jr nc,seek
+        ld a,(wanted)
+        ld hl,found
+        cp (hl)
+        jr nz,seek
+        call namecheck
+        jr nz,seek
+        ret
 
 ; Z when the header found has the name asked for, or when any name will do.
 namecheck:

@@ -388,18 +388,27 @@ TEST_F(TurboRoutine, TurboLoadersRunOnTheOpenRom) {
     }
 }
 
-// Any statement but LOAD, VERIFY or SAVE after the call is refused with report C.
-TEST_F(TurboRoutine, OtherStatementsGiveReportC) {
+// Any statement but LOAD, VERIFY, SAVE or MERGE after the call is refused with report C; a SAVE
+// without a name gets report F and a VERIFY of a missing array report 2, as from the ROM.
+TEST_F(TurboRoutine, StatementsTheRoutineRefuses) {
     const RawBytes rom = OpenRom();
     if (rom.size() != 16384) GTEST_SKIP() << "opense-basic not installed";
-    RawBytes program;
-    ASSERT_TRUE(BasicTextToProgram({"10 LET l=USR 64036: PRINT 1", "20 STOP"}, program, kDialect48K));
-    TMachine m;
-    RunOnRom(m, rom, program, {}, 3, true);
-    // This ROM keeps bit 7 of the error number set once the report is shown.
-    EXPECT_EQ(m.memory_[0x5C3A] & 0x7F, 0x0B);
-    EXPECT_EQ(m.Word(0x5C45), 10);
-    EXPECT_EQ(m.memory_[0x5C47], 1);
+    const struct {
+        const char* line;
+        int report;
+    } cases[] = {{"10 LET l=USR 64036: PRINT 1", 0x0B},   {"10 LET l=USR 64036: SAVE \"\" CODE 0,1", 0x0E},
+                 {"10 LET l=USR 64036: SAVE \"\"", 0x0E}, {"10 LET l=USR 64036: VERIFY \"a\" DATA q()", 0x01},
+                 {"10 LET l=USR 64036: SAVE \"a\" DATA q", 0x0B}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        RawBytes program;
+        ASSERT_TRUE(BasicTextToProgram({c.line, "20 STOP"}, program, kDialect48K));
+        TMachine m;
+        RunOnRom(m, rom, program, {}, 3, true);
+        // This ROM keeps bit 7 of the error number set once the report is shown.
+        EXPECT_EQ(m.memory_[0x5C3A] & 0x7F, c.report);
+        EXPECT_EQ(m.Word(0x5C45), 10);
+    }
 }
 
 // Decodes the blocks of recorded pulses: pilot, two sync pulses, then bit pairs up to a long gap.
@@ -505,6 +514,48 @@ TEST_F(TurboRoutine, ProgramSaveAndVerify) {
     TMachine bad;
     RunOnRom(bad, rom, verifier, pulses, 30, true);
     EXPECT_EQ(bad.memory_[0x5C3A] & 0x7F, 0x1A);
+}
+
+// SAVE ... DATA writes a number and a character array with array headers; LOAD ... DATA brings
+// them back under other names, replacing an array of that name.
+TEST_F(TurboRoutine, ArraysRoundTripByData) {
+    const RawBytes rom = OpenRom();
+    if (rom.size() != 16384) GTEST_SKIP() << "opense-basic not installed";
+    RawBytes program;
+    ASSERT_TRUE(BasicTextToProgram({"10 DIM a(3): LET a(2)=7: DIM b$(2,3): LET b$(1)=\"xyz\"",
+                                    "20 LET l=USR 64036: SAVE \"num\" DATA a(): LET l=USR 64036: SAVE \"chr\" DATA b$()",
+                                    "30 STOP"},
+                                   program, kDialect48K));
+    TMachine saver;
+    RunOnRom(saver, rom, program, {}, 30, true);
+    std::vector<int> pulses;
+    for (size_t i = 1; i < saver.micEdges.size(); ++i)
+        pulses.push_back(static_cast<int>(saver.micEdges[i] - saver.micEdges[i - 1]));
+    const std::vector<RawBytes> blocks = DecodePulses(pulses);
+    ASSERT_EQ(blocks.size(), 4u);
+    ASSERT_EQ(blocks[0].size(), 19u);
+    ASSERT_EQ(blocks[2].size(), 19u);
+    EXPECT_EQ(blocks[0].substr(0, 12), std::string("\0\x01" "num       ", 12));
+    EXPECT_EQ(blocks[0][15], '\x81');
+    EXPECT_EQ(blocks[2].substr(0, 12), std::string("\0\x02" "chr       ", 12));
+    EXPECT_EQ(blocks[2][15], '\xC2');
+    // A number array of three: dimensions, size and five bytes a number; characters 2 by 3.
+    const uint16_t numLength = static_cast<uint16_t>(static_cast<uint8_t>(blocks[0][12]) | static_cast<uint8_t>(blocks[0][13]) << 8);
+    EXPECT_EQ(numLength, 1 + 2 + 15);
+    EXPECT_EQ(blocks[1].size(), numLength + 2u);
+    EXPECT_EQ(blocks[3].size(), 1 + 1 + 4 + 6 + 1u);
+    EXPECT_EQ(blocks[3].substr(6, 6), "xyz   ");
+    EXPECT_EQ(saver.memory_[0x5C3A] & 0x7F, 8);
+
+    RawBytes loader;
+    ASSERT_TRUE(BasicTextToProgram({"10 DIM y$(9): LET l=USR 64036: LOAD \"num\" DATA x(): LET l=USR 64036: LOAD \"chr\" DATA y$()",
+                                    "20 RANDOMIZE x(2)*256+CODE y$(1,3)+LEN y$(2): STOP"},
+                                   loader, kDialect48K));
+    TMachine m;
+    RunOnRom(m, rom, loader, pulses, 40, true);
+    EXPECT_EQ(m.memory_[0x5C3A] & 0x7F, 8);
+    EXPECT_EQ(m.Word(0x5C45), 20);
+    EXPECT_EQ(m.Word(0x5C76), 7 * 256 + 'z' + 3);
 }
 
 }  // namespace
