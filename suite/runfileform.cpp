@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
 #include <QToolBar>
@@ -26,6 +28,8 @@ QString FormatText(int id) {
 
 }  // namespace
 
+TExecutionOptionsForm::TBrowseHook TExecutionOptionsForm::BrowseHook;
+
 TExecutionOptionsForm::TExecutionOptionsForm(QWidget* parent) : QWidget(parent) {
     auto* bar = new QToolBar(this);
     add_ = bar->addAction(QStringLiteral("Add"));
@@ -34,6 +38,8 @@ TExecutionOptionsForm::TExecutionOptionsForm(QWidget* parent) : QWidget(parent) 
     copy_->setToolTip(QStringLiteral("copy application, parameters and start directory from current line into a new line"));
     delete_ = bar->addAction(QStringLiteral("Delete"));
     delete_->setToolTip(QStringLiteral("deletes the current line"));
+    browse_ = bar->addAction(QStringLiteral("..."));
+    browse_->setEnabled(false);
 
     grid_ = new QTableWidget(0, 5, this);
     grid_->setHorizontalHeaderLabels({QStringLiteral("File format"), QStringLiteral("Extension"),
@@ -61,13 +67,24 @@ TExecutionOptionsForm::TExecutionOptionsForm(QWidget* parent) : QWidget(parent) 
         }
     }
 
+    // On the grid and its cell editors alike.
+    placeholder_ = new QAction(grid_);
+    placeholder_->setShortcut(QKeySequence(Qt::Key_F4));
+    placeholder_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    grid_->addAction(placeholder_);
+    connect(placeholder_, &QAction::triggered, this, [this] { ShowPlaceholderMenu(); });
+    connect(browse_, &QAction::triggered, this, [this] { Browse(); });
+
     connect(grid_, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         QModelIndex index = grid_->indexAt(p);
         if (!index.isValid() || index.column() < colApplication) return;
         grid_->setCurrentCell(index.row(), index.column());
         menu_->popup(grid_->viewport()->mapToGlobal(p));
     });
-    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) { CurrentCellChanged(row); });
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int column, int, int) {
+        browse_->setEnabled(row >= 0 && (column == colApplication || column == colStart));
+        CurrentCellChanged(row);
+    });
     connect(grid_, &QTableWidget::cellChanged, this, [this](int row, int column) {
         if (filling_) return;
         filling_ = true;
@@ -188,7 +205,43 @@ void TExecutionOptionsForm::InsertToken(const std::string& token) {
                : column == colParameters  ? "[DestShortFilePath]"
                                           : "[AppLongDir]";
     }
+    // An open editor gets the text at its caret, as if typed.
+    for (QLineEdit* editor : grid_->viewport()->findChildren<QLineEdit*>())
+        if (editor->isVisible()) {
+            editor->insert(Text(text));
+            return;
+        }
     grid_->item(row, column)->setText(Text(text));
+}
+
+void TExecutionOptionsForm::ShowPlaceholderMenu() {
+    const int row = grid_->currentRow(), column = grid_->currentColumn();
+    if (row < 0 || column < colApplication) return;
+    const QRect cell = grid_->visualRect(grid_->model()->index(row, column));
+    menu_->popup(grid_->viewport()->mapToGlobal(cell.center()));
+}
+
+void TExecutionOptionsForm::Browse() {
+    const int row = grid_->currentRow(), column = grid_->currentColumn();
+    if (row < 0 || (column != colApplication && column != colStart)) return;
+    const bool folder = column == colStart;
+    std::string chosen;
+    if (BrowseHook) {
+        chosen = BrowseHook(folder);
+    } else if (folder) {
+        chosen = Std(QFileDialog::getExistingDirectory(this, QStringLiteral("Select directory"),
+                                                       grid_->item(row, column)->text()));
+    } else {
+        QString selected = QStringLiteral("Executable files (*.exe)");
+        QFileDialog dialog(this);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(QStringLiteral("exe"));
+        dialog.setNameFilters({selected, QStringLiteral("Command files (*.com)"), QStringLiteral("All files (*)")});
+        dialog.selectNameFilter(selected);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = Std(dialog.selectedFiles().first());
+    }
+    if (!chosen.empty()) grid_->item(row, column)->setText(Text(chosen));
 }
 
 }  // namespace vc

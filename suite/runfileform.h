@@ -2,6 +2,9 @@
 // the placeholder menu, and the preview line.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include <QWidget>
 
 #include "suite/runfile.h"
@@ -25,13 +28,22 @@ public:
     QAction* AddAction() const { return add_; }
     QAction* CopyAction() const { return copy_; }
     QAction* DeleteAction() const { return delete_; }
+    // F4: the placeholder menu over the current cell; "...": a program or folder for the cell.
+    QAction* PlaceholderAction() const { return placeholder_; }
+    QAction* BrowseAction() const { return browse_; }
+    // Stands in for the file and folder choosers (tests): returns the chosen name or "".
+    using TBrowseHook = std::function<std::string(bool folder)>;
+    static TBrowseHook BrowseHook;
 
     // The grid from the table and back.
     void Fill();
     void Take();
     void UpdatePreview(int row);
-    // Inserts a token (or the standard value) into the current cell.
+    // Inserts a token (or the standard value) into the current cell, or at the caret of its open
+    // editor.
     void InsertToken(const std::string& token);
+    void ShowPlaceholderMenu();
+    void Browse();
 
 private:
     void AppendRow(const TApplicationRow& row);
@@ -44,6 +56,8 @@ private:
     QAction* add_;
     QAction* copy_;
     QAction* delete_;
+    QAction* placeholder_;
+    QAction* browse_;
     bool filling_ = false;
 };
 

@@ -138,6 +138,8 @@ TEST_F(RunFile, StartsTheProgramWithItsArgumentsWithoutShell) {
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTableWidget>
 
 #include "suite/runfileform.h"
@@ -178,6 +180,54 @@ TEST_F(RunFile, SettingsPageRowsAndTokens) {
     ASSERT_EQ(table.Rows.size(), 2u);
     EXPECT_EQ(table.Rows[1].Extension, "TAP");
     EXPECT_EQ(table.Rows[1].Parameters, "[DestLongFile]");
+}
+
+// F4 opens the placeholder menu; a token chosen while a cell is edited goes in at the caret; "..."
+// sets the program or the start folder of the current cell.
+TEST_F(RunFile, SettingsPageMenuEditorAndChoosers) {
+    SetAssociationLookup([](const std::string&) { return std::string(); });
+    TExecutionOptionsForm page;
+    page.show();
+    QTableWidget* grid = page.Grid();
+    EXPECT_EQ(page.PlaceholderAction()->shortcut(), QKeySequence(Qt::Key_F4));
+    grid->setCurrentCell(0, 1);
+    page.PlaceholderAction()->trigger();
+    EXPECT_FALSE(page.PlaceholderMenu()->isVisible());
+    EXPECT_FALSE(page.BrowseAction()->isEnabled());
+    grid->setCurrentCell(0, 3);
+    page.PlaceholderAction()->trigger();
+    EXPECT_TRUE(page.PlaceholderMenu()->isVisible());
+    page.PlaceholderMenu()->hide();
+
+    grid->item(0, 3)->setText(QStringLiteral("-a -b"));
+    grid->editItem(grid->item(0, 3));
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) editor = e;
+    ASSERT_NE(editor, nullptr);
+    editor->deselect();
+    editor->setCursorPosition(3);
+    page.InsertToken("[DestLongFile]");
+    EXPECT_EQ(editor->text(), QStringLiteral("-a [DestLongFile]-b"));
+    EXPECT_EQ(grid->item(0, 3)->text(), QStringLiteral("-a -b"));
+
+    std::vector<bool> asked;
+    TExecutionOptionsForm::BrowseHook = [&](bool folder) {
+        asked.push_back(folder);
+        return std::string(folder ? "/opt/emu" : "/opt/emu/emu.exe");
+    };
+    grid->setCurrentCell(0, 2);
+    EXPECT_TRUE(page.BrowseAction()->isEnabled());
+    page.BrowseAction()->trigger();
+    grid->setCurrentCell(0, 4);
+    page.BrowseAction()->trigger();
+    grid->setCurrentCell(0, 3);
+    EXPECT_FALSE(page.BrowseAction()->isEnabled());
+    page.Browse();
+    TExecutionOptionsForm::BrowseHook = nullptr;
+    EXPECT_EQ(asked, (std::vector<bool>{false, true}));
+    EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("/opt/emu/emu.exe"));
+    EXPECT_EQ(grid->item(0, 4)->text(), QStringLiteral("/opt/emu"));
 }
 
 }  // namespace
