@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "controls/blocklistview.h"
 #include "dialogs/composerform.h"
 #include "dialogs/composersubforms.h"
 #include "model/selection.h"
@@ -19,6 +20,13 @@ THeaderChangerForm* HeaderChanger(Tmainform& form) {
     static QPointer<THeaderChangerForm> changer;
     if (!changer) changer = new THeaderChangerForm(&form);
     return changer;
+}
+
+// One address settings form for the window's life, like its other dialogs.
+Tskipexpandform* SkipExpand(Tmainform& form) {
+    static QPointer<Tskipexpandform> skipExpand;
+    if (!skipExpand) skipExpand = new Tskipexpandform(&form);
+    return skipExpand;
 }
 
 TProgressbarForm* Progress(Tmainform& form) {
@@ -80,6 +88,27 @@ bool HeaderChangerCommand(Tmainform& form) {
     });
 }
 
+bool SkipExpandCommand(Tmainform& form) {
+    const int row = form.BlocksListView()->FirstSelectedRow();
+    TSpectrumFile& doc = form.SpectrumFile();
+    if (row < 0 || row >= doc.BlockCount()) return false;
+    // The step is taken before the dialog opens; the edit itself then joins it.
+    form.RecordUndo(urSkipExpand);
+    int address = doc.GetAddress(row, false);
+    int skip = doc.GetSkip(row);
+    int expand = doc.GetTargetLength(row);
+    if (!SkipExpand(form)->Execute(doc.GetLength(row), address, skip, expand)) {
+        form.setbuttonstates();
+        return false;
+    }
+    form.EditDocument(urSkipExpand, [&] {
+        doc.SetAddress(row, address);
+        doc.SetSkip(row, skip);
+        doc.SetTargetLength(row, expand);
+    });
+    return true;
+}
+
 void UpdateComposerActions(Tmainform& form) {
     const TActionStates& st = form.ActionStates();
     auto set = [&](const char* name, bool on) {
@@ -89,6 +118,7 @@ void UpdateComposerActions(Tmainform& form) {
     set("EditModifyAction", st.modifiable);
     set("EditAddTurboAction", st.canAddAddition);
     set("HeaderChangerAction", st.canChangeHeader);
+    set("EditSkipExpandAction", st.hasData);
 }
 
 void InstallComposerActions(Tmainform& form) {
@@ -99,7 +129,8 @@ void InstallComposerActions(Tmainform& form) {
     };
     for (Entry e : {Entry{"EditComposeAction", ComposeCommand}, Entry{"EditModifyAction", ModifyCommand},
                     Entry{"EditAddTurboAction", AddTurboCommand},
-                    Entry{"HeaderChangerAction", HeaderChangerCommand}}) {
+                    Entry{"HeaderChangerAction", HeaderChangerCommand},
+                    Entry{"EditSkipExpandAction", SkipExpandCommand}}) {
         QAction* a = form.Action(QString::fromLatin1(e.name));
         if (!a) continue;
         // Not "live": the main window's own rules leave it to UpdateComposerActions.

@@ -6,9 +6,9 @@ namespace vc {
 
 class Tmainform;
 
-// Connects the four actions of the main window and makes them follow the selection.
+// Connects the composer's actions (and the address settings one) of the main window and makes them follow the selection.
 void InstallComposerActions(Tmainform& form);
-// The states of the four actions for the document's present selection.
+// The states of those actions for the document's present selection.
 void UpdateComposerActions(Tmainform& form);
 
 // The commands themselves (the actions call these).
@@ -16,5 +16,7 @@ bool ComposeCommand(Tmainform& form);
 bool ModifyCommand(Tmainform& form);
 bool AddTurboCommand(Tmainform& form);
 bool HeaderChangerCommand(Tmainform& form);
+// Address, skip and expand of the selected block through the address settings form.
+bool SkipExpandCommand(Tmainform& form);
 
 }  // namespace vc

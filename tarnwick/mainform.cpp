@@ -794,9 +794,9 @@ void Tmainform::setbuttonstates() {
         if (QAction* a = Action(QString::fromLatin1(name)); a && a->property("live").toBool())
             a->setEnabled(enabled);
     };
-    // Only the actions whose commands exist follow their rules (the composer's follow
-    // UpdateComposerActions); the others (skip and expand, the module exchange) stay disabled
-    // until their dialogs are built.
+    // Only the actions whose commands exist follow their rules (the composer's and the skip and
+    // expand one follow UpdateComposerActions); the module exchange stays disabled until its
+    // dialogs are built.
     set("EditCopyAction", st.canCopy);
     set("EditCutAction", st.canCut);
     set("EditDeleteAction", st.canDelete);
