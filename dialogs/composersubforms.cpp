@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -564,7 +565,17 @@ TPaletteEditorForm::TPaletteEditorForm(QWidget* owner) : QDialog(owner) {
         spins_[i]->setAlignment(Qt::AlignCenter);
         spins_[i]->setRange(0, 255);
         grid->addWidget(spins_[i], i, 1);
-        connect(spins_[i], &QSpinBox::valueChanged, this, [this] { SliderChanged(); });
+        bars_[i] = new QScrollBar(Qt::Horizontal, this);
+        bars_[i]->setRange(0, 255);
+        grid->addWidget(bars_[i], i, 2);
+        // The spin edit and its scroll bar follow each other; the spin edit's change sets the colour.
+        connect(spins_[i], &QSpinBox::valueChanged, this, [this, i](int value) {
+            if (bars_[i]->value() != value) bars_[i]->setValue(value);
+            SliderChanged();
+        });
+        connect(bars_[i], &QScrollBar::valueChanged, this, [this, i](int value) {
+            if (spins_[i]->value() != value) spins_[i]->setValue(value);
+        });
     }
     v->addLayout(grid);
     v->addWidget(OkCancel(this, QStringLiteral("&OK"), QStringLiteral("&Cancel")));
@@ -587,7 +598,10 @@ void TPaletteEditorForm::SelectColour(int index) {
     TULAColorPalette& p = SpectrumPalette();
     settingSliders_ = true;
     const bool plus = p.ULAplusMode;
-    for (int i = 0; i < 3; ++i) spins_[i]->setRange(0, plus ? (i == 2 ? 3 : 7) : 255);
+    for (int i = 0; i < 3; ++i) {
+        spins_[i]->setRange(0, plus ? (i == 2 ? 3 : 7) : 255);
+        bars_[i]->setRange(0, spins_[i]->maximum());
+    }
     for (QSpinBox* spin : spins_) spin->setSingleStep(plus ? 1 : 8);
     if (plus) {
         uint8_t bytes[64];

@@ -13,6 +13,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QScrollBar;
 class QSpinBox;
 class QListWidget;
 class QProgressBar;
@@ -153,11 +154,13 @@ public:
     int Selected() const { return selected_; }
     QLabel* NameLabel() const { return name_; }
     QSpinBox* Slider(int i) const { return spins_[i]; }
+    QScrollBar* ScrollBar(int i) const { return bars_[i]; }
 
 private:
     void SliderChanged();
     TSpectrumColourGrid* grids_[4];
     QSpinBox* spins_[3];
+    QScrollBar* bars_[3];
     QLabel* name_;
     int selected_ = -1;
     bool modified_ = false;

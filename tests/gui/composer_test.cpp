@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -229,6 +230,28 @@ TEST(ComposerDialogs, PaletteEditorWorksOnThePaletteAndPutsItBack) {
     std::fill(std::begin(untouched), std::end(untouched), 0x11);
     EXPECT_TRUE(form.End(true, untouched));
     EXPECT_EQ(untouched[0], 0x11) << "OK without a change leaves the buffer";
+}
+
+TEST(ComposerDialogs, PaletteEditorScrollBarsFollowTheSpinEdits) {
+    TULAColorPalette& p = SpectrumPalette();
+    const TULAColors before = p.Colors;
+    uint8_t palette[64] = {};
+    TPaletteEditorForm form(nullptr);
+    form.Begin(palette);
+    form.SelectColour(9);
+    EXPECT_EQ(form.ScrollBar(0)->maximum(), 7);
+    EXPECT_EQ(form.ScrollBar(2)->maximum(), 3);
+    form.ScrollBar(1)->setValue(7);
+    form.ScrollBar(0)->setValue(9);
+    form.ScrollBar(2)->setValue(3);
+    EXPECT_EQ(form.Slider(0)->value(), 7) << "red stops at 7";
+    EXPECT_EQ(form.Slider(1)->value(), 7);
+    form.Slider(2)->setValue(2);
+    EXPECT_EQ(form.ScrollBar(2)->value(), 2);
+    form.ScrollBar(2)->setValue(3);
+    EXPECT_TRUE(form.End(true, palette));
+    EXPECT_EQ(palette[9], 255);
+    EXPECT_EQ(p.Colors, before);
 }
 
 TEST(ComposerDialogs, StoppedHeaderChangeEndsAfterTheCurrentBlock) {
