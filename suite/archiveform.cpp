@@ -3,6 +3,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QFileIconProvider>
+#include <QMimeDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QListView>
@@ -80,6 +81,8 @@ TOpenZipFileForm::TOpenZipFileForm(QWidget* parent) : QDialog(parent) {
 void TOpenZipFileForm::SetMembers(const std::vector<std::string>& lines) {
     model_->removeRows(0, model_->rowCount());
     QFileIconProvider icons;
+    QMimeDatabase types;
+    const QIcon file = icons.icon(QFileIconProvider::File), folderIcon = icons.icon(QFileIconProvider::Folder);
     for (const std::string& line : lines) {
         QList<QStandardItem*> row;
         for (int f = 1; f <= 6; ++f) {
@@ -90,7 +93,13 @@ void TOpenZipFileForm::SetMembers(const std::vector<std::string>& lines) {
         }
         const std::string name = GetField(line, 1, '\t');
         const bool folder = !name.empty() && (name.back() == '\\' || name.back() == '/');
-        row[0]->setIcon(icons.icon(folder ? QFileIconProvider::Folder : QFileIconProvider::File));
+        // The desktop's icon for the member's type, by its extension alone (the member is not on disk).
+        QIcon icon = folderIcon;
+        if (!folder) {
+            const QMimeType type = types.mimeTypeForFile(QString::fromLatin1(name), QMimeDatabase::MatchExtension);
+            icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), file));
+        }
+        row[0]->setIcon(icon);
         row[0]->setData(QByteArray::fromStdString(name), Qt::UserRole);
         model_->appendRow(row);
     }
@@ -145,6 +154,15 @@ std::string TOpenZipFileForm::Execute(const std::string& archiveName, const std:
     const int code = ExecHook ? ExecHook(form) : form.exec();
     if (code != QDialog::Accepted) return std::string();
     return form.SelectedMember();
+}
+
+void ClearUnzipFolderShowing(QWidget* window) {
+    if (!HasUnzipFolder()) return;
+    if (window) {
+        window->setWindowTitle(window->windowTitle() + QStringLiteral(" (deleting temporary files...)"));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ClearUnzipFolder();
 }
 
 }  // namespace vc

@@ -49,4 +49,7 @@ private:
     QAction* styleActions_[4] = {};
 };
 
+// Removes the unzip folder at the end of the program, the window's caption telling of it meanwhile.
+void ClearUnzipFolderShowing(QWidget* window);
+
 }  // namespace vc

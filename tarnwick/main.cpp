@@ -2,6 +2,7 @@
 
 #include "controls/apphelpers.h"
 #include "platform/commandline.h"
+#include "suite/archiveform.h"
 #include "tarnwick/mainform.h"
 #include "tarnwick/tarnwickapp.h"
 
@@ -13,5 +14,7 @@ int main(int argc, char** argv) {
     vc::RegisterProgramFileVersion(QCoreApplication::applicationFilePath(), VC_VERSION);
     vc::TTarnwickForms forms;
     forms.Mainform()->show();
-    return app.exec();
+    const int result = app.exec();
+    vc::ClearUnzipFolderShowing(forms.Mainform());
+    return result;
 }

@@ -327,6 +327,11 @@ const std::string& UnzipFolder() {
     return unzipFolder;
 }
 
+bool HasUnzipFolder() {
+    std::lock_guard<std::mutex> lock(unzipMutex);
+    return !unzipFolder.empty();
+}
+
 void ClearUnzipFolder() {
     std::lock_guard<std::mutex> lock(unzipMutex);
     if (unzipFolder.empty()) return;

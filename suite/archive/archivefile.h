@@ -74,6 +74,8 @@ std::string MemberTypeName(std::string_view memberName);
 // Nothing in it is reached through a link.
 const std::string& UnzipFolder();
 void ClearUnzipFolder();
+// True once the unzip folder has been made (and not yet removed).
+bool HasUnzipFolder();
 // True when a member name may become a file below the unzip folder: relative, no "..".
 bool IsSafeMemberPath(std::string_view memberName);
 // Extracts a member to a file below the unzip folder; the file's path, or empty with result

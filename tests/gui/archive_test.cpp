@@ -1,6 +1,9 @@
 // Tarnwick opens a member of a compressed archive in place through the member dialog.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <QIcon>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -44,10 +47,13 @@ TEST_F(ArchiveOpen, ZipListsMembersSortedAndOpensOneInPlace) {
     ASSERT_TRUE(test::WriteTestArchive(zip, test::ArchiveKind::zip,
                                        {{"B.TAP", Tap("bee")}, {"notes.xyz", "x"}, {"a.tzx", Tzx(Tap("ay"))}}));
     std::vector<std::string> shown;
-    bool okBeforeClick = true, okAfterClick = false;
+    bool okBeforeClick = true, okAfterClick = false, iconsShown = true;
     TOpenZipFileForm::ExecHook = [&](TOpenZipFileForm& form) {
-        for (int r = 0; r < form.RowCount(); ++r)
-            shown.push_back(form.DetailsView()->model()->index(r, 0).data().toString().toStdString());
+        for (int r = 0; r < form.RowCount(); ++r) {
+            const QModelIndex index = form.DetailsView()->model()->index(r, 0);
+            shown.push_back(index.data().toString().toStdString());
+            iconsShown = iconsShown && !index.data(Qt::DecorationRole).value<QIcon>().isNull();
+        }
         okBeforeClick = form.OkButton()->isEnabled();
         form.SelectRow(0);
         okAfterClick = form.OkButton()->isEnabled();
@@ -57,6 +63,7 @@ TEST_F(ArchiveOpen, ZipListsMembersSortedAndOpensOneInPlace) {
     EXPECT_EQ(shown, (std::vector<std::string>{"a.tzx", "B.TAP"}));
     EXPECT_FALSE(okBeforeClick);
     EXPECT_TRUE(okAfterClick);
+    EXPECT_TRUE(iconsShown);
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(W().DocumentName().GetDisplayName(), "[{ZIP}a.tzx]");
     EXPECT_TRUE(W().DocumentName().InArchive());
@@ -103,6 +110,23 @@ TEST_F(ArchiveOpen, RefusalsGiveTheirMessages) {
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(W().SpectrumFile().BlockCount(), 0);
     EXPECT_TRUE(ui.questions.empty());
+}
+
+// At the end the unzip folder goes, the caption telling of it; with no folder made the caption stays.
+TEST(UnzipFolderAtEnd, CaptionTellsOfTheDeletion) {
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Tarnwick"));
+    ClearUnzipFolder();
+    ClearUnzipFolderShowing(&window);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Tarnwick"));
+    const std::string folder = UnzipFolder();
+    ASSERT_FALSE(folder.empty());
+    test::WriteFile(folder + "/member.tap", "x");
+    EXPECT_TRUE(HasUnzipFolder());
+    ClearUnzipFolderShowing(&window);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Tarnwick (deleting temporary files...)"));
+    EXPECT_FALSE(HasUnzipFolder());
+    EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 }  // namespace
