@@ -98,6 +98,18 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }  // namespace
 
 // The value column's editors: pick lists, masked text, and text or a read-only cell with "...".
+// The block type list's rows are as high as its icons, whatever the text would need.
+class TTypeItemDelegate : public QStyledItemDelegate {
+public:
+    explicit TTypeItemDelegate(QComboBox* combo) : QStyledItemDelegate(combo), combo_(combo) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), combo_->iconSize().height());
+    }
+
+private:
+    QComboBox* combo_;
+};
+
 class TValueDelegate : public QStyledItemDelegate {
 public:
     explicit TValueDelegate(Tdatablockcomposerform* form) : QStyledItemDelegate(form), form_(form) {}
@@ -214,6 +226,7 @@ Tdatablockcomposerform::Tdatablockcomposerform(QWidget* owner, TComposerCore& co
     typeRow->addWidget(new QLabel(QStringLiteral("select block:"), this));
     typeCombo_ = new QComboBox(this);
     typeCombo_->setIconSize(QSize(16, 16));
+    typeCombo_->setItemDelegate(new TTypeItemDelegate(typeCombo_));
     typeCombo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     typeRow->addWidget(typeCombo_, 1);
     outer->addLayout(typeRow);
@@ -399,6 +412,13 @@ Tdatablockcomposerform::Tdatablockcomposerform(QWidget* owner, TComposerCore& co
     });
 
     resizer_ = new TDialogResizing(this);
+    // The block type list is left out of the automatic scaling: its item height follows the icons.
+    resizer_->OnCanScale = [this](QObject* component, Ticonscaling scaling, bool& allow) {
+        if (component != typeCombo_) return;
+        allow = false;
+        const int icon = IconSizeOf(scaling);
+        typeCombo_->setIconSize(QSize(icon, icon));
+    };
     resize(760, 480);
     for (QAction* a : {openFile_, insertFile_, insertBuffer_, addFile_, addBuffer_, deleteSelection_, saveSelection_})
         a->setEnabled(false);

@@ -2,6 +2,7 @@
 // flow of the value list, the small dialogs, and a header change stopped from the progress form.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -63,6 +65,21 @@ TEST_F(ComposerWindow, HardwareInfoShowsAddAndInsertNotOk) {
     EXPECT_TRUE(form->ClosingAction(ca_cancel)->isVisible());
     EXPECT_EQ(form->ValueList()->rowCount(), core.RowCount());
     EXPECT_EQ(form->ValueList()->item(0, 0)->text(), QStringLiteral("count:"));
+}
+
+TEST_F(ComposerWindow, BlockTypeRowsAreAsHighAsTheIconsOfTheScaling) {
+    GetComposableBlockTypes(request.ComposableTypes);
+    request.IconScaling = ics_large;
+    auto form = Open();
+    form->show();
+    QApplication::processEvents();
+    QComboBox* combo = form->TypeCombo();
+    ASSERT_GT(combo->count(), 0);
+    EXPECT_EQ(combo->iconSize().height(), 32);
+    QStyleOptionViewItem option;
+    option.initFrom(combo->view());
+    EXPECT_EQ(combo->itemDelegate()->sizeHint(option, combo->model()->index(0, 0)).height(), 32);
+    form->hide();
 }
 
 TEST_F(ComposerWindow, EditedCustomHeaderShowsEveryFieldAndItsPause) {
