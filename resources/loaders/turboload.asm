@@ -1,10 +1,10 @@
 ; Turbo loading and saving for the generated BASIC loaders, loaded at 64036.
 ;
 ; 64036  USR entry: takes over the statement that follows "LET l=USR 64036" in the same line -
-;        LOAD, VERIFY or SAVE with a name and CODE [start[,length]], SCREEN$ or nothing (the
+;        LOAD, VERIFY or SAVE with a name (MERGE with a name only) and CODE [start[,length]], SCREEN$ or nothing (the
 ;        program; SAVE also with LINE n; DATA a() or a$() for an array) - and performs it in the
 ;        turbo timing below; BASIC goes on after that statement (a loaded program at its autostart
-;        line). Any other statement there (MERGE) gives report C.
+;        line). Any other statement there gives report C.
 ; 64039  load or verify a block: IX address, DE length, A flag, carry set to load, reset to verify;
 ;        returns carry set when the block came in whole with the right flag and parity
 ; 64042  save a block: IX address, DE length, A flag
@@ -25,6 +25,11 @@ SCANNING equ 24FBh          ; expression at CH_ADD to the calculator stack
 STK_FETCH equ 2BF1h         ; string of the calculator stack: DE start, BC length
 EXPT_1NUM equ 1C82h         ; numeric expression to the calculator stack
 FIND_INT2 equ 1E99h         ; calculator stack to BC (0..65535)
+LINE_ADDR equ 196Eh         ; line HL: HL it or the next one, Z when it is there
+NEXT_ONE equ 19B8h          ; line or variable at HL: BC its length
+RECLAIM_2 equ 19E8h         ; removes BC bytes at HL
+SET_WORK equ 16BFh          ; clears the workspace
+WORKSP  equ 5C61h
 LOOK_VARS equ 28B2h         ; variable at CH_ADD: C its letter and kind, HL it (no carry) when found
 
 TK_SCREEN equ 0AAh
@@ -32,6 +37,7 @@ TK_CODE equ 0AFh
 TK_DATA equ 0E4h
 TK_LINE equ 0CAh
 TK_VERIFY equ 0D6h
+TK_MERGE equ 0D5h
 TK_LOAD equ 0EFh
 TK_SAVE equ 0F8h
 
@@ -57,7 +63,7 @@ LAST_CUT equ 11
 
 flagb:  db 0
 mode:   db 0                ; 1 load, 0 verify
-kind:   db 0                ; 0 LOAD, 1 VERIFY, 2 SAVE
+kind:   db 0                ; 0 LOAD, 1 VERIFY, 2 SAVE, 3 MERGE
 anyname: db 0               ; 1 when the name was empty
 hasstart: db 0
 haslength: db 0
@@ -82,6 +88,9 @@ takeover:
         jr z,keyword
         inc b
         cp TK_SAVE
+        jr z,keyword
+        inc b
+        cp TK_MERGE
         jr z,keyword
 nonsense:
         rst 08h
@@ -136,6 +145,11 @@ named:
 
         call endcheck
         jp z,program_stmt
+        ld b,a
+        ld a,(kind)
+        cp 3
+        jp z,nonsense       ; MERGE takes a program only
+        ld a,b
         cp TK_LINE
         jp z,save_line
         cp TK_SCREEN
@@ -274,6 +288,8 @@ program_stmt:
         ld a,(kind)
         or a
         jr z,program_load
+        cp 3
+        jp z,merge
         ld ix,(PROG)
         ld de,(found+11)
         ld a,0FFh
@@ -348,6 +364,79 @@ unwind_next:
 prog_stop:
         rst 08h
         db 0FFh             ; 0 OK
+
+; MERGE "name": the program comes into the workspace; each of its lines replaces the line of that
+; number or goes in between. start is the offset of the next line in the workspace (which moves
+; as lines go in), length that line's length.
+merge:
+        ld bc,(found+11)
+        rst 30h             ; DE the room in the workspace
+        push de
+        pop ix
+        ld de,(found+11)
+        ld a,0FFh
+        scf
+        call ldbytes
+        jp nc,tape_error
+        ld hl,0
+        ld (start),hl
+mg_line:
+        ld hl,(start)
+        ld de,(found+15)
+        and a
+        sbc hl,de
+        jr nc,mg_done       ; the variables stay as they are
+        call mg_here
+        ld d,(hl)           ; the line number, high byte first
+        inc hl
+        ld e,(hl)
+        inc hl
+        ld c,(hl)
+        inc hl
+        ld b,(hl)
+        inc bc
+        inc bc
+        inc bc
+        inc bc
+        ld (length),bc
+        ex de,hl
+        call LINE_ADDR
+        jr nz,mg_insert
+        push hl
+        call NEXT_ONE
+        pop hl
+        call RECLAIM_2
+mg_insert:
+        ld de,(VARS)
+        push de
+        push hl
+        ld bc,(length)
+        call MAKE_ROOM
+        pop de              ; where the line goes
+        pop hl
+        and a
+        sbc hl,de
+        jr nz,mg_copy
+        ld hl,(length)      ; a line at the end: the variables move up too
+        add hl,de
+        ld (VARS),hl
+mg_copy:
+        call mg_here
+        ld bc,(length)
+        ldir
+        ld hl,(start)
+        ld bc,(length)
+        add hl,bc
+        ld (start),hl
+        jr mg_line
+mg_done:
+        call SET_WORK
+        jp finish
+mg_here:
+        ld hl,(WORKSP)
+        ld bc,(start)
+        add hl,bc
+        ret
 
 ; SAVE, LOAD or VERIFY "name" DATA a() or a$(): the array with an array header, its letter and
 ; kind in the header's byte 14. LOAD replaces the array of that letter or makes it.

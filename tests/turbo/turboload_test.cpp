@@ -320,7 +320,21 @@ void RunOnRom(TMachine& m, const RawBytes& rom, const RawBytes& program, const s
     m.LoadRom(rom);
     m.Boot();
     m.Run(3500000 * 3);
+    auto type = [&m](std::initializer_list<std::pair<uint8_t, uint8_t>> typed) {
+        uint64_t at = m.Clock();
+        for (const auto& key : typed) {
+            m.keys = {key};
+            m.Run(at += 69888 * 6);
+            m.keys.clear();
+            m.Run(at += 69888 * 6);
+        }
+    };
     if (withRoutine) {
+        // As the loaders do, CLEAR 64035 first: the machine stack moves below the routine.
+        m.memory_[0x5CB2] = 64035 & 0xFF;
+        m.memory_[0x5CB3] = 64035 >> 8;
+        type({{0xFE, 0x08}, {0xBF, 0x02}, {0xFB, 0x04}, {0xFD, 0x01}, {0xFB, 0x08}, {0xBF, 0x01}});
+        m.Run(m.Clock() + 3500000);
         const std::string_view code = TurboLoaderCode();
         std::copy(code.begin(), code.end(), m.memory_.begin() + kTurboRoutineStart);
     }
@@ -341,14 +355,7 @@ void RunOnRom(TMachine& m, const RawBytes& rom, const RawBytes& program, const s
     m.SetTape(tape, m.Clock() + 3500000);
     const uint64_t t = m.Clock();
     // Each key held and released for six frames.
-    const std::pair<uint8_t, uint8_t> typed[] = {{0xFB, 0x08}, {0xDF, 0x08}, {0x7F, 0x08}, {0xBF, 0x01}};
-    uint64_t at = t;
-    for (const auto& key : typed) {
-        m.keys = {key};
-        m.Run(at += 69888 * 6);
-        m.keys.clear();
-        m.Run(at += 69888 * 6);
-    }
+    type({{0xFB, 0x08}, {0xDF, 0x08}, {0x7F, 0x08}, {0xBF, 0x01}});
     m.Run(t + 3500000ull * static_cast<uint64_t>(seconds));
 }
 
@@ -388,8 +395,9 @@ TEST_F(TurboRoutine, TurboLoadersRunOnTheOpenRom) {
     }
 }
 
-// Any statement but LOAD, VERIFY, SAVE or MERGE after the call is refused with report C; a SAVE
-// without a name gets report F and a VERIFY of a missing array report 2, as from the ROM.
+// Any statement but LOAD, VERIFY, SAVE or MERGE after the call is refused with report C, and so is
+// MERGE of anything but a program; a SAVE without a name gets report F and a VERIFY of a missing
+// array report 2, as from the ROM.
 TEST_F(TurboRoutine, StatementsTheRoutineRefuses) {
     const RawBytes rom = OpenRom();
     if (rom.size() != 16384) GTEST_SKIP() << "opense-basic not installed";
@@ -398,7 +406,7 @@ TEST_F(TurboRoutine, StatementsTheRoutineRefuses) {
         int report;
     } cases[] = {{"10 LET l=USR 64036: PRINT 1", 0x0B},   {"10 LET l=USR 64036: SAVE \"\" CODE 0,1", 0x0E},
                  {"10 LET l=USR 64036: SAVE \"\"", 0x0E}, {"10 LET l=USR 64036: VERIFY \"a\" DATA q()", 0x01},
-                 {"10 LET l=USR 64036: SAVE \"a\" DATA q", 0x0B}};
+                 {"10 LET l=USR 64036: SAVE \"a\" DATA q", 0x0B},   {"10 LET l=USR 64036: MERGE \"a\" CODE", 0x0B}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         RawBytes program;
@@ -556,6 +564,37 @@ TEST_F(TurboRoutine, ArraysRoundTripByData) {
     EXPECT_EQ(m.memory_[0x5C3A] & 0x7F, 8);
     EXPECT_EQ(m.Word(0x5C45), 20);
     EXPECT_EQ(m.Word(0x5C76), 7 * 256 + 'z' + 3);
+}
+
+// MERGE of a program saved in turbo timing: its lines go in between the lines in memory, and a
+// line of the same number replaces the one there; the program goes on after the statement.
+TEST_F(TurboRoutine, MergeOfATurboSavedProgram) {
+    const RawBytes rom = OpenRom();
+    if (rom.size() != 16384) GTEST_SKIP() << "opense-basic not installed";
+    RawBytes saved;
+    ASSERT_TRUE(BasicTextToProgram({"5 REM first", "20 REM new", "30 LET l=USR 64036: SAVE \"m\": STOP", "90 REM end"},
+                                   saved, kDialect48K));
+    TMachine saver;
+    RunOnRom(saver, rom, saved, {}, 25, true);
+    std::vector<int> pulses;
+    for (size_t i = 1; i < saver.micEdges.size(); ++i)
+        pulses.push_back(static_cast<int>(saver.micEdges[i] - saver.micEdges[i - 1]));
+    ASSERT_EQ(DecodePulses(pulses).size(), 2u);
+
+    RawBytes merger;
+    ASSERT_TRUE(BasicTextToProgram({"10 LET l=USR 64036: MERGE \"m\": STOP", "20 REM old", "50 REM mid"}, merger,
+                                   kDialect48K));
+    TMachine m;
+    RunOnRom(m, rom, merger, pulses, 30, true);
+    RawBytes merged;
+    ASSERT_TRUE(BasicTextToProgram({"5 REM first", "10 LET l=USR 64036: MERGE \"m\": STOP", "20 REM new",
+                                    "30 LET l=USR 64036: SAVE \"m\": STOP", "50 REM mid", "90 REM end"},
+                                   merged, kDialect48K));
+    const uint16_t prog = m.Word(0x5C53), vars = m.Word(0x5C4B);
+    EXPECT_EQ(RawBytes(m.memory_.begin() + prog, m.memory_.begin() + vars), merged);
+    EXPECT_EQ(m.memory_[0x5C3A] & 0x7F, 8);
+    EXPECT_EQ(m.Word(0x5C45), 10);
+    EXPECT_EQ(m.memory_[0x5C47], 4);
 }
 
 }  // namespace
