@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/registry.h"
 #include "suite/runfile.h"
@@ -228,6 +233,52 @@ TEST_F(RunFile, SettingsPageMenuEditorAndChoosers) {
     EXPECT_EQ(asked, (std::vector<bool>{false, true}));
     EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("/opt/emu/emu.exe"));
     EXPECT_EQ(grid->item(0, 4)->text(), QStringLiteral("/opt/emu"));
+}
+
+// The desktop's own lookup: the file's type, its default application, that entry's program. Runs
+// only where xdg-mime is installed; the environment points it at a private data and config folder.
+TEST_F(RunFile, DesktopLookupThroughXdgMime) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty()) GTEST_SKIP() << "xdg-mime not installed";
+    struct TEnvironment {
+        std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+        void Set(const char* name, const char* value) {
+            const char* old = std::getenv(name);
+            saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            if (value) setenv(name, value, 1);
+            else unsetenv(name);
+        }
+        ~TEnvironment() {
+            for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+                if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
+                else unsetenv(it->first.c_str());
+        }
+    } environment;
+    const fs::path data = files.path() / "data", config = files.path() / "config";
+    fs::create_directories(data / "applications");
+    fs::create_directories(config);
+    environment.Set("XDG_DATA_HOME", data.c_str());
+    environment.Set("XDG_CONFIG_HOME", config.c_str());
+    environment.Set("XDG_CURRENT_DESKTOP", nullptr);
+    environment.Set("DE", nullptr);
+
+    EXPECT_EQ(DesktopAssociatedProgram((files.path() / "missing.tzx").string()), "");
+
+    const std::string game = (files.path() / "game.txt").string();
+    test::WriteFile(game, "10 PRINT\n");
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("filetype"), QString::fromStdString(game)});
+    if (!query.waitForFinished(5000) || query.exitCode() != 0) GTEST_SKIP() << "xdg-mime gives no file type here";
+    const std::string mime = query.readAllStandardOutput().trimmed().toStdString();
+    if (mime.empty()) GTEST_SKIP() << "xdg-mime gives no file type here";
+
+    const std::string emulator = (files.path() / "bin" / "vc-test-emulator").string();
+    test::WriteFile((data / "applications" / "vc-test-emulator.desktop").string(),
+                    "[Desktop Entry]\nType=Application\nName=Test emulator\nExec=" + emulator + " --fast %f\n");
+    // Newer desktops read mimeapps.list, the generic lookup defaults.list.
+    const std::string defaults = "[Default Applications]\n" + mime + "=vc-test-emulator.desktop\n";
+    test::WriteFile((config / "mimeapps.list").string(), defaults);
+    test::WriteFile((data / "applications" / "defaults.list").string(), defaults);
+    EXPECT_EQ(DesktopAssociatedProgram(game), emulator);
 }
 
 }  // namespace
