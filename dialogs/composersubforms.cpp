@@ -18,6 +18,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QMouseEvent>
+#include <QImage>
+#include <QPolygonF>
+#include <cmath>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -536,6 +540,57 @@ bool Tskipexpandform::Execute(int length, int& address, int& skip, int& expand) 
 
 // ---- palette editor
 
+namespace {
+
+QPolygonF Hexagon(const QRectF& r) {
+    const double radius = std::min(r.width(), r.height()) / 2 - 1;
+    QPolygonF h;
+    for (int i = 0; i < 6; ++i) {
+        const double a = (60.0 * i - 90.0) * M_PI / 180.0;
+        h << r.center() + QPointF(radius * std::cos(a), radius * std::sin(a));
+    }
+    return h;
+}
+
+}  // namespace
+
+THexaColorPicker::THexaColorPicker(QWidget* parent) : QWidget(parent) { setMinimumSize(96, 96); }
+
+bool THexaColorPicker::ColourAt(QPoint at, unsigned& red, unsigned& green, unsigned& blue) const {
+    const QRectF r = QRectF(rect());
+    const QPolygonF h = Hexagon(r);
+    if (!h.containsPoint(QPointF(at), Qt::OddEvenFill)) return false;
+    const double radius = std::min(r.width(), r.height()) / 2 - 1;
+    const QPointF d = QPointF(at) - r.center();
+    const double saturation = std::min(1.0, std::hypot(d.x(), d.y()) / std::max(1.0, radius));
+    double hue = std::atan2(-d.y(), d.x()) * 180.0 / M_PI;
+    if (hue < 0) hue += 360.0;
+    const QColor c = QColor::fromHsvF(static_cast<float>(hue / 360.0), static_cast<float>(saturation), 1.0f);
+    red = static_cast<unsigned>(c.red());
+    green = static_cast<unsigned>(c.green());
+    blue = static_cast<unsigned>(c.blue());
+    return true;
+}
+
+void THexaColorPicker::paintEvent(QPaintEvent*) {
+    QImage image(size(), QImage::Format_RGB32);
+    image.fill(palette().color(QPalette::Window));
+    for (int y = 0; y < height(); ++y)
+        for (int x = 0; x < width(); ++x) {
+            unsigned r = 0, g = 0, b = 0;
+            if (ColourAt(QPoint(x, y), r, g, b)) image.setPixel(x, y, qRgb(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b)));
+        }
+    QPainter p(this);
+    p.drawImage(0, 0, image);
+    p.setPen(Qt::gray);
+    p.drawPolygon(Hexagon(QRectF(rect())));
+}
+
+void THexaColorPicker::mousePressEvent(QMouseEvent* event) {
+    unsigned r = 0, g = 0, b = 0;
+    if (ColourAt(event->position().toPoint(), r, g, b) && OnChange) OnChange(r, g, b);
+}
+
 TPaletteEditorForm::TPaletteEditorForm(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("Palette editor"));
     auto* v = new QVBoxLayout(this);
@@ -577,6 +632,17 @@ TPaletteEditorForm::TPaletteEditorForm(QWidget* owner) : QDialog(owner) {
             if (spins_[i]->value() != value) spins_[i]->setValue(value);
         });
     }
+    picker_ = new THexaColorPicker(this);
+    grid->addWidget(picker_, 0, 3, 3, 1);
+    picker_->OnChange = [this](unsigned red, unsigned green, unsigned blue) {
+        if (selected_ < 0) return;
+        if (SpectrumPalette().ULAplusMode) {
+            const int b = ColorToULAplus(static_cast<TColor>(red | (green << 8) | (blue << 16)));
+            SetSliders((b >> 2) & 7, (b >> 5) & 7, b & 3);
+        } else {
+            SetSliders(static_cast<int>(red), static_cast<int>(green), static_cast<int>(blue));
+        }
+    };
     v->addLayout(grid);
     v->addWidget(OkCancel(this, QStringLiteral("&OK"), QStringLiteral("&Cancel")));
 }

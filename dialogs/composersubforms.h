@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "dialogs/composer/composerdialogs.h"
@@ -141,6 +142,19 @@ private:
 
 // "Palette editor": the 64 colours of a ULAplus palette, edited on the program's palette while the
 // dialog is open; the palette is put back as it was when it closes.
+// A hexagon of colours: hues around the rim, white in the middle; a click picks the colour under it.
+class THexaColorPicker : public QWidget {
+public:
+    explicit THexaColorPicker(QWidget* parent);
+    std::function<void(unsigned red, unsigned green, unsigned blue)> OnChange;
+    // The colour at a point, false outside the hexagon.
+    bool ColourAt(QPoint at, unsigned& red, unsigned& green, unsigned& blue) const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
 class TPaletteEditorForm : public QDialog {
 public:
     explicit TPaletteEditorForm(QWidget* owner);
@@ -155,12 +169,14 @@ public:
     QLabel* NameLabel() const { return name_; }
     QSpinBox* Slider(int i) const { return spins_[i]; }
     QScrollBar* ScrollBar(int i) const { return bars_[i]; }
+    THexaColorPicker* Picker() const { return picker_; }
 
 private:
     void SliderChanged();
     TSpectrumColourGrid* grids_[4];
     QSpinBox* spins_[3];
     QScrollBar* bars_[3];
+    THexaColorPicker* picker_;
     QLabel* name_;
     int selected_ = -1;
     bool modified_ = false;

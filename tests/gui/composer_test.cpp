@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
@@ -247,6 +248,37 @@ TEST(ComposerDialogs, PaletteEditorWorksOnThePaletteAndPutsItBack) {
     std::fill(std::begin(untouched), std::end(untouched), 0x11);
     EXPECT_TRUE(form.End(true, untouched));
     EXPECT_EQ(untouched[0], 0x11) << "OK without a change leaves the buffer";
+}
+
+TEST(ComposerDialogs, PaletteEditorHexagonPickerSetsTheSelectedColour) {
+    TULAColorPalette& p = SpectrumPalette();
+    const TULAColors before = p.Colors;
+    uint8_t palette[64] = {};
+    TPaletteEditorForm form(nullptr);
+    form.resize(600, 700);
+    form.show();
+    form.Begin(palette);
+    form.SelectColour(3);
+    THexaColorPicker* picker = form.Picker();
+    unsigned r = 0, g = 0, b = 0;
+    EXPECT_FALSE(picker->ColourAt(QPoint(0, 0), r, g, b)) << "a corner lies outside the hexagon";
+    const QPoint centre = picker->rect().center();
+    ASSERT_TRUE(picker->ColourAt(centre, r, g, b));
+    EXPECT_GT(r, 240u);
+    EXPECT_GT(g, 240u);
+    EXPECT_GT(b, 240u);
+    // A click in the middle picks white: the ULAplus byte with every bit set.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(centre), picker->mapToGlobal(QPointF(centre)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(picker, &press);
+    EXPECT_EQ(form.Slider(0)->value(), 7);
+    EXPECT_EQ(form.Slider(1)->value(), 7);
+    EXPECT_EQ(form.Slider(2)->value(), 3);
+    picker->grab();
+    EXPECT_TRUE(form.End(true, palette));
+    EXPECT_EQ(palette[3], 255);
+    EXPECT_EQ(p.Colors, before);
+    form.hide();
 }
 
 TEST(ComposerDialogs, PaletteEditorScrollBarsFollowTheSpinEdits) {
