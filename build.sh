@@ -16,6 +16,7 @@ packages=(
   xvfb xauth
   fuse-emulator-utils libspectrum-dev zmakebas pasmo libdsk-utils cpmtools
   libz80ex-dev opense-basic
+  xdg-utils file
 )
 
 install_missing() {
