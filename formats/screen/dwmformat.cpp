@@ -191,32 +191,7 @@ int RenderMap(const TStringList& lines, TRgbaImage& image, TULAColors* colors, i
     const int code = ParseMap(lines, base, nullptr, true);
     attributeHeight = base.attributeHeight;
     if (code != dwmOk) return code;
-    TULAColors local{};
-    if (base.palette.size() == 64)
-        SpectrumPalette().ColorsFromString(local, base.palette);
-    else
-        SpectrumPalette().FillDefault(local);
-    const int width = base.bitmap.Width();
-    const int height = base.bitmap.Height();
-    const int columns = width / 8;
-    const int h = base.attributeHeight;
-    if (h < 1 || static_cast<uint64_t>((height + h - 1) / h) * static_cast<uint64_t>(columns) >
-                     base.attributes.size())
-        return dwmInternalError;
-    TRgbaImage drawn(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < columns; ++x) {
-            int ink = 0, paper = 0;
-            AttributeToPaletteIndexes(static_cast<uint8_t>(base.attributes[static_cast<size_t>((y / h) * columns + x)]),
-                                      ink, paper);
-            const TColor inkColor = TULAColorPalette::GetEntry(local, ink);
-            const TColor paperColor = TULAColorPalette::GetEntry(local, paper);
-            for (int bit = 0; bit < 8; ++bit)
-                drawn.SetColor(x * 8 + bit, y, base.bitmap.Black(x * 8 + bit, y) ? inkColor : paperColor);
-        }
-    image = std::move(drawn);
-    if (colors) *colors = local;
-    return dwmOk;
+    return DrawDwpPicture(base, image, colors) ? dwmOk : dwmInternalError;
 }
 
 int WriteMap(const TSpectrumFile& doc, RawBytes& out, bool& skipped, bool showErrors) {

@@ -59,20 +59,25 @@ int RenderDwp(const TStringList& lines, TRgbaImage& image, bool& noAttributes, T
     noAttributes = picture.noAttributes;
     attributeHeight = picture.attributeHeight;
     if (code != dwpOk) return code;
-    TULAColors local{};
-    TULAColorPalette& palette = SpectrumPalette();
-    if (picture.palette.size() == 64)
-        palette.ColorsFromString(local, picture.palette);
-    else
-        palette.FillDefault(local);
     if (picture.noAttributes || picture.HasTransparency()) return dwpTransparent;
+    return DrawDwpPicture(picture, image, colors) ? dwpOk : dwpBadContent;
+}
+
+}  // namespace
+
+bool DrawDwpPicture(const TDwpPicture& picture, TRgbaImage& image, TULAColors* colors) {
+    TULAColors local{};
+    if (picture.palette.size() == 64)
+        SpectrumPalette().ColorsFromString(local, picture.palette);
+    else
+        SpectrumPalette().FillDefault(local);
     const int width = picture.bitmap.Width();
     const int height = picture.bitmap.Height();
     const int columns = width / 8;
     const int h = picture.attributeHeight;
     if (h < 1 || static_cast<uint64_t>((height + h - 1) / h) * static_cast<uint64_t>(columns) >
                      picture.attributes.size())
-        return dwpBadContent;
+        return false;
     TRgbaImage drawn(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < columns; ++x) {
@@ -87,8 +92,10 @@ int RenderDwp(const TStringList& lines, TRgbaImage& image, bool& noAttributes, T
         }
     image = std::move(drawn);
     if (colors) *colors = local;
-    return dwpOk;
+    return true;
 }
+
+namespace {
 
 int PictureToText(const TMonoBitmap& bitmap, std::string_view attributes, int leftMargin,
                   int rightMargin, int topRows, int bottomRows, bool withIdentifier,

@@ -69,6 +69,10 @@ struct TDwpPicture {
     }
 };
 
+// Draws a parsed picture in its attribute colours (its own palette, else the default one); false
+// when its attributes do not cover its rows. colors, when given, gets the palette used.
+bool DrawDwpPicture(const TDwpPicture& picture, TRgbaImage& image, TULAColors* colors);
+
 // 0 or 6 (a character other than '0' and '1' between the margins).
 int ParseDwpPixelRow(std::string_view row, int& leftMargin, int& rightMargin, std::string& bits);
 // Hexadecimal bytes separated by blanks; false for any other character or a value above 255.
