@@ -17,6 +17,7 @@ packages=(
   fuse-emulator-utils libspectrum-dev zmakebas pasmo libdsk-utils cpmtools
   libz80ex-dev opense-basic
   xdg-utils file
+  bison poppler-utils libxcb1-dev libxcb-ewmh-dev libxcb-res0-dev
 )
 
 install_missing() {
