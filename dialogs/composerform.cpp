@@ -744,7 +744,9 @@ void Tdatablockcomposerform::SearchFileButtonClick() {
             if (!request_.DocumentFile || !request_.DocumentFile->ListView()) return;
             int group = QString::fromStdString(value).toInt();
             Tselectblockform form(this);
-            if (form.Execute(*request_.DocumentFile, {}, group)) StoreValue(row, std::to_string(group));
+            if (form.Execute(dynamic_cast<const QAbstractItemView*>(request_.DocumentFile->ListView()),
+                             *request_.DocumentFile, {}, group, false))
+                StoreValue(row, std::to_string(group));
             break;
         }
         case vk_POKES: nested(tzxpokeblock, "Editing POKES...", true); break;

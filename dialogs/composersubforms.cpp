@@ -21,13 +21,22 @@
 #include <QMouseEvent>
 #include <QImage>
 #include <QPolygonF>
+#include <algorithm>
 #include <cmath>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QSignalBlocker>
+#include <QTreeView>
+#include <QTableView>
+#include <QTabBar>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "controls/blockicons.h"
+#include "controls/blocklistview.h"
+#include "controls/formresizing.h"
+#include "controls/visualblocks.h"
 #include "controls/colourgrids.h"
 #include "formats/screen/spectrumcolors.h"
 #include <QSpinBox>
@@ -593,7 +602,28 @@ void THexaColorPicker::mousePressEvent(QMouseEvent* event) {
 
 TPaletteEditorForm::TPaletteEditorForm(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("Palette editor"));
-    auto* v = new QVBoxLayout(this);
+    auto* outer = new QHBoxLayout(this);
+    // The palette selector: switches the shown palette when the dialog is used as a viewer; editing a
+    // palette hides it, since the edited bytes are the palette then.
+    selector_ = new QToolBar(this);
+    selector_->setOrientation(Qt::Vertical);
+    selector_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    selector_->addAction(QStringLiteral("Toggle ULA+ mode"), this, [this] {
+        SetPaletteMode(!SpectrumPalette().ULAplusMode);
+    });
+    for (int t = 0; t < 4; ++t)
+        selector_->addAction(QStringLiteral("Global palette %1").arg(t), this, [this, t] {
+            SetPaletteMode(false);
+            SelectColour(16 * t);
+        });
+    for (int t = 0; t < 4; ++t)
+        selector_->addAction(QStringLiteral("ULA+ palette %1").arg(t), this, [this, t] {
+            SetPaletteMode(true);
+            SelectColour(16 * t);
+        });
+    outer->addWidget(selector_);
+    auto* v = new QVBoxLayout;
+    outer->addLayout(v, 1);
     v->addWidget(new QLabel(QStringLiteral("Select destination color:"), this));
     const char* captions[] = {"BRIGHT 0; FLASH 0 (CLUT 0):", "BRIGHT 1; FLASH 0 (CLUT 1):",
                               "BRIGHT 0; FLASH 1 (CLUT 2):", "BRIGHT 1; FLASH 1 (CLUT 3):"};
@@ -698,7 +728,16 @@ void TPaletteEditorForm::SliderChanged() {
                        .arg(QString::fromStdString(ColourNameOf(TULAColorPalette::GetEntry(p.Colors, selected_)))));
 }
 
+void TPaletteEditorForm::SetPaletteMode(bool ulaPlus) {
+    SpectrumPalette().SetULAplusMode(ulaPlus);
+    for (TSpectrumColourGrid* grid : grids_) grid->Recolour();
+    const int index = selected_;
+    selected_ = -1;  // the sliders take the colour again in the new mode's ranges
+    SelectColour(index < 0 ? 0 : index);
+}
+
 void TPaletteEditorForm::Begin(const uint8_t palette[64]) {
+    selector_->hide();
     TULAColorPalette& p = SpectrumPalette();
     savedColours_ = p.Colors;
     savedMode_ = p.ULAplusMode;
@@ -735,53 +774,155 @@ bool TPaletteEditorForm::EditULAPlusPalette(uint8_t palette[64]) {
 Tselectblockform::Tselectblockform(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("Selecting datablock..."));
     auto* v = new QVBoxLayout(this);
-    list_ = new QTreeWidget(this);
+    pages_ = new QStackedWidget(this);
+    list_ = new QTreeWidget(pages_);
     list_->setRootIsDecorated(false);
+    list_->setAllColumnsShowFocus(true);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setHeaderLabels({QStringLiteral("Group"), QStringLiteral("Name"), QStringLiteral("Info")});
-    v->addWidget(list_, 1);
+    pages_->addWidget(list_);
+    thumbnails_ = new TVisualBlocksView(pages_);
+    thumbnails_->SetIconWidth(120);
+    thumbnails_->SetIconHeight(96);
+    thumbnails_->SetSpacingWidth(16);
+    thumbnails_->SetSpacingHeight(20);
+    pages_->addWidget(thumbnails_);
+    v->addWidget(pages_, 1);
+    tabs_ = new QTabBar(this);
+    tabs_->setShape(QTabBar::RoundedSouth);
+    v->addWidget(tabs_);
     auto* box = new QDialogButtonBox(this);
     ok_ = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     box->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::accepted, this, [this] {
+        const int row = list_->indexOfTopLevelItem(list_->currentItem());
+        chosen_ = Acceptable(row) ? doc_->GetGroup(row) : -1;
+        accept();
+    });
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     v->addWidget(box);
+
+    connect(list_, &QTreeWidget::currentItemChanged, this, [this] { ListClicked(); });
+    auto doubleClick = [this] {
+        const int row = list_->indexOfTopLevelItem(list_->currentItem());
+        if (Acceptable(row)) {
+            chosen_ = doc_->GetGroup(row);
+            accept();
+        } else {
+            chosen_ = -1;
+        }
+    };
+    connect(list_, &QTreeWidget::itemDoubleClicked, this, doubleClick);
+    connect(thumbnails_, &QAbstractItemView::doubleClicked, this, doubleClick);
+    // A thumbnail chosen selects its block's row, which then counts as a click on the list.
+    thumbnails_->OnSelectVisualBlock = [this](TVisualBlocksView&, int, int block) {
+        if (block < 0 || block >= list_->topLevelItemCount()) return;
+        list_->setCurrentItem(list_->topLevelItem(block));
+        ListClicked();
+    };
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int tab) {
+        if (tab < 0) return;
+        pages_->setCurrentIndex(tab);
+        thumbnails_->clearSelection();
+    });
+    resizer_ = new TDialogResizing(this);
+    resizer_->OnAfterScaling = [this](Ticonscaling scaling) { ApplyScaling(scaling); };
     resize(520, 360);
 }
 
-bool Tselectblockform::Execute(const TSpectrumFile& doc, const Tblockarray& types, int& group) {
-    list_->clear();
-    auto acceptable = [&](int row) {
-        if (row < 0 || row >= doc.BlockCount()) return false;
-        return types.empty() || BlockTypeInArray(doc.GetBlockType(row), types) || doc.GetLength(row) == 6912;
-    };
-    for (int i = 0; i < doc.BlockCount(); ++i) {
-        TListItem item;
-        doc.FillListItem(i, item);
-        QStringList cols{QString::fromStdString(item.caption)};
-        for (size_t s = 0; s < item.subItems.size() && s < 2; ++s)
-            cols << QString::fromLatin1(item.subItems[s].c_str());
-        auto* it = new QTreeWidgetItem(list_, cols);
-        it->setIcon(0, QIcon(DrawBlockIconPixmap(item.imageIndex, 16)));
+void Tselectblockform::ApplyScaling(Ticonscaling scaling) {
+    const double f = static_cast<double>(ScaleFactorOf(scaling));
+    thumbnails_->SetSpacingWidth(static_cast<int>(std::lround(16 * f)));
+    thumbnails_->SetSpacingHeight(static_cast<int>(std::lround(20 * f)));
+    thumbnails_->SetIconWidth(static_cast<int>(std::lround(120 * f)));
+    thumbnails_->SetIconHeight(static_cast<int>(std::lround(96 * f)));
+}
+
+bool Tselectblockform::Acceptable(int row) const {
+    if (!doc_ || row < 0 || row >= doc_->BlockCount()) return false;
+    return types_.empty() || BlockTypeInArray(doc_->GetBlockType(row), types_) || doc_->GetLength(row) == 6912;
+}
+
+void Tselectblockform::ListClicked() {
+    ok_->setEnabled(Acceptable(list_->indexOfTopLevelItem(list_->currentItem())));
+}
+
+bool Tselectblockform::Execute(const QAbstractItemView* columnsFrom, const TSpectrumFile& doc,
+                               const Tblockarray& types, int& group, bool offerPictures) {
+    doc_ = &doc;
+    types_ = types;
+    thumbnails_->SetSpectrumFile(&doc);
+    thumbnails_->SetBlockTypes(types);
+
+    {
+        const QSignalBlocker blockTabs(tabs_);
+        while (tabs_->count() > 0) tabs_->removeTab(0);
+        tabs_->addTab(QStringLiteral("all blocks list"));
+        if (offerPictures && thumbnails_->VisualBlockCount() > 0) {
+            tabs_->addTab(QStringLiteral("visual blocks list"));
+            tabs_->setCurrentIndex(std::clamp(lastTab_, 0, 1));
+        } else {
+            tabs_->setCurrentIndex(0);
+        }
+    }
+    pages_->setCurrentIndex(tabs_->currentIndex());
+
+    {
+        const QSignalBlocker blockList(list_);
+        list_->clear();
+        // The caller's columns: caption, width and alignment of each.
+        if (columnsFrom && columnsFrom->model()) {
+            const QHeaderView* header = nullptr;
+            if (auto* table = qobject_cast<const QTableView*>(columnsFrom)) header = table->horizontalHeader();
+            if (auto* tree = qobject_cast<const QTreeView*>(columnsFrom)) header = tree->header();
+            const QAbstractItemModel* m = columnsFrom->model();
+            const int columns = m->columnCount();
+            if (columns > 0) {
+                QStringList captions;
+                for (int c = 0; c < columns; ++c) captions << m->headerData(c, Qt::Horizontal).toString();
+                list_->setColumnCount(columns);
+                list_->setHeaderLabels(captions);
+                for (int c = 0; c < columns; ++c) {
+                    if (header) list_->setColumnWidth(c, header->sectionSize(c));
+                    const QVariant align = m->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole);
+                    if (align.isValid())
+                        list_->headerItem()->setTextAlignment(c, align.value<Qt::Alignment>());
+                }
+            }
+        }
+        const int columns = list_->columnCount();
+        for (int i = 0; i < doc.BlockCount(); ++i) {
+            TListItem item;
+            doc.FillListItem(i, item);
+            QStringList cols{QString::fromStdString(item.caption)};
+            for (size_t s = 0; s < item.subItems.size() && cols.size() < columns; ++s)
+                cols << Cp1252ToQString(item.subItems[s]);
+            auto* it = new QTreeWidgetItem(list_, cols);
+            it->setIcon(0, QIcon(DrawBlockIconPixmap(item.imageIndex, 16)));
+            for (int c = 0; c < columns; ++c)
+                it->setTextAlignment(c, Qt::Alignment(list_->headerItem()->textAlignment(c)));
+        }
+        list_->setCurrentItem(nullptr);
+        list_->clearSelection();
     }
     ok_->setEnabled(false);
+    chosen_ = -1;
     for (int i = 0; i < doc.BlockCount(); ++i)
         if (doc.GetGroup(i) == group) {
             list_->setCurrentItem(list_->topLevelItem(i));
-            ok_->setEnabled(acceptable(i));
+            list_->scrollToItem(list_->topLevelItem(i));
+            ListClicked();
             break;
         }
-    connect(list_, &QTreeWidget::currentItemChanged, this, [=, this] {
-        ok_->setEnabled(acceptable(list_->indexOfTopLevelItem(list_->currentItem())));
-    });
-    connect(list_, &QTreeWidget::itemDoubleClicked, this, [=, this] {
-        if (acceptable(list_->indexOfTopLevelItem(list_->currentItem()))) accept();
-    });
+    if (list_->currentItem()) list_->setFocus();
+
     const bool ok = exec() == QDialog::Accepted;
-    disconnect(list_, nullptr, this, nullptr);
-    const int row = list_->indexOfTopLevelItem(list_->currentItem());
-    if (!ok) return false;
-    group = acceptable(row) ? doc.GetGroup(row) : -1;
-    return true;
+    lastTab_ = tabs_->currentIndex();
+    thumbnails_->SetSpectrumFile(nullptr);
+    doc_ = nullptr;
+    if (ok) group = chosen_;
+    return ok;
 }
 
 }  // namespace vc

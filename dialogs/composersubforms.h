@@ -10,6 +10,7 @@
 
 #include "dialogs/composer/composerdialogs.h"
 #include "dialogs/composer/composerentries.h"
+#include "model/iconscaling.h"
 
 class QCheckBox;
 class QLabel;
@@ -23,10 +24,16 @@ class QPushButton;
 class QAction;
 class QTableWidget;
 class QTreeWidget;
+class QToolBar;
+class QAbstractItemView;
+class QStackedWidget;
+class QTabBar;
 
 namespace vc {
 
 class TSpectrumColourGrid;
+class TVisualBlocksView;
+class TDialogResizing;
 
 class THeaderChangerForm : public QDialog {
 public:
@@ -170,9 +177,12 @@ public:
     QSpinBox* Slider(int i) const { return spins_[i]; }
     QScrollBar* ScrollBar(int i) const { return bars_[i]; }
     THexaColorPicker* Picker() const { return picker_; }
+    QToolBar* PaletteSelector() const { return selector_; }
 
 private:
     void SliderChanged();
+    void SetPaletteMode(bool ulaPlus);
+    QToolBar* selector_;
     TSpectrumColourGrid* grids_[4];
     QSpinBox* spins_[3];
     QScrollBar* bars_[3];
@@ -188,12 +198,31 @@ private:
 class Tselectblockform : public QDialog {
 public:
     explicit Tselectblockform(QWidget* owner);
-    // In the group to preselect, out the chosen group (-1 none).
-    bool Execute(const TSpectrumFile& doc, const Tblockarray& types, int& group);
+    // columnsFrom: the caller's block list whose column captions, widths and alignments are copied
+    // (nullptr: the list keeps its own). In the group to preselect, out the chosen group (-1 none).
+    // offerPictures adds the thumbnail page when the document shows at least one picture.
+    bool Execute(const QAbstractItemView* columnsFrom, const TSpectrumFile& doc, const Tblockarray& types,
+                 int& group, bool offerPictures);
+    QTreeWidget* List() const { return list_; }
+    QTabBar* Tabs() const { return tabs_; }
+    TVisualBlocksView* Thumbnails() const { return thumbnails_; }
+    QPushButton* OkButton() const { return ok_; }
 
 private:
+    bool Acceptable(int row) const;
+    void ListClicked();
+    void ApplyScaling(Ticonscaling scaling);
+
     QTreeWidget* list_;
+    TVisualBlocksView* thumbnails_;
+    QStackedWidget* pages_;
+    QTabBar* tabs_;
     QPushButton* ok_;
+    TDialogResizing* resizer_;
+    const TSpectrumFile* doc_ = nullptr;
+    Tblockarray types_;
+    int chosen_ = -1;
+    int lastTab_ = 0;
 };
 
 }  // namespace vc

@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolBar>
 
 #include "dialogs/composerform.h"
 #include "dialogs/composersubforms.h"
@@ -248,6 +249,33 @@ TEST(ComposerDialogs, PaletteEditorWorksOnThePaletteAndPutsItBack) {
     std::fill(std::begin(untouched), std::end(untouched), 0x11);
     EXPECT_TRUE(form.End(true, untouched));
     EXPECT_EQ(untouched[0], 0x11) << "OK without a change leaves the buffer";
+}
+
+TEST(ComposerDialogs, PaletteSelectorSwitchesModesAndIsHiddenForEditing) {
+    TULAColorPalette& p = SpectrumPalette();
+    const bool mode = p.ULAplusMode;
+    TPaletteEditorForm form(nullptr);
+    QToolBar* bar = form.PaletteSelector();
+    ASSERT_EQ(bar->actions().size(), 9);
+    EXPECT_EQ(bar->actions()[0]->text(), QStringLiteral("Toggle ULA+ mode"));
+    EXPECT_EQ(bar->actions()[8]->text(), QStringLiteral("ULA+ palette 3"));
+    bar->actions()[2]->trigger();  // Global palette 1
+    EXPECT_FALSE(p.ULAplusMode);
+    EXPECT_EQ(form.Selected(), 16);
+    EXPECT_EQ(form.Slider(0)->maximum(), 255);
+    EXPECT_EQ(form.Slider(0)->singleStep(), 8);
+    bar->actions()[7]->trigger();  // ULA+ palette 2
+    EXPECT_TRUE(p.ULAplusMode);
+    EXPECT_EQ(form.Selected(), 32);
+    EXPECT_EQ(form.Slider(0)->maximum(), 7);
+    p.SetULAplusMode(mode);
+
+    uint8_t palette[64] = {};
+    form.show();
+    form.Begin(palette);
+    EXPECT_FALSE(bar->isVisible());
+    form.End(false, palette);
+    EXPECT_EQ(p.ULAplusMode, mode);
 }
 
 TEST(ComposerDialogs, PaletteEditorHexagonPickerSetsTheSelectedColour) {
