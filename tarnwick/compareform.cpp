@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QLabel>
 #include <QPushButton>
@@ -137,10 +139,13 @@ Tcomparefileform::Tcomparefileform(QWidget* parent) : QDialog(parent) {
     CompareSkipExpandAction->setCheckable(true);
     connect(ComparePauseAction, &QAction::toggled, this, [this] { Recompare(); });
     connect(CompareSkipExpandAction, &QAction::toggled, this, [this] { Recompare(); });
-    connect(sourceListView, &QTreeWidget::itemSelectionChanged, this,
+    // A click or a released key follows the selected row's match into the other list.
+    connect(sourceListView, &QTreeWidget::itemClicked, this,
             [this] { Follow(sourceListView, destListView, SourceMatches); });
-    connect(destListView, &QTreeWidget::itemSelectionChanged, this,
+    connect(destListView, &QTreeWidget::itemClicked, this,
             [this] { Follow(destListView, sourceListView, DestMatches); });
+    sourceListView->installEventFilter(this);
+    destListView->installEventFilter(this);
 
     auto* top = new QWidget(this);
     auto* tl = new QVBoxLayout(top);
@@ -152,13 +157,30 @@ Tcomparefileform::Tcomparefileform(QWidget* parent) : QDialog(parent) {
     bl->addWidget(DestFileText);
     bl->addWidget(destListView);
     bl->addWidget(DestFileStatusBar);
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    splitter->addWidget(top);
-    splitter->addWidget(bottom);
+    splitter_ = new QSplitter(Qt::Vertical, this);
+    splitter_->addWidget(top);
+    splitter_->addWidget(bottom);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(splitter);
+    layout->addWidget(splitter_);
     layout->addWidget(bar);
     resize(640, 480);
+}
+
+bool Tcomparefileform::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease) {
+        if (watched == sourceListView) Follow(sourceListView, destListView, SourceMatches);
+        else if (watched == destListView) Follow(destListView, sourceListView, DestMatches);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tcomparefileform::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // The two panels share the height equally whatever the splitter was dragged to.
+    const QList<int> sizes = splitter_->sizes();
+    if (sizes.size() != 2) return;
+    const int total = sizes[0] + sizes[1];
+    splitter_->setSizes({total / 2, total - total / 2});
 }
 
 void Tcomparefileform::Fill(QTreeWidget* list, const TSpectrumFile& doc, const std::vector<int>& matches) {

@@ -10,6 +10,7 @@
 
 class QAction;
 class QLabel;
+class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -54,9 +55,14 @@ public:
 
     void Recompare();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void Fill(QTreeWidget* list, const TSpectrumFile& doc, const std::vector<int>& matches);
     void Follow(QTreeWidget* from, QTreeWidget* to, const std::vector<int>& matches);
+    QSplitter* splitter_;
     const TSpectrumFile* source_ = nullptr;
     const TSpectrumFile* compare_ = nullptr;
     const TBlockIconList* icons_ = nullptr;

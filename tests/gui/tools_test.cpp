@@ -1,6 +1,11 @@
 // The options dialog, comparing and importing files in Tarnwick.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <QSplitter>
+
 #include <QAction>
 #include <QProgressBar>
 #include <QCheckBox>
@@ -161,6 +166,46 @@ TEST_F(Tools, CompareWithItselfAndWithAReorderedCopy) {
     CompareActionExecute(W(), c);
     EXPECT_EQ(sourceStatus, "4 line(s) equal at same position; 2 line(s) equal at different position");
     EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(Tools, CompareFollowsAMatchOnClickAndKeyReleaseAndSplitsTheHeight) {
+    const RawBytes one = Code("one", "11111"), two = Code("two", "2222222");
+    const std::string a = Write("a.tap", one + two);
+    const std::string b = Write("b.tap", two + one);
+    W().OpenFile(true, a, true);
+    int destAfterClick = -1, sourceAfterKey = -1, destSelectedAfterSelect = -1;
+    QList<int> sizes;
+    Tcomparefileform::ExecHook = [&](Tcomparefileform& f) {
+        const int last = f.sourceListView->topLevelItemCount() - 1;  // the data of "two"
+        const int match = f.SourceMatches[last];
+        EXPECT_GE(match, 0);
+        // Only selecting a row follows nothing; a click does.
+        f.sourceListView->setCurrentItem(f.sourceListView->topLevelItem(last));
+        destSelectedAfterSelect = static_cast<int>(f.destListView->selectedItems().size());
+        emit f.sourceListView->itemClicked(f.sourceListView->topLevelItem(last), 0);
+        if (f.destListView->selectedItems().size() == 1)
+            destAfterClick = f.destListView->indexOfTopLevelItem(f.destListView->selectedItems().front());
+        EXPECT_EQ(destAfterClick, match);
+        // A key released in the compare file's list follows its current row's match back.
+        f.destListView->setCurrentItem(f.destListView->topLevelItem(match));
+        f.sourceListView->clearSelection();
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(f.destListView, &release);
+        if (f.sourceListView->selectedItems().size() == 1)
+            sourceAfterKey = f.sourceListView->indexOfTopLevelItem(f.sourceListView->selectedItems().front());
+        f.resize(700, 600);
+        f.show();
+        f.findChild<QSplitter*>()->setSizes({100, 500});  // as if dragged
+        f.resize(700, 801);
+        sizes = f.findChild<QSplitter*>()->sizes();
+        return int(QDialog::Accepted);
+    };
+    CompareActionExecute(W(), b);
+    EXPECT_EQ(destSelectedAfterSelect, 0);
+    EXPECT_GE(destAfterClick, 0);
+    EXPECT_EQ(sourceAfterKey, W().SpectrumFile().BlockCount() - 1);
+    ASSERT_EQ(sizes.size(), 2);
+    EXPECT_LE(std::abs(sizes[0] - sizes[1]), 1);
 }
 
 TEST_F(Tools, ImportWithEveryRecordUntickedInsertsNothing) {
