@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vc {
@@ -38,7 +40,7 @@ TExecutionOptionsForm::TExecutionOptionsForm(QWidget* parent) : QWidget(parent) 
     copy_->setToolTip(QStringLiteral("copy application, parameters and start directory from current line into a new line"));
     delete_ = bar->addAction(QStringLiteral("Delete"));
     delete_->setToolTip(QStringLiteral("deletes the current line"));
-    browse_ = bar->addAction(QStringLiteral("..."));
+    browse_ = new QAction(QStringLiteral("..."), this);
     browse_->setEnabled(false);
 
     grid_ = new QTableWidget(0, 5, this);
@@ -48,6 +50,14 @@ TExecutionOptionsForm::TExecutionOptionsForm(QWidget* parent) : QWidget(parent) 
     const int widths[5] = {124, 59, 152, 149, 104};
     for (int i = 0; i < 5; ++i) grid_->setColumnWidth(i, widths[i]);
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The "..." button sits at the right end of the current cell of the two button columns.
+    cellButton_ = new QToolButton(grid_->viewport());
+    cellButton_->setDefaultAction(browse_);
+    cellButton_->setFocusPolicy(Qt::NoFocus);
+    cellButton_->hide();
+    connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceCellButton(); });
+    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceCellButton(); });
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { PlaceCellButton(); });
     preview_ = new QLabel(this);
 
     menu_ = new QMenu(this);
@@ -83,6 +93,7 @@ TExecutionOptionsForm::TExecutionOptionsForm(QWidget* parent) : QWidget(parent) 
     });
     connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int column, int, int) {
         browse_->setEnabled(row >= 0 && (column == colApplication || column == colStart));
+        PlaceCellButton();
         CurrentCellChanged(row);
     });
     connect(grid_, &QTableWidget::cellChanged, this, [this](int row, int column) {
@@ -219,6 +230,22 @@ void TExecutionOptionsForm::ShowPlaceholderMenu() {
     if (row < 0 || column < colApplication) return;
     const QRect cell = grid_->visualRect(grid_->model()->index(row, column));
     menu_->popup(grid_->viewport()->mapToGlobal(cell.center()));
+}
+
+void TExecutionOptionsForm::PlaceCellButton() {
+    if (!browse_->isEnabled()) {
+        cellButton_->hide();
+        return;
+    }
+    const QRect cell = grid_->visualRect(grid_->model()->index(grid_->currentRow(), grid_->currentColumn()));
+    if (!cell.isValid() || !grid_->viewport()->rect().intersects(cell)) {
+        cellButton_->hide();
+        return;
+    }
+    const int side = cell.height();
+    cellButton_->setGeometry(cell.right() - side + 1, cell.top(), side, side);
+    cellButton_->show();
+    cellButton_->raise();
 }
 
 void TExecutionOptionsForm::Browse() {

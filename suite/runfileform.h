@@ -13,6 +13,7 @@ class QLabel;
 class QMenu;
 class QTableWidget;
 class QAction;
+class QToolButton;
 
 namespace vc {
 
@@ -31,6 +32,7 @@ public:
     // F4: the placeholder menu over the current cell; "...": a program or folder for the cell.
     QAction* PlaceholderAction() const { return placeholder_; }
     QAction* BrowseAction() const { return browse_; }
+    QToolButton* CellButton() const { return cellButton_; }
     // Stands in for the file and folder choosers (tests): returns the chosen name or "".
     using TBrowseHook = std::function<std::string(bool folder)>;
     static TBrowseHook BrowseHook;
@@ -44,6 +46,7 @@ public:
     void InsertToken(const std::string& token);
     void ShowPlaceholderMenu();
     void Browse();
+    void PlaceCellButton();
 
 private:
     void AppendRow(const TApplicationRow& row);
@@ -58,6 +61,7 @@ private:
     QAction* delete_;
     QAction* placeholder_;
     QAction* browse_;
+    QToolButton* cellButton_;
     bool filling_ = false;
 };
 

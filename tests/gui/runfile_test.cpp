@@ -2,6 +2,8 @@
 // arguments, without a shell.
 #include <gtest/gtest.h>
 
+#include <QToolButton>
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -223,11 +225,17 @@ TEST_F(RunFile, SettingsPageMenuEditorAndChoosers) {
     };
     grid->setCurrentCell(0, 2);
     EXPECT_TRUE(page.BrowseAction()->isEnabled());
-    page.BrowseAction()->trigger();
+    // The "..." button sits inside the current cell, at its right end.
+    const QRect cell = grid->visualRect(grid->model()->index(0, 2));
+    EXPECT_TRUE(page.CellButton()->isVisible());
+    EXPECT_TRUE(cell.contains(page.CellButton()->geometry()));
+    EXPECT_EQ(page.CellButton()->geometry().right(), cell.right());
+    page.CellButton()->click();
     grid->setCurrentCell(0, 4);
     page.BrowseAction()->trigger();
     grid->setCurrentCell(0, 3);
     EXPECT_FALSE(page.BrowseAction()->isEnabled());
+    EXPECT_FALSE(page.CellButton()->isVisible());
     page.Browse();
     TExecutionOptionsForm::BrowseHook = nullptr;
     EXPECT_EQ(asked, (std::vector<bool>{false, true}));
