@@ -753,7 +753,7 @@ void TEditorDocument::DeleteBackward() {
 // ---- undo -------------------------------------------------------------------------------------
 
 void TEditorDocument::RecordUndoStep(int kind) {
-    if (kind == ukIgnore) return;
+    if (kind == ukIgnore || UndoSuspended) return;
     if (kind == ukRestart) {
         Undo.Clear();
         lastUndoKind_ = -1;

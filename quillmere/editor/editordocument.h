@@ -71,6 +71,8 @@ public:
     int StandardCellHeight = 8;
     TAutonumberSettings Autonumber;
     Tundolist Undo{20};
+    // While set (Replace all), no undo step is recorded.
+    bool UndoSuspended = false;
     // What followed the variables of the area the rows were read from (its end marker).
     std::string VariablesTail;
 
