@@ -1,0 +1,130 @@
+// How the suite's programs reach each other on Linux: each program listens on a local socket in a
+// private folder of the user ($XDG_RUNTIME_DIR/vellumcrag, mode 0700; /tmp/vellumcrag-<uid> when
+// the variable is unset) and keeps a record beside it with its module, start variant, process id
+// and window id. Finding a module reads those records; a packet carries the sender's own socket as
+// its reply address, which takes the place of a window handle. Only programs of the same user
+// talk: the folder is private and both ends check the other's user id on connect.
+//
+// A send is synchronous like the message it stands for: the sender waits (handling packets sent to
+// itself meanwhile, but no user input) until the receiver has handled the packet or a time limit
+// has passed.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QObject>
+
+#include "suite/suitemessaging.h"
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace vc {
+
+// A socket path; empty stands for no window.
+using TSuiteAddress = std::string;
+
+struct TModuleRecord {
+    SuiteModule module = -1;
+    int variant = 0;  // 0 on its own, 1 hosted as a dialog, 2 inside the launcher
+    int64_t processId = 0;
+    uint64_t windowId = 0;
+    TSuiteAddress address;
+};
+
+// The private folder of the sockets and records, made when create is set. Empty when it cannot be
+// made or is not private (not a real folder of this user, or open to others and not repairable).
+std::filesystem::path SuiteRuntimeFolder(bool create);
+// True when the process at the other end of the connected local socket runs as user uid.
+bool PeerHasUser(int socketDescriptor, uint32_t uid);
+
+// What the send routines need of the system; tests put a fake in its place.
+class TSuiteTransport {
+public:
+    virtual ~TSuiteTransport() = default;
+    // The records of the running programs, those inside the launcher first; records of programs
+    // that have ended are left out.
+    virtual std::vector<TModuleRecord> RunningModules() = 0;
+    // Hands the packet to the program listening at target; false when it cannot be reached.
+    virtual bool Deliver(const TSuiteAddress& target, const SuiteMessage& message,
+                         const TSuiteAddress& replyAddress) = 0;
+    // Runs program with its arguments (no shell), in the program's folder.
+    virtual bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                              int64_t& processId) = 0;
+    virtual bool ProcessRunning(int64_t processId) = 0;
+};
+
+// The local socket transport, or the one a test installed.
+TSuiteTransport& SuiteTransport();
+// nullptr goes back to the local sockets.
+void SetSuiteTransport(TSuiteTransport* transport);
+
+// How long a started module has to announce itself (milliseconds, default 10000).
+void SetModuleStartTimeLimit(int milliseconds);
+int ModuleStartTimeLimit();
+
+// The record of a running module other than the sender (own): inside the launcher first when the
+// launcher runs, then any; with topLevelOnly records inside the launcher do not count.
+bool FindModule(SuiteModule module, const TSuiteAddress& own, bool topLevelOnly, TModuleRecord& found);
+// Waits until module announces itself (from processId when not 0), at most timeLimit ms, or until
+// that process has ended. Packets sent to this program are handled meanwhile.
+bool WaitForModule(SuiteModule module, int64_t processId, const TSuiteAddress& own,
+                   int timeLimitMilliseconds, TModuleRecord& found);
+
+// Starts the program (its path, no shell) with the arguments; true when the process was created.
+bool StartModuleProcess(const std::string& path, const std::vector<std::string>& arguments = {},
+                        int64_t* processId = nullptr);
+
+// The senders: own is the sender's reply address. ToModule: finds the module (starting it from its
+// "Path" setting and waiting for it when autoStart is set); false when no program was reached.
+// ToWindow: false only for an empty target or one that cannot be reached.
+bool SendToModule(const TSuiteAddress& own, SuiteModule module, const SuiteMessage& message, bool autoStart);
+bool SendToWindow(const TSuiteAddress& own, const SuiteMessage& message, const TSuiteAddress& target);
+bool SendNamedDataToModule(const TSuiteAddress& own, SuiteModule module, const std::string& name,
+                           bool append, bool autoStart, const RawBytes* data);
+bool SendNamedDataToWindow(const TSuiteAddress& own, const std::string& name, const RawBytes& data,
+                           bool append, const TSuiteAddress& target);
+bool SendControlCodeToModule(const TSuiteAddress& own, SuiteModule module, int code, bool autoStart);
+bool SendControlCodeToWindow(const TSuiteAddress& own, const TSuiteAddress& target, int code);
+bool SendNoSelectionToModule(const TSuiteAddress& own, SuiteModule module, bool autoStart);
+
+// One listening socket of this program: a main window's (with a record, so that its module is
+// found) or a hosting dialog's (no record; its address goes out as the reply address only).
+class TSuiteEndpoint : public QObject {
+public:
+    using THandler = std::function<void(const SuiteMessage& message, const TSuiteAddress& replyAddress)>;
+
+    explicit TSuiteEndpoint(QObject* parent = nullptr);
+    ~TSuiteEndpoint() override;
+
+    // Listens on a new socket in the private folder; with a module (0 and up) writes its record.
+    // False when there is no private folder or the socket cannot be made.
+    bool Listen(SuiteModule module, int variant);
+    // Rewrites the record with the window's id (docking needs it).
+    void SetWindowId(uint64_t windowId);
+    const TSuiteAddress& Address() const { return address_; }
+    bool Listening() const { return server_ != nullptr; }
+
+    // Called for every packet received, on the user-interface thread.
+    THandler OnMessage;
+
+private:
+    void AcceptConnections();
+    void ReadFrom(QLocalSocket* socket);
+    void WriteRecord();
+    void Close();
+
+    QLocalServer* server_ = nullptr;
+    TSuiteAddress address_;
+    std::filesystem::path recordPath_;
+    SuiteModule module_ = -1;
+    int variant_ = 0;
+    uint64_t windowId_ = 0;
+};
+
+}  // namespace vc
