@@ -684,6 +684,17 @@ void TSpectrumFile::UpdateBlockCrc(int index) {
     SetModified(true);
 }
 
+uint64_t TSpectrumFile::GetBlockIdentity(int index) const {
+    return Valid(index) ? blocks_[static_cast<size_t>(index)].identity.Value() : 0;
+}
+
+int TSpectrumFile::FindBlockByIdentity(uint64_t identity) const {
+    if (identity == 0) return -1;
+    for (size_t i = 0; i < blocks_.size(); ++i)
+        if (blocks_[i].identity.Value() == identity) return static_cast<int>(i);
+    return -1;
+}
+
 void TSpectrumFile::ReplaceBlock(int index, const std::string& recordText, TBlockData data) {
     if (!Valid(index)) return;
     TSpectrumBlock& block = blocks_[static_cast<size_t>(index)];

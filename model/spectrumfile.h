@@ -61,9 +61,33 @@ public:
     virtual ~Tcommondiskimagebase() = default;
 };
 
+// Who a block is, apart from where it stands: moving a block (insert, delete, reorder before it)
+// keeps its identity, a copy gets a new one. Lets a window follow the block it edits through any
+// edit of the list.
+class TBlockIdentity {
+public:
+    TBlockIdentity() : value_(Next()) {}
+    TBlockIdentity(const TBlockIdentity&) : value_(Next()) {}
+    TBlockIdentity(TBlockIdentity&&) noexcept = default;
+    TBlockIdentity& operator=(const TBlockIdentity&) {
+        value_ = Next();
+        return *this;
+    }
+    TBlockIdentity& operator=(TBlockIdentity&&) noexcept = default;
+    uint64_t Value() const { return value_; }
+
+private:
+    static uint64_t Next() {
+        static uint64_t last = 0;
+        return ++last;
+    }
+    uint64_t value_;
+};
+
 struct TSpectrumBlock {
     std::string record;
     TBlockData data;
+    TBlockIdentity identity{};
 };
 
 using TSpectrumBlockList = std::vector<TSpectrumBlock>;
@@ -220,6 +244,9 @@ public:
                                const std::string& versionText);
 
     const TSpectrumBlockList& Blocks() const { return blocks_; }
+    // The identity of a block (0 for a bad index) and the index of the block that has it (-1).
+    uint64_t GetBlockIdentity(int index) const;
+    int FindBlockByIdentity(uint64_t identity) const;
 
 private:
     bool Valid(int index) const { return index >= 0 && index < BlockCount(); }
