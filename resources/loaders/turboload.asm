@@ -78,7 +78,7 @@ found:  ds 17               ; the header read from tape
 takeover:
         rst 18h
         cp ':'
-        jp nz,nonsense
+        jr nz,nonsense
         rst 20h
         ld b,0
         cp TK_LOAD
@@ -100,9 +100,8 @@ keyword:
         ld a,b
         ld (kind),a
         inc (iy+0Dh)        ; the statement counter counts the statement taken over
-        xor a
-        ld (hasstart),a
-        ld (haslength),a
+        ld hl,0
+        ld (hasstart),hl    ; and haslength
         rst 20h
         call SCANNING
         bit 6,(iy+01h)
@@ -136,8 +135,7 @@ copyname:
 noname: ld (anyname),a
         or a
         jr z,named
-        ld a,(kind)
-        cp 2
+        call kind2
         jr nz,named
         rst 08h
         db 0Eh              ; F Invalid file name: SAVE needs a name
@@ -148,7 +146,7 @@ named:
         ld b,a
         ld a,(kind)
         cp 3
-        jp z,nonsense       ; MERGE takes a program only
+        jr z,nonsense       ; MERGE takes a program only
         ld a,b
         cp TK_LINE
         jp z,save_line
@@ -182,16 +180,14 @@ screen: rst 20h
         ld (start),hl
         ld hl,6912
         ld (length),hl
-        ld a,1
-        ld (hasstart),a
-        ld (haslength),a
+        ld hl,0101h
+        ld (hasstart),hl    ; and haslength
 args_done:
         call endcheck
         jp nz,nonsense
         ld a,3
         ld (wanted),a
-        ld a,(kind)
-        cp 2
+        call kind2
         jr z,do_save
 
 ; LOAD and VERIFY: headers until the one asked for, then its data
@@ -216,27 +212,14 @@ have_start:
         ld ix,(start)
         ld de,(length)
         ld a,(kind)
-        or a                ; carry for LOAD, none for VERIFY
+        cp 1                ; carry for LOAD (0), none for VERIFY (1)
         ld a,0FFh
-        jr nz,verify
-        scf
-        jr do_load
-verify: and a
-do_load:
-        call ldbytes
-        jp nc,tape_error
-        jp finish
-
-tape_error:
-        rst 08h
-        db 1Ah              ; R Tape loading error
+        jr ldfin
 
 do_save:
-        ld a,(hasstart)
-        or a
-        jp z,nonsense
-        ld a,(haslength)
-        or a
+        ld hl,(hasstart)    ; both are needed
+        ld a,h
+        and l
         jp z,nonsense
         ld hl,(length)
         ld (wanted+11),hl
@@ -262,10 +245,19 @@ finish:
         ld bc,0
         ret
 
+; A block loaded or verified, then on after the statement; report R when it did not come in whole.
+ldfin:  call ldcheck
+        jr finish
+ldcheck:
+        call ldbytes
+        ret c
+tape_error:
+        rst 08h
+        db 1Ah              ; R Tape loading error
+
 ; SAVE "name" LINE n: as SAVE "name", with n the autostart line.
 save_line:
-        ld a,(kind)
-        cp 2
+        call kind2
         jp nz,nonsense
         rst 20h
         call EXPT_1NUM
@@ -281,8 +273,7 @@ program_stmt:
         ld (start),hl
         xor a
         ld (wanted),a
-        ld a,(kind)
-        cp 2
+        call kind2
         jr z,prog_save
         call seek
         ld a,(kind)
@@ -294,9 +285,7 @@ program_stmt:
         ld de,(found+11)
         ld a,0FFh
         and a
-        call ldbytes
-        jp nc,tape_error
-        jp finish
+        jr ldfin
 
 ; The program and its variables go out with a program header.
 prog_save:
@@ -333,8 +322,7 @@ program_load:
         ld de,(found+11)
         ld a,0FFh
         scf
-        call ldbytes
-        jp nc,tape_error
+        call ldcheck
         ld hl,(found+13)
         bit 7,h
         jr nz,prog_stop
@@ -366,8 +354,8 @@ prog_stop:
         db 0FFh             ; 0 OK
 
 ; MERGE "name": the program comes into the workspace; each of its lines replaces the line of that
-; number or goes in between. start is the offset of the next line in the workspace (which moves
-; as lines go in), length that line's length.
+; number or goes in between, then its variables as below. start is the offset of the next line or
+; variable in the workspace (which moves as they go in), length its length.
 merge:
         ld bc,(found+11)
         rst 30h             ; DE the room in the workspace
@@ -376,8 +364,7 @@ merge:
         ld de,(found+11)
         ld a,0FFh
         scf
-        call ldbytes
-        jp nc,tape_error
+        call ldcheck
         ld hl,0
         ld (start),hl
 mg_line:
@@ -385,20 +372,11 @@ mg_line:
         ld de,(found+15)
         and a
         sbc hl,de
-        jr nc,mg_done       ; the variables stay as they are
-        call mg_here
+        jr nc,mg_vars
+        call mg_len
         ld d,(hl)           ; the line number, high byte first
         inc hl
         ld e,(hl)
-        inc hl
-        ld c,(hl)
-        inc hl
-        ld b,(hl)
-        inc bc
-        inc bc
-        inc bc
-        inc bc
-        ld (length),bc
         ex de,hl
         call LINE_ADDR
         jr nz,mg_insert
@@ -429,9 +407,61 @@ mg_copy:
         add hl,bc
         ld (start),hl
         jr mg_line
+; Then the variables: each replaces the one of its name (the whole name, for long names) and goes
+; in at the end of the variables.
+mg_vars:
+        ld hl,(start)
+        ld de,(found+11)
+        and a
+        sbc hl,de
+        jr nc,mg_done
+        call mg_here
+        ld de,(VARS)
+mv_find:
+        ld a,(de)
+        cp 80h
+        jr z,mv_add
+        push hl
+        push de
+        cp (hl)
+        jr nz,mv_other
+        and 0E0h
+        cp 0A0h
+        jr nz,mv_same
+mv_name:
+        inc hl
+        inc de
+        ld a,(de)
+        cp (hl)
+        jr nz,mv_other
+        rla                 ; bit 7: the name's last letter
+        jr nc,mv_name
+mv_same:
+        pop hl
+        pop de
+        call NEXT_ONE
+        call RECLAIM_2
+        jr mv_add
+mv_other:
+        pop hl
+        call NEXT_ONE
+        pop hl
+        jr mv_find
+mv_add:
+        call mg_len
+        ld hl,(E_LINE)
+        dec hl              ; in front of the end marker
+        push hl
+        call MAKE_ROOM
+        pop de
+        jr mg_copy
 mg_done:
         call SET_WORK
         jp finish
+mg_len: call mg_here          ; HL the next line or variable, length its length
+        call NEXT_ONE
+        ld (length),bc
+        ret
 mg_here:
         ld hl,(WORKSP)
         ld bc,(start)
@@ -474,8 +504,7 @@ data_name:
         inc a
 data_kind:
         ld (wanted),a
-        ld a,(kind)
-        cp 2
+        call kind2
         jr nz,data_in
         ld hl,(oldvar)
         call arraylen
@@ -534,9 +563,7 @@ data_room:
         ld a,0FFh
         scf
 data_block:
-        call ldbytes
-        jp nc,tape_error
-        jp finish
+        jp ldfin
 
 ; The array at HL: DE its length, HL its elements.
 arraylen:
@@ -580,6 +607,11 @@ cmpname:
         ret
 name_any:
         xor a
+        ret
+
+; Z for SAVE.
+kind2:  ld a,(kind)
+        cp 2
         ret
 
 ; Z when the statement ends here (ENTER or colon).

@@ -597,5 +597,54 @@ TEST_F(TurboRoutine, MergeOfATurboSavedProgram) {
     EXPECT_EQ(m.memory_[0x5C47], 4);
 }
 
+// MERGE brings the saved program's variables too: each replaces the one of its name (a long name
+// compared whole), the others stay, and the new ones go in at the end of the variables.
+TEST_F(TurboRoutine, MergeBringsTheVariables) {
+    const RawBytes rom = OpenRom();
+    if (rom.size() != 16384) GTEST_SKIP() << "opense-basic not installed";
+    RawBytes saved;
+    ASSERT_TRUE(BasicTextToProgram({"1 LET a=5: LET bc=7: LET bd=3: DIM d(2): LET s$=\"hi\"",
+                                    "30 LET l=USR 64036: SAVE \"v\": STOP"},
+                                   saved, kDialect48K));
+    TMachine saver;
+    RunOnRom(saver, rom, saved, {}, 25, true);
+    std::vector<int> pulses;
+    for (size_t i = 1; i < saver.micEdges.size(); ++i)
+        pulses.push_back(static_cast<int>(saver.micEdges[i] - saver.micEdges[i - 1]));
+    ASSERT_EQ(DecodePulses(pulses).size(), 2u);
+
+    RawBytes merger;
+    ASSERT_TRUE(BasicTextToProgram(
+        {"5 LET a=1: LET z=9: LET s$=\"old\": LET bcd=4: LET l=USR 64036: MERGE \"v\": "
+         "RANDOMIZE a*10000+bc*1000+bd*100+z*10+LEN s$+d(2): STOP"},
+        merger, kDialect48K));
+    TMachine m;
+    RunOnRom(m, rom, merger, pulses, 40, true);
+    EXPECT_EQ(m.memory_[0x5C3A] & 0x7F, 8);
+    EXPECT_EQ(m.Word(0x5C76), 5 * 10000 + 7 * 1000 + 3 * 100 + 9 * 10 + 2);
+    // One variable of each name: a and s$ replaced in place of a second entry, bcd kept beside bc.
+    int singleA = 0, strings = 0, longNames = 0;
+    for (uint16_t p = m.Word(0x5C4B); m.memory_[p] != 0x80;) {
+        const uint8_t first = m.memory_[p];
+        const int kind = first >> 5;
+        if (first == 0x61) ++singleA;
+        if (kind == 2) ++strings;
+        uint16_t length = 0;
+        if (kind == 3) length = 6;                      // one letter, a number
+        else if (kind == 7) length = 19;                // FOR variable
+        else if (kind == 5) {                           // long name
+            uint16_t q = p + 1;
+            while (!(m.memory_[q] & 0x80)) ++q;
+            length = static_cast<uint16_t>(q - p + 6);
+            ++longNames;
+        } else length = static_cast<uint16_t>(3 + (m.memory_[p + 1] | m.memory_[p + 2] << 8));
+        ASSERT_GT(length, 0);
+        p = static_cast<uint16_t>(p + length);
+    }
+    EXPECT_EQ(singleA, 1);
+    EXPECT_EQ(strings, 1);
+    EXPECT_EQ(longNames, 3) << "bcd, bc and bd";
+}
+
 }  // namespace
 }  // namespace vc
