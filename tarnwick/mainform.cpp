@@ -61,6 +61,7 @@
 #include "tarnwick/toolactions.h"
 #include "tarnwick/composeractions.h"
 #include "tarnwick/diskviews.h"
+#include "tarnwick/exchange.h"
 
 namespace vc {
 
@@ -306,6 +307,7 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
     CreateStatusBar();
     InstallToolActions(*this);
     InstallComposerActions(*this);
+    InstallExchangeActions(*this);
 
     resizer_ = new TMainformResizing(this);
     resizer_->AddImageList(toolbarImages_.get());
@@ -795,8 +797,8 @@ void Tmainform::setbuttonstates() {
             a->setEnabled(enabled);
     };
     // Only the actions whose commands exist follow their rules (the composer's and the skip and
-    // expand one follow UpdateComposerActions); the module exchange stays disabled until its
-    // dialogs are built.
+    // expand one follow UpdateComposerActions, the exchange ones UpdateExchangeActions); editing
+    // with a module stays disabled until its dialog is built.
     set("EditCopyAction", st.canCopy);
     set("EditCutAction", st.canCut);
     set("EditDeleteAction", st.canDelete);
@@ -834,6 +836,7 @@ void Tmainform::setbuttonstates() {
     diskInfoLabel_->setText(disk);
     UpdateExportActions(blocksListView_->FirstSelectedRow());
     UpdateComposerActions(*this);
+    UpdateExchangeActions(*this);
 }
 
 void Tmainform::UpdatePasteAction() {
@@ -944,8 +947,8 @@ void Tmainform::SettleActionStates() {
 }
 
 void Tmainform::BlocksListViewClick() {
-    // "MouseClick" 1 would also hand the block to the preview module, which is not there yet.
     if (settings_.MouseClick == 0 || settings_.MouseClick == 1) MarkActionStatesDirty();
+    if (settings_.MouseClick == 1) PreviewSelectedBlock(*this, false);
 }
 
 void Tmainform::ExplodeOrModify(bool explodeMetaBlocks, int setting) {
@@ -962,7 +965,7 @@ void Tmainform::ExplodeOrModify(bool explodeMetaBlocks, int setting) {
         if (modify->isEnabled()) modify->trigger();
         MarkActionStatesDirty();
     } else if (setting == 2) {
-        // The preview module is not there yet.
+        PreviewSelectedBlock(*this, true);
         MarkActionStatesDirty();
     }
 }
@@ -979,8 +982,9 @@ bool Tmainform::BlocksListViewKeyDown(int key) {
             return true;
         case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_End: case Qt::Key_Home:
         case Qt::Key_Up: case Qt::Key_Down:
-            // "MovingCursor" 1 would also preview the row selected before the key.
             if (settings_.MovingCursor == 0 || settings_.MovingCursor == 1) MarkActionStatesDirty();
+            // Before the list moves: the row selected before the key is shown.
+            if (settings_.MovingCursor == 1) PreviewSelectedBlock(*this, false);
             return false;
         default:
             return false;
