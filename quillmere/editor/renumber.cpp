@@ -1,0 +1,183 @@
+#include "quillmere/editor/renumber.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "formats/screen/basicnumber.h"
+
+namespace vc::quill {
+
+namespace {
+
+constexpr uint8_t kTokenLine = 202, kTokenLlist = 225, kTokenRestore = 229, kTokenRem = 234;
+constexpr uint8_t kTokenGoTo = 236, kTokenGoSub = 237, kTokenList = 240, kTokenRun = 247;
+
+bool IsContinuation(const std::string& row) { return !row.empty() && row[0] == item::Continuation; }
+
+bool RowNumber(const std::string& row, int& number, int& length) {
+    bool cursorSeen = false, leadingSeen = false;
+    return !IsContinuation(row) && ParseRowLineNumber(row, number, length, cursorSeen, leadingSeen);
+}
+
+bool IsTargetToken(uint8_t c) {
+    return c == kTokenGoTo || c == kTokenGoSub || c == kTokenRestore || c == kTokenRun || c == kTokenList ||
+           c == kTokenLlist || c == kTokenLine;
+}
+
+bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+std::string Formatted(int number) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%4d", number);
+    return text;
+}
+
+// The new number of a target: that of the first line numbered at or above it.
+bool MapTarget(const std::map<int, int>& numbers, int target, int& mapped) {
+    const auto it = numbers.lower_bound(target);
+    if (it == numbers.end()) return false;
+    mapped = it->second;
+    return true;
+}
+
+// Rewrites the plain-number targets of one row from pos on; inString and afterRem carry the states
+// over the rows of one line.
+void RewriteTargets(std::string& row, size_t pos, const std::map<int, int>& numbers, bool& inString, bool& afterRem) {
+    while (pos < row.size() && !afterRem) {
+        const uint8_t c = static_cast<uint8_t>(row[pos]);
+        const size_t length = static_cast<size_t>(ItemLength(row, pos));
+        if (c == '"') {
+            inString = !inString;
+        } else if (!inString && c == kTokenRem) {
+            afterRem = true;
+        } else if (!inString && IsTargetToken(c)) {
+            size_t d0 = pos + 1;
+            while (d0 < row.size() && row[d0] == ' ') ++d0;
+            size_t d1 = d0;
+            while (d1 < row.size() && IsDigit(static_cast<uint8_t>(row[d1])) && d1 - d0 < 6) ++d1;
+            size_t end = d1;
+            const bool hidden = end < row.size() && static_cast<uint8_t>(row[end]) == item::HiddenNumber &&
+                                ItemLength(row, end) == 6;
+            if (hidden) end += 6;
+            size_t next = end;
+            while (next < row.size() && row[next] == ' ') ++next;
+            // Only a number that is the whole target: GO TO 10*a is left alone.
+            const bool whole = next >= row.size() || row[next] == ':';
+            const int target = d1 > d0 && d1 - d0 <= 5 ? std::stoi(row.substr(d0, d1 - d0)) : -1;
+            // A hidden number that differs from the digits is what the Spectrum jumps to: such a
+            // line is left as it was written.
+            int kind = 0;
+            const bool agrees = !hidden || DecodeZXNumber(std::string_view(row).substr(d1 + 1, 5), kind) == target;
+            int mapped = 0;
+            if (target >= 0 && whole && agrees && MapTarget(numbers, target, mapped)) {
+                std::string replacement = std::to_string(mapped);
+                if (hidden) {
+                    const RawBytes five = EncodeZXNumber(mapped);
+                    replacement += static_cast<char>(item::HiddenNumber);
+                    replacement.append(five.begin(), five.end());
+                }
+                row.replace(d0, end - d0, replacement);
+                pos = d0 + replacement.size();
+                continue;
+            }
+        }
+        pos += length;
+    }
+}
+
+}  // namespace
+
+TStringList ProgramLineTexts(const TStringList& rows) {
+    TStringList lines;
+    for (const std::string& row : rows) {
+        if (row.empty()) continue;
+        if (IsContinuation(row) && !lines.empty()) lines.back() += row.substr(1);
+        else lines.push_back(row);
+    }
+    return lines;
+}
+
+void SortProgramLines(TStringList& rows) {
+    struct Line {
+        int number;
+        TStringList rows;
+    };
+    TStringList head;
+    std::vector<Line> lines;
+    for (const std::string& row : rows) {
+        int number = 0, length = 0;
+        if (RowNumber(row, number, length)) lines.push_back({number, {row}});
+        else if (lines.empty()) head.push_back(row);
+        else lines.back().rows.push_back(row);
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.number < b.number; });
+    rows = head;
+    for (const Line& l : lines) rows.insert(rows.end(), l.rows.begin(), l.rows.end());
+}
+
+bool RenumberProgramRows(TStringList& rows, int start, int step, std::string& error) {
+    if (step < 1 || start < 0) {
+        error = "Renumbering needs a start of 0 or more and a step of 1 or more!";
+        return false;
+    }
+    // Old number to new number; of equal old numbers the first line counts.
+    std::map<int, int> numbers;
+    int count = 0;
+    for (const std::string& row : rows) {
+        int number = 0, length = 0;
+        if (!RowNumber(row, number, length)) continue;
+        const long long next = start + static_cast<long long>(count) * step;
+        if (next > kHighestLineNumber) {
+            error = "Renumbering would need line numbers above 9999!";
+            return false;
+        }
+        numbers.emplace(number, static_cast<int>(next));
+        ++count;
+    }
+    TStringList result = rows;
+    bool inString = false, afterRem = false;
+    count = 0;
+    for (std::string& row : result) {
+        int number = 0, length = 0;
+        size_t from = 0;
+        if (RowNumber(row, number, length)) {
+            const std::string formatted = Formatted(start + count * step);
+            row.replace(0, static_cast<size_t>(length), formatted);
+            from = formatted.size();
+            ++count;
+            inString = afterRem = false;
+        } else if (IsContinuation(row)) {
+            from = 1;
+        } else {
+            inString = afterRem = false;
+            continue;
+        }
+        RewriteTargets(row, from, numbers, inString, afterRem);
+    }
+    rows = result;
+    return true;
+}
+
+bool RenumberDocument(TEditorDocument& doc, bool sortOnly, int start, int step, std::string& error) {
+    doc.ReplaceKeywordsInCaretRow();
+    const TEditorPosition caret = doc.RemoveCursorItem();
+    TStringList rows = doc.Rows;
+    const bool ok = sortOnly ? (SortProgramLines(rows), true) : RenumberProgramRows(rows, start, step, error);
+    if (ok && rows != doc.Rows) {
+        doc.RestoreCursorItem(caret);
+        doc.RecordUndoStep(ukReplaceAll);
+        doc.RemoveCursorItem();
+        for (size_t i = 0; i < rows.size(); ++i) doc.SetRow(static_cast<int>(i), rows[i], false);
+        doc.InvalidateRowsFrom(0);
+        doc.Modified = true;
+    }
+    doc.RestoreCursorItem(caret);
+    doc.LayoutRows();
+    doc.UpdateSelection(false);
+    doc.RepaintRequest |= 1;
+    return ok;
+}
+
+}  // namespace vc::quill
