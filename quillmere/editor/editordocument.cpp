@@ -464,10 +464,10 @@ void TEditorDocument::SelectAll() {
     RepaintRequest |= 1;
 }
 
-bool TEditorDocument::DeleteSelection() {
+bool TEditorDocument::DeleteSelection(int undoKind) {
     TEditorPosition from, to;
     if (!GetSelectionRange(from, to)) return false;
-    RecordUndoStep(ukDeleteSelection);
+    RecordUndoStep(undoKind);
     RemoveCursorItem();
     const int last = static_cast<int>(Rows.size()) - 1;
     from.row = std::clamp(from.row, 0, last);

@@ -119,8 +119,8 @@ public:
     bool GetSelectionRange(TEditorPosition& from, TEditorPosition& to) const;
     bool IsInSelection(int pos, int row) const;
     void SelectAll();
-    // Deletes the selected items; false when nothing is selected.
-    bool DeleteSelection();
+    // Deletes the selected items as an undo step of undoKind; false when nothing is selected.
+    bool DeleteSelection(int undoKind = ukDeleteSelection);
 
     // Caret movements (true when the caret moved).
     bool CaretLeft(bool extend);
