@@ -1,5 +1,7 @@
 #include "quillmere/window/quillmainform.h"
 
+#include <cmath>
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,6 +21,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "controls/colourgrids.h"
 #include "controls/formresizing.h"
 #include "formats/screen/basickeywords.h"
 #include "formats/screen/basicnumber.h"
@@ -29,6 +32,7 @@
 #include "model/userinterface.h"
 #include "platform/commandline.h"
 #include "quillmere/window/builtincharset.h"
+#include "quillmere/window/filecommands.h"
 #include "quillmere/window/sinclairkeys.h"
 
 namespace vc::quill {
@@ -163,9 +167,11 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
         RepaintEditor(false);
     });
 
+    fileCommands_ = new TFileCommands(*this);
     CreateActions();
     CreateStatusBar();
     resizer_ = new TMainformResizing(this);
+    resizer_->OnAfterScaling = [this](Ticonscaling scaling) { SizeColourPickers(IconSizeOf(scaling)); };
     resize(738, 533);
 
     flashTimer_ = new QTimer(this);
@@ -206,11 +212,14 @@ void Tmainform::CreateActions() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     QMenu* fresh = file->addMenu(QStringLiteral("&New"));
     newMenu_ = fresh;
-    fresh->addAction(QStringLiteral("&Basic program"), this, [this] { NewDocument(emBasic); });
-    fresh->addAction(QStringLiteral("&Variables listing"), this, [this] { NewDocument(emVariables); });
-    fresh->addAction(QStringLiteral("&Text"), this, [this] { NewDocument(emText); });
+    for (auto [caption, mode] : {std::pair{"&Basic program", emBasic}, std::pair{"&Variables listing", emVariables},
+                                 std::pair{"&Text", emText}})
+        fresh->addAction(QString::fromLatin1(caption), this, [this, mode] {
+            if (fileCommands_->AskSaveChanges()) fileCommands_->NewDocument(qmefile, mode);
+        });
     file->addSeparator();
-    file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    QAction* exitAction = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    fileCommands_->AddFileActions(file, exitAction);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     undoAction_ = edit->addAction(QStringLiteral("&Undo"), this, [this] {
@@ -227,6 +236,7 @@ void Tmainform::CreateActions() {
         doc_.SelectAll();
         repaintRequest_ |= 2;
     });
+    fileCommands_->AddEditActions(edit);
 
     QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     showColoursAction_ = viewMenu->addAction(QStringLiteral("Show &colours"));
@@ -301,29 +311,57 @@ void Tmainform::CreateActions() {
     QMenu* attributes = menuBar()->addMenu(QStringLiteral("&Attributes"));
     QToolBar* colourBar = addToolBar(QStringLiteral("Color attribute bar"));
     colourBar->setObjectName(QStringLiteral("ColourBar"));
-    static const Qt::GlobalColor colours[8] = {Qt::black, Qt::darkBlue, Qt::darkRed, Qt::darkMagenta,
-                                               Qt::darkGreen, Qt::darkCyan, Qt::darkYellow, Qt::lightGray};
+    // The pickers of the bar hold the colours to apply; the caret's state shows in them.
+    colourGrid_ = new TSpectrumColourGrid(colourBar);
+    colourGrid_->setToolTip(QStringLiteral("select INK and PAPER colour"));
+    brightGrid_ = new TSpectrumBrightFlash(colourBar);
+    brightGrid_->SetMode(false);
+    brightGrid_->setToolTip(QStringLiteral("select BRIGHT effect"));
+    flashGrid_ = new TSpectrumBrightFlash(colourBar);
+    flashGrid_->SetMode(true);
+    flashGrid_->setToolTip(QStringLiteral("select FLASH effect"));
+    colourGrid_->SetBrightGrid(brightGrid_);
+    colourGrid_->SetFlashGrid(flashGrid_);
+    colourBar->addWidget(colourGrid_);
+    colourBar->addWidget(brightGrid_);
+    colourBar->addWidget(flashGrid_);
+    SizeColourPickers(IconSizeOf(ics_small));
+    colourGrid_->OnColourClick = [this](TSpectrumColourGrid&, QToolButton*, Tcolourclickkinds kind) {
+        ColourGridColourClick(kind == cck_paper);
+    };
+    brightGrid_->OnColourClick = [this](TSpectrumBrightFlash&) { EffectClick(item::Bright, brightGrid_->Effect()); };
+    flashGrid_->OnColourClick = [this](TSpectrumBrightFlash&) { EffectClick(item::Flash, flashGrid_->Effect()); };
     QMenu* inkMenu = attributes->addMenu(QStringLiteral("&Ink"));
     QMenu* paperMenu = attributes->addMenu(QStringLiteral("&Paper"));
     for (int c = 0; c <= 8; ++c) {
         const QString label = c < 8 ? QString::number(c) : QStringLiteral("8 (transparent)");
-        QAction* ink = inkMenu->addAction(QStringLiteral("Ink &") + label, this, [this, c] { SetAttributeAtCursor(item::Ink, c); });
-        paperMenu->addAction(QStringLiteral("Paper &") + label, this, [this, c] { SetAttributeAtCursor(item::Paper, c); });
-        if (c < 8) {
-            QPixmap swatch(16, 16);
-            swatch.fill(colours[c]);
-            ink->setIcon(QIcon(swatch));
-            colourBar->addAction(ink);
-        }
+        const int value = c < 8 ? c : -1;
+        inkMenu->addAction(QStringLiteral("Ink &") + label, this, [this, value] {
+            colourGrid_->SetInkColour(value);
+            ColourGridColourClick(false);
+        });
+        paperMenu->addAction(QStringLiteral("Paper &") + label, this, [this, value] {
+            colourGrid_->SetPaperColour(value);
+            ColourGridColourClick(true);
+        });
     }
     QMenu* bright = attributes->addMenu(QStringLiteral("&Bright"));
     QMenu* flash = attributes->addMenu(QStringLiteral("&Flash"));
     QMenu* inverse = attributes->addMenu(QStringLiteral("In&verse"));
-    for (int v = 0; v <= 1; ++v) {
-        bright->addAction(QStringLiteral("Bright &%1").arg(v), this, [this, v] { SetAttributeAtCursor(item::Bright, v); });
-        flash->addAction(QStringLiteral("Flash &%1").arg(v), this, [this, v] { SetAttributeAtCursor(item::Flash, v); });
-        inverse->addAction(QStringLiteral("Inverse &%1").arg(v), this, [this, v] { SetAttributeAtCursor(item::Inverse, v); });
+    for (int v : {0, 1, 8}) {
+        const QString label = v < 8 ? QString::number(v) : QStringLiteral("8 (transparent)");
+        const int effect = v < 8 ? v : -1;
+        bright->addAction(QStringLiteral("Bright &") + label, this, [this, effect] {
+            brightGrid_->SetEffect(effect);
+            EffectClick(item::Bright, effect);
+        });
+        flash->addAction(QStringLiteral("Flash &") + label, this, [this, effect] {
+            flashGrid_->SetEffect(effect);
+            EffectClick(item::Flash, effect);
+        });
     }
+    for (int v = 0; v <= 1; ++v)
+        inverse->addAction(QStringLiteral("Inverse &%1").arg(v), this, [this, v] { SetAttributeAtCursor(item::Inverse, v); });
     QMenu* styles = attributes->addMenu(QStringLiteral("&Text style"));
     static const char* const styleNames[7] = {"&Italic", "&Underline", "&Bold", "&High", "&Low", "&Wide", "&Small"};
     for (int b = 0; b < 7; ++b) {
@@ -355,14 +393,8 @@ void Tmainform::CreateActions() {
                                                    QLineEdit::Normal, QString(), &ok);
         if (ok) InsertNumberCode(text);
     });
-    insert->addAction(QStringLiteral("Insert screen as &transparent 8x8 blocks..."), this, [this] {
-        const QString f = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Screens (*.scr);;All files (*)"));
-        if (!f.isEmpty()) InsertScreenAsBlocks(f, false, 0);
-    });
-    insert->addAction(QStringLiteral("Insert screen as &coloured 8x8 blocks..."), this, [this] {
-        const QString f = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Screens (*.scr);;All files (*)"));
-        if (!f.isEmpty()) InsertScreenAsBlocks(f, true, 0);
-    });
+    fileCommands_->AddInsertActions(insert);
+    CreateDialogCommands(edit, viewMenu);
 }
 
 void Tmainform::CreateStatusBar() {
@@ -417,7 +449,7 @@ void Tmainform::FirstActivation() {
         startMode_ = 2;
     }
     ReadSettings();
-    // Opening the file named on the command line belongs to the file commands.
+    fileCommands_->OpenCommandLineFile();
 }
 
 void Tmainform::ReadSettings() {
@@ -511,7 +543,10 @@ void Tmainform::WriteSettings() {
 }
 
 void Tmainform::closeEvent(QCloseEvent* event) {
-    // Asking to save belongs to the file commands; until then the document is left as it is.
+    if (!fileCommands_->AskSaveChanges()) {
+        event->ignore();
+        return;
+    }
     if (!settingsWritten_) {
         settingsWritten_ = true;
         WriteSettings();
@@ -769,6 +804,7 @@ void Tmainform::ScrollCaretIntoView() {
 }
 
 void Tmainform::OnIdle() {
+    SyncKeyboardForm();
     if (!repaintRequest_) return;
     const int request = repaintRequest_;
     if (request & 1) ScrollCaretIntoView();
@@ -791,6 +827,13 @@ void Tmainform::UpdateStatus() {
         for (size_t b = 0; b < styleActions_.size(); ++b)
             if (styleActions_[b]) styleActions_[b]->setChecked((painter_.caret.state.textStyle >> b) & 1);
         for (int d = 1; d <= 4; ++d) tokenActions_[static_cast<size_t>(d)]->setChecked(painter_.caret.state.dialect == d);
+    }
+    if (painter_.caret.found) {
+        const uint8_t attribute = painter_.caret.state.attribute;
+        colourGrid_->SetInkColour(attribute & 7);
+        colourGrid_->SetPaperColour((attribute >> 3) & 7);
+        brightGrid_->SetEffect((attribute >> 6) & 1);
+        flashGrid_->SetEffect(attribute >> 7);
     }
     QString caption;
     QString style;
@@ -875,6 +918,37 @@ void Tmainform::InsertText(const std::string& items) {
     // The insertion laid the rows out; only the number margin of text mode may need another pass.
     if (doc_.EditorMode == emText) Relayout();
     repaintRequest_ |= 1;
+}
+
+void Tmainform::SizeColourPickers(int icon) {
+    colourGrid_->setFixedSize(static_cast<int>(std::lround((icon + 8) * 4.5)), icon + 8);
+    for (TSpectrumBrightFlash* picker : {brightGrid_, flashGrid_}) {
+        picker->setFixedSize(icon + 8, icon + 6);
+        picker->SetGlyphSize(icon);
+    }
+}
+
+void Tmainform::ColourGridColourClick(bool paper) {
+    if (!doc_.CaretValid()) return;
+    const int ink = colourGrid_->InkColour(), paperColour = colourGrid_->PaperColour();
+    if (doc_.HasSelection()) {
+        const int value = paper ? paperColour : ink;
+        if (value >= 0 && value <= 7) ApplyAttributeToSelection(paper ? item::Paper : item::Ink, static_cast<uint8_t>(value));
+        return;
+    }
+    // Without a selection the caret takes whichever of the two differs, INK first.
+    const uint8_t attribute = painter_.caret.state.attribute;
+    if ((attribute & 7) != ink) SetAttributeAtCursor(item::Ink, ink);
+    else if (((attribute >> 3) & 7) != paperColour) SetAttributeAtCursor(item::Paper, paperColour);
+}
+
+void Tmainform::EffectClick(uint8_t code, int effect) {
+    if (!doc_.CaretValid()) return;
+    if (doc_.HasSelection()) {
+        if (effect == 0 || effect == 1) ApplyAttributeToSelection(code, static_cast<uint8_t>(effect));
+        return;
+    }
+    SetAttributeAtCursor(code, effect);
 }
 
 void Tmainform::SetAttributeAtCursor(uint8_t code, int value) {

@@ -26,6 +26,8 @@ class QMenu;
 
 namespace vc {
 class TMainformResizing;
+class TSpectrumColourGrid;
+class TSpectrumBrightFlash;
 class TPathText;
 class TSpectrumFileName;
 }  // namespace vc
@@ -66,6 +68,11 @@ bool ScreenToBlockItems(const std::string& screen, bool coloured, int rotation, 
                         std::string& error);
 
 class TEditorView;
+class TFileCommands;
+class Tsearchtextform;
+class TKeyboardform;
+class TRenumberingForm;
+class Toptionsform;
 
 class Tmainform : public QMainWindow {
     Q_OBJECT
@@ -88,6 +95,8 @@ public:
     QToolButton* SyntaxHelpButton() const { return syntaxHelpButton_; }
     const QImage& BackBuffer() const { return buffer_; }
     TEditorView* View() const { return view_; }
+    TFileCommands& FileCommands() { return *fileCommands_; }
+    TMRUList& LastUsedFiles() { return lastUsedFiles_; }
 
     // The first activation: command-line switches, settings, the file named on the command line.
     void FirstActivation();
@@ -128,6 +137,13 @@ public:
     // Attributes at the caret: INK 16, PAPER 17, FLASH 18, BRIGHT 19, INVERSE 20 with a value (8 or -1
     // for transparent): changes the item just before the caret or inserts one.
     void SetAttributeAtCursor(uint8_t code, int value);
+    // The colour bar's pickers: a click (or an Ink, Paper, Bright or Flash menu entry) applies their
+    // choice to the selection, or to the caret where it differs from the caret's state.
+    void ColourGridColourClick(bool paper);
+    void EffectClick(uint8_t code, int effect);
+    TSpectrumColourGrid* ColourGrid() const { return colourGrid_; }
+    TSpectrumBrightFlash* BrightGrid() const { return brightGrid_; }
+    TSpectrumBrightFlash* FlashGrid() const { return flashGrid_; }
     void InsertScreenAsBlocks(const QString& fileName, bool coloured, int rotation);
     // Applies (code, value) to the selection: value at its start, the same items inside removed, and
     // at its end the value that was in force there, so nothing after the selection changes.
@@ -146,6 +162,23 @@ public:
     void LoadSyntaxHelp(int dialect);
     const QStringList& SyntaxHelpLines() const { return syntaxHelpLines_; }
 
+    // Search, replace and go to, renumbering, options and the virtual keyboard (dialogcommands.cpp).
+    Tsearchtextform* SearchForm() const { return searchForm_; }
+    TKeyboardform* KeyboardForm() const { return keyboardForm_; }
+    TRenumberingForm* RenumberingForm();
+    Toptionsform* OptionsForm();
+    bool FindText(const std::string& text, bool caseSensitive, int dialect, bool tokenSearch);
+    // Kinds 0..10 of the search window's go-to list, or 11 with a BASIC line number.
+    bool GotoItemOrLine(int kind, int lineNumber);
+    void SearchNext();
+    void ReplaceNext();
+    void ReplaceAll();
+    void GotoItem();
+    void RenumberProgram();
+    void EditOptions();
+    void ShowKeyboardWindow();
+    void HideKeyboardWindow();
+
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -162,6 +195,8 @@ private:
     void TranslateKey(int key, Qt::KeyboardModifiers modifiers);
     void InsertText(const std::string& items);
     void NewDocument(int mode);
+    void CreateDialogCommands(QMenu* edit, QMenu* view);
+    void SyncKeyboardForm();
     QString LetterAtKey(int key) const;
 
     TEditorDocument doc_;
@@ -171,6 +206,7 @@ private:
     std::unique_ptr<TSpectrumFileName> documentName_;
     TMainformResizing* resizer_ = nullptr;
     TMRUList lastUsedFiles_{10};
+    TFileCommands* fileCommands_ = nullptr;  // a child of the window
     TEditorView* view_ = nullptr;
     QScrollBar* hBar_ = nullptr;
     QScrollBar* vBar_ = nullptr;
@@ -223,8 +259,17 @@ private:
     std::array<QAction*, 5> tokenActions_{};
     std::array<QAction*, 8> zoomActions_{};
     std::array<QAction*, 7> styleActions_{};
+    TSpectrumColourGrid* colourGrid_ = nullptr;
+    TSpectrumBrightFlash* brightGrid_ = nullptr;
+    TSpectrumBrightFlash* flashGrid_ = nullptr;
+    void SizeColourPickers(int icon);
     QMenu* basicEditMenu_ = nullptr;
     QMenu* newMenu_ = nullptr;
+    Tsearchtextform* searchForm_ = nullptr;
+    TKeyboardform* keyboardForm_ = nullptr;
+    TRenumberingForm* renumberingForm_ = nullptr;
+    Toptionsform* optionsForm_ = nullptr;
+    QAction* keyboardAction_ = nullptr;
 };
 
 // The paint box: shows the back buffer and hands keys and the mouse to the window.

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include "controls/colourgrids.h"
+#include <QAction>
 
 #include <QApplication>
 #include <QDir>
@@ -129,6 +131,40 @@ TEST_F(QuillWindow, ChoosingAnInkAfterAnInkItemChangesIt) {
     EXPECT_EQ(Row(0), std::string("  10 X") + kCur);
     form_->SetAttributeAtCursor(item::Ink, 2);
     EXPECT_EQ(Row(0), std::string("  10 X\x10\x02") + kCur);
+}
+
+TEST_F(QuillWindow, ColourBarPickersShowTheCaretAndApplyTheirChoice) {
+    Form(emText, {std::string("\x10\x02" "ab") + kCur});
+    auto update = [&] {
+        form_->RepaintEditor(false);
+        form_->UpdateStatus();
+    };
+    update();
+    EXPECT_EQ(form_->ColourGrid()->InkColour(), 2);
+    EXPECT_EQ(form_->ColourGrid()->PaperColour(), 7);
+    EXPECT_EQ(form_->BrightGrid()->Effect(), 0);
+    EXPECT_EQ(form_->FlashGrid()->Effect(), 0);
+    // The ink is the caret's already, so a click on a paper colour sets the paper.
+    form_->ColourGrid()->ColourButton(1, 5)->click();
+    EXPECT_EQ(Row(0), std::string("\x10\x02" "ab\x11\x05") + kCur);
+    update();
+    EXPECT_EQ(form_->ColourGrid()->PaperColour(), 5);
+    QAction* bright1 = nullptr;
+    for (QAction* a : form_->findChildren<QAction*>())
+        if (a->text() == QStringLiteral("Bright &1")) bright1 = a;
+    ASSERT_NE(bright1, nullptr);
+    bright1->trigger();
+    EXPECT_EQ(Row(0), std::string("\x10\x02" "ab\x11\x05\x13\x01") + kCur);
+    update();
+    EXPECT_EQ(form_->BrightGrid()->Effect(), 1);
+    // On a selection the effect goes around it and what follows keeps its own.
+    form_->Document().SelectionStart = {3, 0};  // positions count from 1
+    form_->Document().SelectionEnd = {4, 0};
+    form_->FlashGrid()->EffectButton(1)->click();
+    std::string plain;
+    for (char c : Row(0))
+        if (c != kCur) plain += c;
+    EXPECT_EQ(plain, std::string("\x10\x02" "\x12\x01" "a\x12\x00" "b\x11\x05\x13\x01", 12));
 }
 
 TEST_F(QuillWindow, ScreenFilesMustBeStandard) {
