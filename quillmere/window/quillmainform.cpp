@@ -32,7 +32,6 @@
 #include "model/userinterface.h"
 #include "platform/commandline.h"
 #include "quillmere/window/builtincharset.h"
-#include "quillmere/window/filecommands.h"
 #include "quillmere/window/sinclairkeys.h"
 
 namespace vc::quill {
@@ -167,7 +166,6 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
         RepaintEditor(false);
     });
 
-    fileCommands_ = new TFileCommands(*this);
     CreateActions();
     CreateStatusBar();
     resizer_ = new TMainformResizing(this);
@@ -212,14 +210,11 @@ void Tmainform::CreateActions() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     QMenu* fresh = file->addMenu(QStringLiteral("&New"));
     newMenu_ = fresh;
-    for (auto [caption, mode] : {std::pair{"&Basic program", emBasic}, std::pair{"&Variables listing", emVariables},
-                                 std::pair{"&Text", emText}})
-        fresh->addAction(QString::fromLatin1(caption), this, [this, mode] {
-            if (fileCommands_->AskSaveChanges()) fileCommands_->NewDocument(qmefile, mode);
-        });
+    fresh->addAction(QStringLiteral("&Basic program"), this, [this] { NewDocument(emBasic); });
+    fresh->addAction(QStringLiteral("&Variables listing"), this, [this] { NewDocument(emVariables); });
+    fresh->addAction(QStringLiteral("&Text"), this, [this] { NewDocument(emText); });
     file->addSeparator();
-    QAction* exitAction = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
-    fileCommands_->AddFileActions(file, exitAction);
+    file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     undoAction_ = edit->addAction(QStringLiteral("&Undo"), this, [this] {
@@ -236,7 +231,6 @@ void Tmainform::CreateActions() {
         doc_.SelectAll();
         repaintRequest_ |= 2;
     });
-    fileCommands_->AddEditActions(edit);
 
     QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     showColoursAction_ = viewMenu->addAction(QStringLiteral("Show &colours"));
@@ -393,8 +387,14 @@ void Tmainform::CreateActions() {
                                                    QLineEdit::Normal, QString(), &ok);
         if (ok) InsertNumberCode(text);
     });
-    fileCommands_->AddInsertActions(insert);
-    CreateDialogCommands(edit, viewMenu);
+    insert->addAction(QStringLiteral("Insert screen as &transparent 8x8 blocks..."), this, [this] {
+        const QString f = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Screens (*.scr);;All files (*)"));
+        if (!f.isEmpty()) InsertScreenAsBlocks(f, false, 0);
+    });
+    insert->addAction(QStringLiteral("Insert screen as &coloured 8x8 blocks..."), this, [this] {
+        const QString f = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Screens (*.scr);;All files (*)"));
+        if (!f.isEmpty()) InsertScreenAsBlocks(f, true, 0);
+    });
 }
 
 void Tmainform::CreateStatusBar() {
@@ -449,7 +449,7 @@ void Tmainform::FirstActivation() {
         startMode_ = 2;
     }
     ReadSettings();
-    fileCommands_->OpenCommandLineFile();
+    // Opening the file named on the command line belongs to the file commands.
 }
 
 void Tmainform::ReadSettings() {
@@ -543,10 +543,7 @@ void Tmainform::WriteSettings() {
 }
 
 void Tmainform::closeEvent(QCloseEvent* event) {
-    if (!fileCommands_->AskSaveChanges()) {
-        event->ignore();
-        return;
-    }
+    // Asking to save belongs to the file commands; until then the document is left as it is.
     if (!settingsWritten_) {
         settingsWritten_ = true;
         WriteSettings();
@@ -804,7 +801,6 @@ void Tmainform::ScrollCaretIntoView() {
 }
 
 void Tmainform::OnIdle() {
-    SyncKeyboardForm();
     if (!repaintRequest_) return;
     const int request = repaintRequest_;
     if (request & 1) ScrollCaretIntoView();

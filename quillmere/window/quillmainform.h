@@ -68,11 +68,6 @@ bool ScreenToBlockItems(const std::string& screen, bool coloured, int rotation, 
                         std::string& error);
 
 class TEditorView;
-class TFileCommands;
-class Tsearchtextform;
-class TKeyboardform;
-class TRenumberingForm;
-class Toptionsform;
 
 class Tmainform : public QMainWindow {
     Q_OBJECT
@@ -95,8 +90,6 @@ public:
     QToolButton* SyntaxHelpButton() const { return syntaxHelpButton_; }
     const QImage& BackBuffer() const { return buffer_; }
     TEditorView* View() const { return view_; }
-    TFileCommands& FileCommands() { return *fileCommands_; }
-    TMRUList& LastUsedFiles() { return lastUsedFiles_; }
 
     // The first activation: command-line switches, settings, the file named on the command line.
     void FirstActivation();
@@ -162,23 +155,6 @@ public:
     void LoadSyntaxHelp(int dialect);
     const QStringList& SyntaxHelpLines() const { return syntaxHelpLines_; }
 
-    // Search, replace and go to, renumbering, options and the virtual keyboard (dialogcommands.cpp).
-    Tsearchtextform* SearchForm() const { return searchForm_; }
-    TKeyboardform* KeyboardForm() const { return keyboardForm_; }
-    TRenumberingForm* RenumberingForm();
-    Toptionsform* OptionsForm();
-    bool FindText(const std::string& text, bool caseSensitive, int dialect, bool tokenSearch);
-    // Kinds 0..10 of the search window's go-to list, or 11 with a BASIC line number.
-    bool GotoItemOrLine(int kind, int lineNumber);
-    void SearchNext();
-    void ReplaceNext();
-    void ReplaceAll();
-    void GotoItem();
-    void RenumberProgram();
-    void EditOptions();
-    void ShowKeyboardWindow();
-    void HideKeyboardWindow();
-
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -195,8 +171,6 @@ private:
     void TranslateKey(int key, Qt::KeyboardModifiers modifiers);
     void InsertText(const std::string& items);
     void NewDocument(int mode);
-    void CreateDialogCommands(QMenu* edit, QMenu* view);
-    void SyncKeyboardForm();
     QString LetterAtKey(int key) const;
 
     TEditorDocument doc_;
@@ -206,7 +180,6 @@ private:
     std::unique_ptr<TSpectrumFileName> documentName_;
     TMainformResizing* resizer_ = nullptr;
     TMRUList lastUsedFiles_{10};
-    TFileCommands* fileCommands_ = nullptr;  // a child of the window
     TEditorView* view_ = nullptr;
     QScrollBar* hBar_ = nullptr;
     QScrollBar* vBar_ = nullptr;
@@ -265,11 +238,6 @@ private:
     void SizeColourPickers(int icon);
     QMenu* basicEditMenu_ = nullptr;
     QMenu* newMenu_ = nullptr;
-    Tsearchtextform* searchForm_ = nullptr;
-    TKeyboardform* keyboardForm_ = nullptr;
-    TRenumberingForm* renumberingForm_ = nullptr;
-    Toptionsform* optionsForm_ = nullptr;
-    QAction* keyboardAction_ = nullptr;
 };
 
 // The paint box: shows the back buffer and hands keys and the mouse to the window.
