@@ -272,8 +272,24 @@ bool WaitForModule(SuiteModule module, int64_t processId, const TSuiteAddress& o
     clock.start();
     TSuiteTransport& transport = SuiteTransport();
     for (;;) {
-        if (FindModule(module, own, true, found)) return true;
-        if (processId > 0 && !transport.ProcessRunning(processId)) return false;
+        const bool running = processId > 0 && transport.ProcessRunning(processId);
+        const std::vector<TModuleRecord> records = transport.RunningModules();
+        const TModuleRecord* any = nullptr;
+        for (const TModuleRecord& r : records) {
+            if (r.module != module || r.variant == 2 || r.address == own) continue;
+            if (processId > 0 && r.processId == processId) {
+                found = r;
+                return true;
+            }
+            if (!any) any = &r;
+        }
+        // Another program's record counts once the started one has ended (it may have handed over
+        // to the real program) or when no particular process is awaited.
+        if (any && !running) {
+            found = *any;
+            return true;
+        }
+        if (processId > 0 && !running) return false;
         if (clock.elapsed() >= timeLimitMilliseconds) return false;
         PauseBriefly(50);
     }

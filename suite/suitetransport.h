@@ -71,8 +71,10 @@ int ModuleStartTimeLimit();
 // The record of a running module other than the sender (own): inside the launcher first when the
 // launcher runs, then any; with topLevelOnly records inside the launcher do not count.
 bool FindModule(SuiteModule module, const TSuiteAddress& own, bool topLevelOnly, TModuleRecord& found);
-// Waits until module announces itself (from processId when not 0), at most timeLimit ms, or until
-// that process has ended. Packets sent to this program are handled meanwhile.
+// Waits at most timeLimit ms until module announces itself outside the launcher: the record of
+// processId when not 0 (another one only once that process has ended, as a starter that handed
+// over), else any. Ends early when the process has ended without a record. Packets sent to this
+// program are handled meanwhile.
 bool WaitForModule(SuiteModule module, int64_t processId, const TSuiteAddress& own,
                    int timeLimitMilliseconds, TModuleRecord& found);
 

@@ -60,6 +60,18 @@ void ShowNotFound(SuiteModule module) {
     UserInterface().ShowMessage(GetModuleDisplayName(module) + " not found. Please open it and try again!");
 }
 
+// The record's first field is the number of a block type.
+bool RecordTypeReads(const std::string& record) {
+    const std::string field = record.substr(0, record.find('\0'));
+    if (field.empty() || field.size() > 4) return false;
+    int type = 0;
+    for (char c : field) {
+        if (c < '0' || c > '9') return false;
+        type = type * 10 + (c - '0');
+    }
+    return type < BlockTypeCount;
+}
+
 // Takes one received item into the transfer list: a block of its own group, its record only when
 // its type reads, its length and CRC those of the bytes it brought.
 void ReceiveItem(TSpectrumFile& transfer, std::string record, RawBytes data) {
@@ -68,15 +80,11 @@ void ReceiveItem(TSpectrumFile& transfer, std::string record, RawBytes data) {
         SetRecordLength(record, static_cast<int>(data.size()));
         buffer = std::move(data);
     }
+    if (!RecordTypeReads(record)) return;
     const int before = transfer.BlockCount();
     transfer.InsertBlockRecord(-1, record, std::move(buffer), false);
     if (transfer.BlockCount() == before) return;
     const int row = transfer.BlockCount() - 1;
-    blocktypes type{};
-    if (!transfer.TryGetBlockType(row, type)) {
-        transfer.DeleteBlock(row);
-        return;
-    }
     if (transfer.GetBlockData(row)) transfer.UpdateBlockCrc(row);
 }
 
