@@ -1,0 +1,314 @@
+// The page layout of printed listings and printing a listing to PDF, read back with the poppler tools.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/commandline.h"
+#include "platform/registry.h"
+#include "quillmere/tools/pagelayout.h"
+#include "quillmere/tools/pageselector.h"
+#include "quillmere/tools/printpreview.h"
+#include "quillmere/window/quillmainform.h"
+
+#include <QToolButton>
+
+namespace vc::quill {
+namespace {
+
+// An A4 page at 254 dpi (10 pixels a millimetre), 10 mm borders: a print area of 1900 x 2770 pixels.
+TPageSetup A4() {
+    TPageSetup s;
+    s.leftMm = s.rightMm = s.topMm = s.bottomMm = 10;
+    s.dpiX = s.dpiY = 254;
+    s.imageWidthMm = 190;
+    return s;
+}
+
+std::vector<int> RowsOf(const TLaidPage& page) {
+    std::vector<int> rows;
+    for (const auto& r : page.rows) rows.push_back(r.row);
+    return rows;
+}
+
+// 100 rows of 20 x 400 document pixels: at 190 mm printed width a row is 9.5 mm = 95 pixels, 29 a page.
+TRowHeightFunction Rows(int count, int height = 20) {
+    return [count, height](int row) { return row < count ? height : -1; };
+}
+
+TEST(PageLayout, OnePageWideFillsPagesDownTheListing) {
+    const auto pages = LayoutPages(A4(), 400, Rows(100));
+    ASSERT_EQ(pages.size(), 4u);  // 29 + 29 + 29 + 13
+    EXPECT_EQ(pages[0].rows.size(), 29u);
+    EXPECT_EQ(pages[1].firstRow, 29);
+    EXPECT_EQ(pages[3].rows.size(), 13u);
+    EXPECT_EQ(pages[0].rows[0].rect, QRect(100, 100, 1900, 95));
+    EXPECT_EQ(pages[0].rows[1].rect.top(), 195);
+    for (const auto& p : pages) EXPECT_LE(p.rows.back().rect.bottom(), A4().PrintArea().bottom());
+}
+
+TEST(PageLayout, TwoPagesWideRowByRowRepeatsEachBandOnTheSecondColumn) {
+    TPageSetup s = A4();
+    s.pagesAcross = 2;
+    s.imageWidthMm = 380;  // both columns: rows twice as high, 14 a page
+    const auto pages = LayoutPages(s, 400, Rows(40));
+    ASSERT_EQ(pages.size(), 6u);
+    EXPECT_EQ(RowsOf(pages[0]), RowsOf(pages[1]));
+    EXPECT_EQ(pages[0].column, 1);
+    EXPECT_EQ(pages[1].column, 2);
+    EXPECT_EQ(pages[2].column, 1);
+    EXPECT_EQ(pages[2].firstRow, pages[0].rows.back().row + 1);
+    EXPECT_EQ(RowsOf(pages[2]), RowsOf(pages[3]));
+    // The second column shows the right half: the same rows shifted left by one print area.
+    EXPECT_EQ(pages[1].rows[0].rect.left(), pages[0].rows[0].rect.left() - 1900);
+    EXPECT_EQ(pages[0].rows[0].rect.width(), 3800);
+    EXPECT_EQ(pages[5].rows.back().row, 39);
+}
+
+TEST(PageLayout, TwoPagesWideColumnByColumnGivesAllLeftHalvesFirst) {
+    TPageSetup s = A4();
+    s.pagesAcross = 2;
+    s.imageWidthMm = 380;
+    s.order = po_colbycol;
+    const auto pages = LayoutPages(s, 400, Rows(40));
+    ASSERT_EQ(pages.size(), 6u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(pages[static_cast<size_t>(i)].column, 1) << i;
+    EXPECT_EQ(pages[3].column, 2);
+    EXPECT_EQ(pages[3].firstRow, 0);
+    EXPECT_EQ(RowsOf(pages[0]), RowsOf(pages[3]));
+    EXPECT_EQ(pages[2].rows.back().row, 39);
+}
+
+TEST(PageLayout, LimitsScalingAndOddRows) {
+    TPageSetup s = A4();
+    s.pageLimit = 1;
+    EXPECT_EQ(LayoutPages(s, 400, Rows(100)).size(), 1u);
+    s = A4();
+    s.allPages = false;
+    EXPECT_EQ(LayoutPages(s, 400, Rows(100)).size(), 1u);
+    // Half the width halves the printed heights: rows keep their aspect ratio.
+    s = A4();
+    const int full = LayoutPages(s, 400, Rows(5, 40))[0].rows[0].rect.height();
+    s.imageWidthMm = 95;
+    const auto half = LayoutPages(s, 400, Rows(5, 40));
+    EXPECT_EQ(half[0].rows[0].rect.height() * 2, full);
+    EXPECT_EQ(half[0].rows[0].rect.width(), 950);
+    // A row taller than the page still gets a page of its own, and the walk goes on.
+    const auto tall = LayoutPages(A4(), 400, [](int row) { return row == 1 ? 5000 : row < 3 ? 20 : -1; });
+    ASSERT_EQ(tall.size(), 3u);
+    EXPECT_EQ(RowsOf(tall[1]), std::vector<int>{1});
+    EXPECT_EQ(RowsOf(tall[2]), std::vector<int>{2});
+    // No document width: one empty page.
+    const auto empty = LayoutPages(A4(), 0, Rows(5));
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_TRUE(empty[0].rows.empty());
+    // Fitting spans all page columns whatever the width says.
+    s = A4();
+    s.pagesAcross = 3;
+    s.fitToPages = true;
+    s.imageWidthMm = 10;
+    s.positionLeftMm = 50;
+    EXPECT_EQ(LayoutPages(s, 400, Rows(5))[0].rows[0].rect, QRect(100, 100, 5700, 285));
+}
+
+TEST(PageSelector, RangeFollowsAndButtonsTrackThePage) {
+    TPageSelector s;
+    int changes = 0;
+    s.OnPageChanged = [&](TPageSelector&) { ++changes; };
+    s.SetMaxPage(5);
+    s.SetMinPage(1);
+    EXPECT_EQ(s.Page(), 1);
+    s.SetPage(4);
+    EXPECT_EQ(s.Caption(), QStringLiteral("4"));
+    changes = 0;
+    s.SetMaxPage(2);
+    EXPECT_EQ(s.Page(), 2);
+    EXPECT_EQ(changes, 1);
+    s.SetPage(7);  // outside: ignored
+    EXPECT_EQ(s.Page(), 2);
+    s.SetMaxPage(1);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(s.Button(i)->isEnabled()) << i;
+    s.SetMaxPage(3);
+    s.SetSelectorEnabled(false);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(s.Button(i)->isEnabled()) << i;
+    s.SetSelectorEnabled(true);
+    EXPECT_TRUE(s.Button(2)->isEnabled());
+    s.Button(3)->click();
+    EXPECT_EQ(s.Page(), 3);
+    s.resize(120, 21);
+    s.SetButtonWidth(0);
+    EXPECT_EQ(s.Button(0)->width(), 13);
+}
+
+class Printing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        SetSettingsDirectory(std::filesystem::path(dir_.path().toStdString()));
+        SetCommandLineArguments(std::vector<std::string>{});
+        form_ = std::make_unique<Tmainform>();
+        form_->resize(640, 400);
+        form_->SetEditorMode(emText);
+        TStringList rows;
+        for (int i = 0; i < 120; ++i) rows.push_back(std::to_string(10 * (i + 1)) + " PRINT \"line " + std::to_string(i) + "\"");
+        rows[0] += static_cast<char>(item::Cursor);
+        form_->Document().SetRows(rows);
+        form_->Relayout();
+        dialog_ = std::make_unique<TPrintPreviewDialog>(nullptr, ics_small);
+        QPrinter& p = dialog_->Printer();
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setResolution(150);
+        p.setPageSize(QPageSize(QPageSize::A4));
+        p.setPageOrientation(QPageLayout::Portrait);
+        pdf_ = dir_.filePath(QStringLiteral("listing.pdf"));
+        p.setOutputFileName(pdf_);
+        Tmainform* f = form_.get();
+        callbacks_.OnDocumentWidth = [f](QPainter&, const QRect&) { return f->PrintDocumentWidth(); };
+        callbacks_.OnRowHeight = [f](QPainter&, int row, const QRect&, const QRect&, int) { return f->PrintRowHeight(row); };
+        callbacks_.OnDrawRow = [f](QPainter& c, int row, const QRect&, const QRect& r, int h, int w, int) {
+            f->PrintDrawRow(c, row, r, h, w);
+        };
+        ASSERT_TRUE(dialog_->Prepare(callbacks_));
+    }
+    void TearDown() override {
+        dialog_.reset();
+        form_.reset();
+        SetSettingsDirectory({});
+    }
+    static bool Have(const char* tool) { return !QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(); }
+    int PdfPages() {
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), {pdf_});
+        p.waitForFinished(20000);
+        for (const QString& line : QString::fromLatin1(p.readAllStandardOutput()).split(u'\n'))
+            if (line.startsWith(QStringLiteral("Pages:"))) return line.mid(6).trimmed().toInt();
+        return -1;
+    }
+    QImage PdfPage(int page) {
+        QProcess p;
+        const QString out = dir_.filePath(QStringLiteral("page"));
+        p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-f"),
+                                             QString::number(page), QStringLiteral("-l"), QString::number(page),
+                                             QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf_, out});
+        p.waitForFinished(20000);
+        return QImage(out + QStringLiteral(".png"));
+    }
+    // Pixels of the page label's grey.
+    static int LabelPixels(const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - 160) <= 2 && std::abs(c.green() - 160) <= 2 && std::abs(c.blue() - 164) <= 2) ++n;
+            }
+        return n;
+    }
+    static int DarkPixels(const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 80) ++n;
+        return n;
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<Tmainform> form_;
+    std::unique_ptr<TPrintPreviewDialog> dialog_;
+    TPrintCallbacks callbacks_;
+    QString pdf_;
+};
+
+TEST_F(Printing, PreviewPagesFollowTheSettings) {
+    dialog_->Recalculate(false, true, false);
+    const int one = dialog_->PageCount();
+    ASSERT_GE(one, 2);
+    EXPECT_GT(dialog_->DocumentWidth(), 0);
+    EXPECT_TRUE(dialog_->PanelText(0).contains(QStringLiteral("(%1 pages)").arg(one))) << dialog_->PanelText(0).toStdString();
+    EXPECT_EQ(dialog_->PanelText(1), QStringLiteral("Width: %1 pixels").arg(dialog_->DocumentWidth()));
+    // Rows keep their aspect ratio: half the width, half the row height.
+    const int fullHeight = dialog_->LaidPages()[0].rows[0].rect.height();
+    dialog_->WidthPercent()->setValue(50);
+    dialog_->Recalculate(false, true, false);
+    EXPECT_NEAR(dialog_->LaidPages()[0].rows[0].rect.height() * 2, fullHeight, 2);
+    EXPECT_LT(dialog_->PageCount(), one);
+    dialog_->MaxPages()->setValue(1);
+    dialog_->WidthPercent()->setValue(100);
+    dialog_->Recalculate(false, true, false);
+    EXPECT_EQ(dialog_->PageCount(), 1);
+    // Two pages wide: the first two pages hold the same rows, the third goes on.
+    dialog_->MaxPages()->setValue(100);
+    dialog_->PagesWide()->setValue(2);
+    EXPECT_TRUE(dialog_->RowByRow()->isEnabled());
+    dialog_->FitToPages()->setChecked(true);
+    dialog_->Recalculate(false, true, false);
+    const auto& laid = dialog_->LaidPages();
+    ASSERT_GE(laid.size(), 3u);
+    EXPECT_EQ(laid[0].rows.front().row, laid[1].rows.front().row);
+    EXPECT_EQ(laid[0].rows.back().row, laid[1].rows.back().row);
+    EXPECT_EQ(laid[2].rows.front().row, laid[0].rows.back().row + 1);
+    // Each page of a wide listing carries its label in the preview.
+    EXPECT_GT(LabelPixels(dialog_->PageImage(0, 0.2)), 50);
+    dialog_->PageSelector()->SetPage(3);
+    EXPECT_EQ(dialog_->PageSelector()->MaxPage(), dialog_->PageCount());
+}
+
+TEST_F(Printing, PrintsToPdfWithoutLabels) {
+    if (!Have("pdfinfo") || !Have("pdftoppm")) GTEST_SKIP() << "poppler-utils not installed";
+    dialog_->PagesWide()->setValue(2);
+    dialog_->FitToPages()->setChecked(true);
+    dialog_->Recalculate(false, true, false);
+    const int pages = dialog_->PageCount();
+    ASSERT_GE(pages, 3);
+    ASSERT_TRUE(dialog_->PrintPages());
+    EXPECT_EQ(PdfPages(), pages);
+    const QImage first = PdfPage(1);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_GT(DarkPixels(first), 100);  // the listing's text is on the page
+    EXPECT_EQ(LabelPixels(first), 0);   // labels stay in the preview
+
+    // "max. pages:" 1 prints one page.
+    dialog_->MaxPages()->setValue(1);
+    QFile::remove(pdf_);
+    ASSERT_TRUE(dialog_->PrintPages());
+    EXPECT_EQ(PdfPages(), 1);
+}
+
+TEST_F(Printing, ARunningRenderStopsAtARequestAndTheDialogStaysOpen) {
+    bool stopped = false;
+    int rows = 0;
+    auto inner = callbacks_.OnRowHeight;
+    callbacks_.OnRowHeight = [&](QPainter& c, int row, const QRect& a, const QRect& i, int f) {
+        if (++rows == 10) {
+            dialog_->done(QDialog::Accepted);  // refused while rendering
+            dialog_->SchedulePreview();        // a settings change: stop
+            stopped = dialog_->Renderer().StopRequested();
+        }
+        return inner(c, row, a, i, f);
+    };
+    ASSERT_TRUE(dialog_->Prepare(callbacks_));
+    dialog_->show();
+    dialog_->Recalculate(false, true, false);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(dialog_->PageCount(), 0);
+    EXPECT_TRUE(dialog_->isVisible());
+    EXPECT_TRUE(dialog_->PreviewTimer()->isActive());
+    dialog_->PreviewTimer()->stop();
+    dialog_->hide();
+}
+
+}  // namespace
+}  // namespace vc::quill
