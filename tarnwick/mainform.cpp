@@ -62,6 +62,7 @@
 #include "tarnwick/composeractions.h"
 #include "tarnwick/diskviews.h"
 #include "tarnwick/exchange.h"
+#include "tarnwick/hosting.h"
 
 namespace vc {
 
@@ -308,6 +309,7 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
     InstallToolActions(*this);
     InstallComposerActions(*this);
     InstallExchangeActions(*this);
+    InstallHostingActions(*this);
 
     resizer_ = new TMainformResizing(this);
     resizer_->AddImageList(toolbarImages_.get());
@@ -797,8 +799,8 @@ void Tmainform::setbuttonstates() {
             a->setEnabled(enabled);
     };
     // Only the actions whose commands exist follow their rules (the composer's and the skip and
-    // expand one follow UpdateComposerActions, the exchange ones UpdateExchangeActions); editing
-    // with a module stays disabled until its dialog is built.
+    // expand one follow UpdateComposerActions, the exchange ones UpdateExchangeActions, editing
+    // with a module UpdateHostingActions).
     set("EditCopyAction", st.canCopy);
     set("EditCutAction", st.canCut);
     set("EditDeleteAction", st.canDelete);
@@ -837,6 +839,7 @@ void Tmainform::setbuttonstates() {
     UpdateExportActions(blocksListView_->FirstSelectedRow());
     UpdateComposerActions(*this);
     UpdateExchangeActions(*this);
+    UpdateHostingActions(*this);
 }
 
 void Tmainform::UpdatePasteAction() {
