@@ -258,6 +258,31 @@ RawBytes CopyWithSums(std::string_view bytes, TByteSums& sums) {
     return copy;
 }
 
+void AppendWithSums(RawBytes& out, std::string_view bytes, TByteSums& sums) {
+    sums = TByteSums();
+    constexpr size_t kPiece = 16 << 10;
+    uint32_t crc = 0;
+    uint8_t xorSum = 0;
+    for (size_t at = 0; at < bytes.size(); at += kPiece) {
+        const std::string_view piece = bytes.substr(at, kPiece);
+        const size_t start = out.size();
+        out.append(piece);
+        const auto* p = reinterpret_cast<const unsigned char*>(out.data()) + start;
+#ifdef VC_CRC32_FOLDING
+        if (piece.size() >= kFoldMinimum && CanFold()) {
+            uint8_t pieceXor = 0;
+            crc = ~FoldCRC32<false, true>(p, nullptr, piece.size(), ~crc, &pieceXor);
+            xorSum ^= pieceXor;
+            continue;
+        }
+#endif
+        crc = LibraryCRC32(crc, p, piece.size());
+        xorSum ^= XorOfBytes(p, piece.size());
+    }
+    sums.crc = crc;
+    sums.xorSum = xorSum;
+}
+
 bool CRC32OfFile(const std::string& fileName, uint32_t& crc, uint64_t& size) {
     crc = 0;
     size = 0;

@@ -38,5 +38,9 @@ struct TByteSums {
 // reader copies and checks every block of a file, so a separate pass for each sum would read all of
 // it twice more.
 RawBytes CopyWithSums(std::string_view bytes, TByteSums& sums);
+// The same into a string the caller has reserved room in (no realloc, no clearing): the bytes go on
+// in pieces that stay in the first-level cache while both sums read them back. Sums are those of the
+// appended bytes alone.
+void AppendWithSums(RawBytes& out, std::string_view bytes, TByteSums& sums);
 
 }  // namespace vc

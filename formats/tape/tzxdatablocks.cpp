@@ -5,6 +5,7 @@
 
 #include "formats/tape/cswformat.h"
 #include "formats/tape/tapeblocks.h"
+#include "formats/tape/tzxprepare.h"
 #include "formats/tape/tzxvalues.h"
 #include "formats/tape/tzxwords.h"
 #include "model/blockformats.h"
@@ -37,7 +38,9 @@ int ReadTapePart(TTzxReader& r, int width, int pause) {
         if (l > 2 && probe.has(l)) {
             flag = probe.u8();
             TByteSums sums;
-            TBlockData data = CopyWithSums(probe.view(l - 2), sums);
+            const std::string_view bytes = probe.view(l - 2);
+            TBlockData data;
+            if (!r.prepared || !r.prepared->Take(bytes, data, sums)) data = CopyWithSums(bytes, sums);
             parity = probe.u8();
             r.in = probe;
             AddReadTapeBlock(r.doc, std::move(data), static_cast<int>(l - 2), flag, parity, false,

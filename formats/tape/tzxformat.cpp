@@ -8,6 +8,7 @@
 #include "formats/tape/tapeblocks.h"
 #include "formats/tape/tzxcontrol.h"
 #include "formats/tape/tzxdatablocks.h"
+#include "formats/tape/tzxprepare.h"
 #include "formats/tape/tzxvalues.h"
 #include "model/blockgroups.h"
 #include "model/formatregistry.h"
@@ -431,6 +432,15 @@ void RegisterTzxGroupWriter(blocktypes firstType, TTzxBlockWriter writer) {
     if (firstType < BlockTypeCount) Storage().groupWriters[firstType] = writer;
 }
 
+bool TzxBlockBodySize(uint8_t id, ByteReader body, uint64_t& size) {
+    try {
+        size = TzxIdHasFixedLayout(id) ? FixedBodySize(id, body) : 4 + uint64_t{body.u32le()};
+        return true;
+    } catch (const ReadPastEnd&) {
+        return false;
+    }
+}
+
 TTzxBlockReader FindTzxBlockReader(uint8_t id) { return Tables().readers[id]; }
 
 TTzxBlockWriter FindTzxBlockWriter(blocktypes type) {
@@ -596,11 +606,14 @@ int LoadTZXFile(TSpectrumFile& doc, std::string_view data, const std::string& cr
         TTzxTargets targets, inner;
         int depth = 0;
         size_t cswBudget = CswMaxPulseBytes;
+        // The data of a big file's tape blocks is copied on other threads while the records are made.
+        TTzxPreparedBodies prepared;
+        prepared.Prepare(data);
         while (result == tzxOk && !in.atEnd()) {
             const uint8_t id = in.u8();
             if (implodeGroups && id == 0x21) ++depth;
             TTzxReader reader{implodeGroups && depth > 0 ? group : doc, in, version, options,
-                              &cswBudget};
+                              &cswBudget, &prepared};
             TSpectrumFile& into = reader.doc;
             targets.BeginBlock(doc);
             if (&into == &group) inner.BeginGroupBlock(group, targets);

@@ -86,6 +86,11 @@ bool TzxIdInSet(uint8_t id, const TTzxVersion& version);
 // The ids whose body does not start with a 4-byte length (0x10..0x15, 0x20..0x28, 0x30..0x35, 0x40,
 // 0x5A); an exception rule block of such an id holds its whole body and is written without a length.
 bool TzxIdHasFixedLayout(uint8_t id);
+// The size of a block's body (what follows its id) from its own fields: the fixed layout of its id,
+// or 4 and the 4-byte length it starts with. False when those fields are cut off.
+bool TzxBlockBodySize(uint8_t id, ByteReader body, uint64_t& size);
+
+class TTzxPreparedBodies;  // tzxprepare.h
 
 // What a block reader works on: the document the block goes into, the file after the id byte, the
 // file's version and the options list the archive information fills (may be null).
@@ -96,6 +101,8 @@ struct TTzxReader {
     TStringList* options = nullptr;
     // What the CSW recordings of the file may still inflate to in all (null: each its own limit).
     size_t* cswInflateBudget = nullptr;
+    // Tape block data already copied and summed (null: none); the readers take theirs from it.
+    TTzxPreparedBodies* prepared = nullptr;
 };
 // Reads the body of one block (its id byte already read) and returns a code.
 using TTzxBlockReader = int (*)(TTzxReader& reader, uint8_t id);

@@ -87,6 +87,22 @@ TEST(Crc32Fast, CopyWithSumsCopiesAndSumsInOnePass) {
     }
 }
 
+// Appending keeps what the string held and sums only the bytes appended.
+TEST(Crc32Fast, AppendWithSumsSumsOnlyWhatItAppends) {
+    const RawBytes data = RandomBytes((1u << 20) + 128, 6);
+    for (size_t n : Lengths()) {
+        const std::string_view source(data.data() + 7, n);
+        RawBytes out = "kept";
+        out.reserve(out.size() + n);
+        TByteSums sums;
+        sums.crc = 1;
+        AppendWithSums(out, source, sums);
+        ASSERT_EQ(out, "kept" + RawBytes(source)) << "length " << n;
+        ASSERT_EQ(sums.crc, n == 0 ? 0u : ZlibCrc(source.data(), n)) << "length " << n;
+        ASSERT_EQ(sums.xorSum, ByteXor(source.data(), n)) << "length " << n;
+    }
+}
+
 // A CRC the reader took while copying goes into the record as it is, but only where the record's
 // length covers the whole buffer; a shorter length is summed afresh.
 TEST(Crc32Fast, DocumentTakesAKnownCrcOnlyForTheWholeBuffer) {
