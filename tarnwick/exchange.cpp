@@ -15,11 +15,17 @@
 #include "model/spectrumfile.h"
 #include "model/undohistory.h"
 #include "model/userinterface.h"
+#include "platform/commandline.h"
 #include "tarnwick/mainform.h"
 
 namespace vc {
 
 namespace {
+
+bool RunsInLauncher() {
+    std::string value;
+    return GetCommandLineParameter("INORLINSPIRE", value) && QString::fromStdString(value).toUpper() == u"YES";
+}
 
 // What the window keeps for the exchange: its socket and the blocks another module sent.
 class TExchange : public QObject {
@@ -30,8 +36,10 @@ public:
         endpoint->OnMessage = [this](const SuiteMessage& message, const TSuiteAddress& reply) {
             HandleSuiteMessage(form_, message, reply);
         };
-        // Without a private folder the window runs on its own; sending still works.
-        endpoint->Listen(smTarnwick, form.StartVariant());
+        // Without a private folder the window runs on its own; sending still works. The start
+        // variant is read from the command line here, as the window reads it only at its first
+        // activation, after the record is written.
+        endpoint->Listen(smTarnwick, RunsInLauncher() ? 2 : form.StartVariant());
         form.installEventFilter(this);
     }
 

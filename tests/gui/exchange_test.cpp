@@ -21,6 +21,8 @@
 
 #include "controls/blocklistview.h"
 #include "model/newblocks.h"
+#include "model/saferegistry.h"
+#include "support/tapblocks.h"
 #include "suite/suitemessaging.h"
 #include "suite/suitetransport.h"
 #include "tarnwick/exchange.h"
@@ -280,6 +282,73 @@ TEST_F(TarnwickExchange, BlocksReceivedFromAnotherProgramAreInsertedAsOneUndoSte
     ASSERT_NE(transfer, nullptr);
     EXPECT_EQ(transfer->BlockCount(), 2);
 
+    W().Undo();
+    EXPECT_EQ(Records(Doc()), before);
+}
+
+TEST_F(TarnwickExchange, AModuleIsStartedFromItsPathAndTheSendWaitsUntilItListens) {
+    // The "Path" names a program of its own (here a script that becomes the stand-in).
+    const std::filesystem::path starter = work / "quillmere";
+    std::ofstream(starter) << "#!/bin/sh\nexec '" VC_SUITEPEER "' --module 4 --log '" << log.string() << "'\n";
+    std::filesystem::permissions(starter, std::filesystem::perms::owner_all);
+    {
+        TSafeRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(GetModuleBaseKey(smQuillmere, 0), true));
+        reg.WriteString("Path", starter.string());
+    }
+    NewTapeProgramHeader(Doc(), 3, 0, "p", -1);
+    Doc().AddDataBlock(programblock, RawBytes("\x00\x0a\x01", 3), 3, -1, true);
+    Select(W(), {1});
+    Run("SendBlockToQuillmereAction");
+    EXPECT_TRUE(ui.messages.empty());
+    const std::vector<std::string> lines = ReadLines(log);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(0, 8), "1 2 -1 3");  // a name length of 3 digits follows
+    // Running now: the next send goes straight to it; a close request ends it.
+    Run("SendBlockToQuillmereAction");
+    EXPECT_EQ(ReadLines(log).size(), 2u);
+    ASSERT_TRUE(SendControlCodeToModule(ExchangeAddress(W()), smQuillmere, ccCloseRequest, false));
+    TModuleRecord found;
+    EXPECT_TRUE(PumpUntil([&] { return !FindModule(smQuillmere, "", false, found); }, 5000));
+}
+
+TEST_F(TarnwickExchange, AModuleThatNeverListensEndsTheWaitWithTheMessage) {
+    const std::filesystem::path starter = work / "quillmere";
+    std::ofstream(starter) << "#!/bin/sh\nexec sleep 2\n";
+    std::filesystem::permissions(starter, std::filesystem::perms::owner_all);
+    {
+        TSafeRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(GetModuleBaseKey(smQuillmere, 0), true));
+        reg.WriteString("Path", starter.string());
+    }
+    SetModuleStartTimeLimit(300);
+    NewTapeProgramHeader(Doc(), 3, 0, "p", -1);
+    Doc().AddDataBlock(programblock, RawBytes("abc"), 3, -1, true);
+    Select(W(), {1});
+    QElapsedTimer clock;
+    clock.start();
+    Run("SendBlockToQuillmereAction");
+    EXPECT_LT(clock.elapsed(), 1500);
+    SetModuleStartTimeLimit(10000);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "Quillmere not found. Please open it and try again!");
+}
+
+TEST_F(TarnwickExchange, AReceivedFileIsOpenedAndCanBeUndone) {
+    AddTwoGroups(Doc(), "k");
+    W().RecordUndo(urCompose);
+    const std::vector<std::string> before = Records(Doc());
+    const std::filesystem::path tap = work / "sent.tap";
+    std::ofstream(tap, std::ios::binary) << test::TapBlock(0xFF, "abcdef");
+    const std::filesystem::path file = work / "packets.bin";
+    std::ofstream(file, std::ios::binary) << EncodeSuitePacket(MakeTextMessage(tap.string()), "");
+    ui.answers = {TAnswer::No};  // the changed document is not saved first
+    StartPeer(smOrlinspire, {"--send", "1", file.string()});
+    ASSERT_TRUE(PumpUntil([&] { return W().DocumentName().FileName() == tap.string(); }))
+        << (ui.questions.empty() ? "" : ui.questions[0]) << (ui.messages.empty() ? "" : ui.messages[0]);
+    EXPECT_NE(Records(Doc()), before);
+    W().setbuttonstates();
+    EXPECT_NE(A("EditUndoAction")->toolTip().toStdString().find("Receive file"), std::string::npos);
     W().Undo();
     EXPECT_EQ(Records(Doc()), before);
 }
