@@ -32,6 +32,7 @@
 #include "model/userinterface.h"
 #include "platform/commandline.h"
 #include "quillmere/window/builtincharset.h"
+#include "quillmere/window/filecommands.h"
 #include "quillmere/window/sinclairkeys.h"
 
 namespace vc::quill {
@@ -166,6 +167,7 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
         RepaintEditor(false);
     });
 
+    fileCommands_ = new TFileCommands(*this);
     CreateActions();
     CreateStatusBar();
     resizer_ = new TMainformResizing(this);
@@ -210,11 +212,14 @@ void Tmainform::CreateActions() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     QMenu* fresh = file->addMenu(QStringLiteral("&New"));
     newMenu_ = fresh;
-    fresh->addAction(QStringLiteral("&Basic program"), this, [this] { NewDocument(emBasic); });
-    fresh->addAction(QStringLiteral("&Variables listing"), this, [this] { NewDocument(emVariables); });
-    fresh->addAction(QStringLiteral("&Text"), this, [this] { NewDocument(emText); });
+    for (auto [caption, mode] : {std::pair{"&Basic program", emBasic}, std::pair{"&Variables listing", emVariables},
+                                 std::pair{"&Text", emText}})
+        fresh->addAction(QString::fromLatin1(caption), this, [this, mode] {
+            if (fileCommands_->AskSaveChanges()) fileCommands_->NewDocument(qmefile, mode);
+        });
     file->addSeparator();
-    file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    QAction* exitAction = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    fileCommands_->AddFileActions(file, exitAction);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     undoAction_ = edit->addAction(QStringLiteral("&Undo"), this, [this] {
@@ -231,6 +236,7 @@ void Tmainform::CreateActions() {
         doc_.SelectAll();
         repaintRequest_ |= 2;
     });
+    fileCommands_->AddEditActions(edit);
 
     QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     showColoursAction_ = viewMenu->addAction(QStringLiteral("Show &colours"));
@@ -387,14 +393,7 @@ void Tmainform::CreateActions() {
                                                    QLineEdit::Normal, QString(), &ok);
         if (ok) InsertNumberCode(text);
     });
-    insert->addAction(QStringLiteral("Insert screen as &transparent 8x8 blocks..."), this, [this] {
-        const QString f = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Screens (*.scr);;All files (*)"));
-        if (!f.isEmpty()) InsertScreenAsBlocks(f, false, 0);
-    });
-    insert->addAction(QStringLiteral("Insert screen as &coloured 8x8 blocks..."), this, [this] {
-        const QString f = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Screens (*.scr);;All files (*)"));
-        if (!f.isEmpty()) InsertScreenAsBlocks(f, true, 0);
-    });
+    fileCommands_->AddInsertActions(insert);
 }
 
 void Tmainform::CreateStatusBar() {
@@ -449,7 +448,7 @@ void Tmainform::FirstActivation() {
         startMode_ = 2;
     }
     ReadSettings();
-    // Opening the file named on the command line belongs to the file commands.
+    fileCommands_->OpenCommandLineFile();
 }
 
 void Tmainform::ReadSettings() {
@@ -543,7 +542,10 @@ void Tmainform::WriteSettings() {
 }
 
 void Tmainform::closeEvent(QCloseEvent* event) {
-    // Asking to save belongs to the file commands; until then the document is left as it is.
+    if (!fileCommands_->AskSaveChanges()) {
+        event->ignore();
+        return;
+    }
     if (!settingsWritten_) {
         settingsWritten_ = true;
         WriteSettings();

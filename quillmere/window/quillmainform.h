@@ -68,6 +68,7 @@ bool ScreenToBlockItems(const std::string& screen, bool coloured, int rotation, 
                         std::string& error);
 
 class TEditorView;
+class TFileCommands;
 
 class Tmainform : public QMainWindow {
     Q_OBJECT
@@ -90,6 +91,8 @@ public:
     QToolButton* SyntaxHelpButton() const { return syntaxHelpButton_; }
     const QImage& BackBuffer() const { return buffer_; }
     TEditorView* View() const { return view_; }
+    TFileCommands& FileCommands() { return *fileCommands_; }
+    TMRUList& LastUsedFiles() { return lastUsedFiles_; }
 
     // The first activation: command-line switches, settings, the file named on the command line.
     void FirstActivation();
@@ -180,6 +183,7 @@ private:
     std::unique_ptr<TSpectrumFileName> documentName_;
     TMainformResizing* resizer_ = nullptr;
     TMRUList lastUsedFiles_{10};
+    TFileCommands* fileCommands_ = nullptr;  // a child of the window
     TEditorView* view_ = nullptr;
     QScrollBar* hBar_ = nullptr;
     QScrollBar* vBar_ = nullptr;
