@@ -3,7 +3,7 @@
 # end of configuration, walk each layer's link libraries (LINK_LIBRARIES and
 # INTERFACE_LINK_LIBRARIES, recursively) and stop with the chain that leads to a Qt target.
 
-set(VC_PLAIN_LAYERS platform model formats_screen formats_tape formats_disk formats quillmere_core composer suite_archive)
+set(VC_PLAIN_LAYERS platform model formats_screen formats_tape formats_disk formats quillmere_syntax quillmere_core composer suite_archive)
 
 function(_vc_is_qt item out)
   if(item MATCHES "(^|[^A-Za-z0-9_])Qt[0-9]*::" OR item MATCHES "(^|/)(lib)?Qt[0-9][A-Za-z]*(\\.|$)")

@@ -5,6 +5,7 @@
 //   vcblocks --tokenise [-d DIALECT] FILE             a text file as raw tokenised program bytes
 //   vcblocks --save OUT FILE                          FILE saved as OUT's file type
 //   vcblocks --rows FILE                              programs and variables through Quillmere's rows
+//   vcblocks --syntax [-d DIALECT] FILE               the syntax check of every BASIC program of FILE
 //   vcblocks [--member NAME] ... ARCHIVE              any of the above on a member of an archive
 //
 // A compressed archive (zip, 7z, tar.gz, a single .gz and the other kinds the block editor opens as
@@ -31,6 +32,13 @@
 //
 // (CRC-32 as 8 upper-case hex digits). A conversion that fails prints "-|-" after and its message on
 // standard error; exit status 1 when any failed or FILE holds neither.
+// --syntax loads FILE as --basic does and checks every BASIC program in it (the same programs) as
+// Quillmere's syntax check does in DIALECT, through its rows: one line per program, "okay" or
+//
+//   <row>|<column>|<message>
+//
+// for the first error (row and column 1-based, in the program's rows). Exit status 1 when any
+// program failed or FILE holds none.
 // --tokenise reads one program line per text line (blank lines skipped) and writes the program bytes
 // to standard output; a line the tokeniser refuses gives exit status 1 and its message.
 //
@@ -67,6 +75,7 @@
 #include "model/spectrumfile.h"
 #include "model/userinterface.h"
 #include "quillmere/editor/programrows.h"
+#include "quillmere/editor/syntaxcheck.h"
 #include "quillmere/editor/variablesrows.h"
 #include "suite/archive/archivefile.h"
 
@@ -88,6 +97,7 @@ int Usage() {
                  "       vcblocks --tokenise [-d DIALECT] FILE\n"
                  "       vcblocks --save OUT FILE\n"
                  "       vcblocks --rows FILE\n"
+                 "       vcblocks --syntax [-d DIALECT] FILE\n"
                  "       vcblocks [--member NAME] ... ARCHIVE\n";
     return 2;
 }
@@ -128,6 +138,44 @@ int ListBasic(const vc::TSpectrumFile& doc, int dialect, int style) {
         }
     }
     return programs ? 0 : 1;
+}
+
+bool CheckProgramSyntax(std::string_view program, int dialect) {
+    vc::TStringList rows;
+    uint8_t detected = 0;
+    std::string message;
+    int line = 0, column = 0;
+    bool ok = vc::quill::ProgramBytesToRows(program, rows, detected);
+    if (ok) {
+        const std::string source = vc::quill::FlattenRowsForCheck(rows, vc::quill::emBasic, dialect);
+        ok = vc::quill::CheckBasicSyntax(dialect, source, line, nullptr, false, nullptr, message, column);
+    }
+    if (ok)
+        std::cout << "okay\n";
+    else
+        std::cout << line << "|" << column << "|" << message << "\n";
+    return ok;
+}
+
+int CheckSyntax(const vc::TSpectrumFile& doc, int dialect) {
+    int programs = 0;
+    bool ok = true;
+    for (int i = 0; i < doc.BlockCount(); ++i) {
+        vc::blocktypes type = doc.GetBlockType(i);
+        if (type == vc::programblock) {
+            ok = CheckProgramSyntax(doc.GetBlockDataString(i), dialect) && ok;
+            ++programs;
+        } else if ((type == vc::tapeprogramheader || type == vc::tapeprogramlineheader) &&
+                   i + 1 < doc.BlockCount() && doc.GetBlockData(i + 1)) {
+            vc::RawBytes body = doc.GetBlockDataString(i + 1);
+            int length = HeaderProgramLength(doc, i);
+            if (length >= 0 && static_cast<size_t>(length) < body.size()) body.resize(length);
+            ok = CheckProgramSyntax(body, dialect) && ok;
+            ++programs;
+            ++i;
+        }
+    }
+    return ok && programs > 0 ? 0 : 1;
 }
 
 // The values a program header holds, from the end: the program length and the variables length.
@@ -262,7 +310,7 @@ int Save(vc::TSpectrumFile& doc, const std::string& outName) {
 int main(int argc, char** argv) {
     bool pzxCompatible = false;
     bool implodeGroups = false;
-    enum { blocks, basic, tokenise, save, rows } mode = blocks;
+    enum { blocks, basic, tokenise, save, rows, syntax } mode = blocks;
     std::string outName;
     int dialect = 1;
     int style = 2;
@@ -278,6 +326,8 @@ int main(int argc, char** argv) {
             mode = basic;
         else if (arg == "--rows")
             mode = rows;
+        else if (arg == "--syntax")
+            mode = syntax;
         else if (arg == "--tokenise" || arg == "--tokenize")
             mode = tokenise;
         else if (arg == "--save" && i + 1 < argc && outName.empty()) {
@@ -328,6 +378,7 @@ int main(int argc, char** argv) {
     std::cerr << "kind " << static_cast<int>(kind) << "\n";
     if (mode == basic) return ListBasic(doc, dialect, style);
     if (mode == rows) return ListRows(doc);
+    if (mode == syntax) return CheckSyntax(doc, dialect);
     if (mode == save) {
         if (kind == vc::invalidfile) return 1;
         ApplyDefaultOpenOptions(doc, implodeGroups);
