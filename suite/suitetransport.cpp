@@ -39,6 +39,8 @@ constexpr int ConnectTimeLimit = 2000;
 // as sent (the receiver may be showing a message box).
 constexpr int AnswerTimeLimit = 10000;
 constexpr uintmax_t MaxRecordSize = 4096;
+// How long a connection may take to bring its packet.
+constexpr int ConnectionTimeLimit = 60000;
 
 std::atomic<int> startTimeLimit{10000};
 
@@ -420,55 +422,50 @@ void TSuiteEndpoint::AcceptConnections() {
             socket->deleteLater();
             continue;
         }
+        connections_[socket] = TConnection{};
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadFrom(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QObject::destroyed, this, [this, socket] { connections_.erase(socket); });
+        // A sender hands over one packet and goes; a connection that brings none in time is dropped.
+        QTimer::singleShot(ConnectionTimeLimit, socket, [socket] { socket->abort(); });
         if (socket->bytesAvailable() > 0) ReadFrom(socket);
     }
 }
 
 void TSuiteEndpoint::ReadFrom(QLocalSocket* socket) {
+    auto it = connections_.find(socket);
+    if (it == connections_.end()) return;
+    const QByteArray incoming = socket->readAll();
+    it->second.buffer.append(incoming.constData(), static_cast<size_t>(incoming.size()));
+    if (it->second.busy) return;
+    it->second.busy = true;
     QPointer<QLocalSocket> guard(socket);
     QPointer<TSuiteEndpoint> self(this);
-    QByteArray incoming = socket->readAll();
-    RawBytes buffer = socket->property("vcBuffer").toByteArray().toStdString();
-    buffer.append(incoming.constData(), static_cast<size_t>(incoming.size()));
-    // A handler that runs a loop of its own (a message box) may bring this socket's next bytes in
-    // meanwhile; they wait in the buffer for the loop below.
-    if (socket->property("vcBusy").toBool()) {
-        socket->setProperty("vcBuffer", QByteArray(buffer.data(), static_cast<qsizetype>(buffer.size())));
-        return;
-    }
-    socket->setProperty("vcBusy", true);
     for (;;) {
+        it = connections_.find(socket);
+        if (it == connections_.end()) return;
         SuiteMessage message;
         TSuiteAddress reply;
         size_t consumed = 0;
-        const TSuitePacketResult result = DecodeSuitePacket(buffer, message, reply, consumed);
+        const TSuitePacketResult result = DecodeSuitePacket(it->second.buffer, message, reply, consumed);
         if (result == TSuitePacketResult::refused) {
+            connections_.erase(it);
             socket->abort();
             socket->deleteLater();
             return;
         }
         if (result == TSuitePacketResult::incomplete) break;
-        buffer.erase(0, consumed);
-        socket->setProperty("vcBuffer", QByteArray(buffer.data(), static_cast<qsizetype>(buffer.size())));
+        it->second.buffer.erase(0, consumed);
         if (OnMessage) {
             const THandler handler = OnMessage;  // the handler may close the endpoint
             handler(message, reply);
         }
         if (!guard) return;
-        if (!self) {
-            socket->write(&AckByte, 1);
-            socket->flush();
-            return;
-        }
         socket->write(&AckByte, 1);
         socket->flush();
-        const QByteArray more = socket->property("vcBuffer").toByteArray();
-        buffer.assign(more.constData(), static_cast<size_t>(more.size()));
+        if (!self) return;
     }
-    socket->setProperty("vcBuffer", QByteArray(buffer.data(), static_cast<qsizetype>(buffer.size())));
-    socket->setProperty("vcBusy", false);
+    it->second.busy = false;
 }
 
 }  // namespace vc

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +122,13 @@ private:
     void WriteRecord();
     void Close();
 
+    // What each connection has brought that is not a whole packet yet, and whether a packet of it
+    // is being handled (a handler's own loop may bring more bytes meanwhile).
+    struct TConnection {
+        RawBytes buffer;
+        bool busy = false;
+    };
+    std::map<QLocalSocket*, TConnection> connections_;
     QLocalServer* server_ = nullptr;
     TSuiteAddress address_;
     std::filesystem::path recordPath_;

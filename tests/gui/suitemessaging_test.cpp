@@ -10,6 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocalSocket>
 #include <vector>
 
 #include "platform/registry.h"
@@ -250,6 +254,43 @@ TEST_F(RuntimeFolder, RecordsOfEndedProgramsAreDropped) {
     TModuleRecord found;
     EXPECT_FALSE(FindModule(smQuillmere, "", false, found));
     EXPECT_FALSE(std::filesystem::exists(folder / "1-1.rec"));
+}
+
+TEST_F(RuntimeFolder, AnEndpointDropsWhatIsNoPacketAndTakesBigOnesWhole) {
+    TSuiteEndpoint receiver;
+    ASSERT_TRUE(receiver.Listen(-1, 0));  // a dialog's: no record
+    TModuleRecord found;
+    EXPECT_FALSE(FindModule(smTarnwick, "", false, found));
+    std::vector<std::pair<SuiteMessage, TSuiteAddress>> got;
+    receiver.OnMessage = [&](const SuiteMessage& m, const TSuiteAddress& reply) { got.emplace_back(m, reply); };
+
+    QLocalSocket intruder;
+    intruder.connectToServer(QString::fromStdString(receiver.Address()));
+    ASSERT_TRUE(intruder.waitForConnected(2000));
+    intruder.write("GET / HTTP/1.0\r\n\r\n");
+    intruder.flush();
+    QElapsedTimer clock;
+    clock.start();
+    while (intruder.state() == QLocalSocket::ConnectedState && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        intruder.waitForDisconnected(10);
+    }
+    EXPECT_NE(intruder.state(), QLocalSocket::ConnectedState);
+    EXPECT_TRUE(got.empty());
+
+    // A disk image's worth comes in many pieces and is handed on once, whole.
+    const RawBytes image(3 << 20, '\x5A');
+    EXPECT_TRUE(SendNamedDataToWindow("/reply/here.sock", "  Extended data", image, false, receiver.Address()));
+    ASSERT_EQ(got.size(), 1u);
+    std::string name;
+    RawBytes data;
+    int code = 0;
+    EXPECT_EQ(DecodeSuiteMessage(got[0].first, name, data, code), scFirstItem);
+    EXPECT_EQ(name, "  Extended data");
+    EXPECT_EQ(data.size(), image.size());
+    EXPECT_EQ(got[0].second, "/reply/here.sock");
+    // No window, no send.
+    EXPECT_FALSE(SendControlCodeToWindow("me", "", ccAccept));
 }
 
 // A system of programs in memory.
