@@ -205,7 +205,9 @@ void TProgressbarForm::Start(int max, const std::string& caption, bool stoppable
     if (stoppable) {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w == this) continue;
-            enabled_.emplace_back(w, w->isEnabled());
+            // A window's own flag, not isEnabled(): a tool window over a window disabled just
+            // before reads as disabled and would stay so after Finish.
+            enabled_.emplace_back(w, !w->testAttribute(Qt::WA_ForceDisabled));
             w->setEnabled(false);
         }
     }

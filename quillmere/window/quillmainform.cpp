@@ -394,6 +394,7 @@ void Tmainform::CreateActions() {
         if (ok) InsertNumberCode(text);
     });
     fileCommands_->AddInsertActions(insert);
+    CreateDialogCommands(edit, viewMenu);
 }
 
 void Tmainform::CreateStatusBar() {
@@ -803,6 +804,7 @@ void Tmainform::ScrollCaretIntoView() {
 }
 
 void Tmainform::OnIdle() {
+    SyncKeyboardForm();
     if (!repaintRequest_) return;
     const int request = repaintRequest_;
     if (request & 1) ScrollCaretIntoView();

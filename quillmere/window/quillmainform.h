@@ -69,6 +69,10 @@ bool ScreenToBlockItems(const std::string& screen, bool coloured, int rotation, 
 
 class TEditorView;
 class TFileCommands;
+class Tsearchtextform;
+class TKeyboardform;
+class TRenumberingForm;
+class Toptionsform;
 
 class Tmainform : public QMainWindow {
     Q_OBJECT
@@ -158,6 +162,23 @@ public:
     void LoadSyntaxHelp(int dialect);
     const QStringList& SyntaxHelpLines() const { return syntaxHelpLines_; }
 
+    // Search, replace and go to, renumbering, options and the virtual keyboard (dialogcommands.cpp).
+    Tsearchtextform* SearchForm() const { return searchForm_; }
+    TKeyboardform* KeyboardForm() const { return keyboardForm_; }
+    TRenumberingForm* RenumberingForm();
+    Toptionsform* OptionsForm();
+    bool FindText(const std::string& text, bool caseSensitive, int dialect, bool tokenSearch);
+    // Kinds 0..10 of the search window's go-to list, or 11 with a BASIC line number.
+    bool GotoItemOrLine(int kind, int lineNumber);
+    void SearchNext();
+    void ReplaceNext();
+    void ReplaceAll();
+    void GotoItem();
+    void RenumberProgram();
+    void EditOptions();
+    void ShowKeyboardWindow();
+    void HideKeyboardWindow();
+
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -174,6 +195,8 @@ private:
     void TranslateKey(int key, Qt::KeyboardModifiers modifiers);
     void InsertText(const std::string& items);
     void NewDocument(int mode);
+    void CreateDialogCommands(QMenu* edit, QMenu* view);
+    void SyncKeyboardForm();
     QString LetterAtKey(int key) const;
 
     TEditorDocument doc_;
@@ -242,6 +265,11 @@ private:
     void SizeColourPickers(int icon);
     QMenu* basicEditMenu_ = nullptr;
     QMenu* newMenu_ = nullptr;
+    Tsearchtextform* searchForm_ = nullptr;
+    TKeyboardform* keyboardForm_ = nullptr;
+    TRenumberingForm* renumberingForm_ = nullptr;
+    Toptionsform* optionsForm_ = nullptr;
+    QAction* keyboardAction_ = nullptr;
 };
 
 // The paint box: shows the back buffer and hands keys and the mouse to the window.
