@@ -10,6 +10,7 @@
 #include "model/blockformats.h"
 #include "model/headerediting.h"
 #include "model/spectrumfile.h"
+#include "model/textfields.h"
 #include "model/userinterface.h"
 #include "suite/apppanel.h"
 #include "suite/x11desktop.h"
@@ -194,9 +195,13 @@ bool TExternalApplicationForm::HandleMessage(const SuiteMessage& message, const 
     if (!doc_ || blockIndex_ < 0 || blockIndex_ >= doc_->BlockCount()) return false;
     // Only the hosted module's own answer counts, and only a record that reads as a block.
     if (hostedAddress_.empty() || replyAddress != hostedAddress_) return false;
+    // The type field must be a block type's number: the reader takes anything else as type 0.
+    const std::string typeField = GetField(record, 1, '\0');
+    if (typeField.empty() || typeField.size() > 3 || typeField.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     blocktypes type{};
     std::string values;
-    if (!ParseBlockRecord(record, type, values)) return false;
+    if (!ParseBlockRecord(record, type, values) || type == noblock) return false;
     // Length and CRC are what the data say, whatever the record claims.
     const int length = static_cast<int>(data.size());
     SetRecordLength(record, length);

@@ -53,6 +53,8 @@ public:
     // One tick of the monitor's timer (the dialog's timer calls it every second).
     void MonitorTick();
     void okbuttonClick();
+    // Cancel, Escape and the window's close button: the close query first.
+    void reject() override;
 
     TApplicationMonitor& Monitor() { return *monitor_; }
     TAppPanel* Panel() const { return panel_; }
@@ -63,8 +65,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    // Cancel, Escape and the window's close button: the close query first.
-    void reject() override;
 
 private:
     void ApplicationDocked(TApplicationItem& item);
