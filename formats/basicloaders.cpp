@@ -231,6 +231,16 @@ bool AddTurboScreenLoader(TSpectrumFile& doc, int colour, const std::string& loa
     return AddTurboPlaceholder(doc, programName, 1000);
 }
 
+bool BetaBasicLoaderAvailable(int kind) {
+    if (kind < 5 || kind > 9) return false;
+    const TBetaKind& k = kBetaKinds[kind - 5];
+    RawBytes probe;
+    if (!LoadRCDataText(k.lineZero, probe)) return false;
+    for (int c = 0; c < k.codeCount; ++c)
+        if (!LoadRCDataText(k.codes[c].resource, probe)) return false;
+    return true;
+}
+
 bool AddBetaBasicLoader(TSpectrumFile& doc, int kind, const std::string& programName) {
     if (kind < 5 || kind > 9) return false;
     const TBetaKind& k = kBetaKinds[kind - 5];

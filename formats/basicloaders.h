@@ -41,6 +41,9 @@ bool AddTurboScreenLoader(TSpectrumFile& doc, int colour, const std::string& loa
 // Kind 5 version 3.0, 6 version 3.1, 7 version 4.0 (128K), 8 version 4.0 for +D on tape, 9 the same
 // as +D disk entries. Without the interpreter files nothing is appended and a message names them.
 bool AddBetaBasicLoader(TSpectrumFile& doc, int kind, const std::string& programName);
+// Whether the interpreter files of Beta BASIC loader kind (5 to 9) are there, so that the kind can be
+// offered at all.
+bool BetaBasicLoaderAvailable(int kind);
 
 // The 64 palette bytes of a TAP file holding the palette loader program; a message says why not.
 bool LoadUlaPlusPaletteFromTap(const std::string& fileName, std::array<uint8_t, 64>& palette);

@@ -17,6 +17,7 @@
 #include "model/textfields.h"
 #include "model/userinterface.h"
 #include "platform/filehelpers.h"
+#include "quillmere/tools/docadditions.h"
 
 namespace vc::quill {
 
@@ -62,17 +63,6 @@ RawBytes PaletteBytes(bool current) {
     return RawBytes(reinterpret_cast<const char*>(bytes), 64);
 }
 
-// A block's data replaced, its length and CRC following the new bytes.
-void SetBlockData(TSpectrumFile& doc, int index, RawBytes bytes) {
-    std::string record = doc.GetBlockRecord(index);
-    const int size = static_cast<int>(bytes.size());
-    TBlockData data;
-    if (size > 0) data = std::move(bytes);
-    SetRecordLength(record, size);
-    SetRecordCrc(record, data ? &*data : nullptr, size);
-    doc.ReplaceBlock(index, record, std::move(data));
-}
-
 }  // namespace
 
 Tblockarray ProgramHeaderTypesFor(filetypes fileType) {
@@ -114,7 +104,7 @@ bool FileWindowCanSave(filetypes t) {
     case wendletapefile: case tzxfile: case pzxfile: case snafile: case screenfile: case mltfile:
     case sevfile: case basfile: case chxfile: case dskfile: case trdfile: case sclfile: case mgtfile:
     case imgfile: case hobetabasicfile: case hobetacodefile: case hobetadatafile: case vmffile:
-    case dwpfile: case dwmfile:
+    case dwpfile: case dwmfile: case ctilefile:
         return true;
     default:
         return false;
@@ -249,10 +239,7 @@ bool TFileWindow::StoreBlock() {
         else if (type == mltscreensblock && (newKind == 3 || newKind == 4)) newType = timexhicolorscreensblock;
         if (newType != type) {
             doc_.SetBlockType(index, newType);
-            std::string name, infoText;
-            FormatBlockDescription(newType, {}, name, infoText);
-            doc_.SetNameText(index, name);
-            doc_.SetInfoText(index, infoText);
+            ResetBlockDescription(doc_, index);
         }
         if (ScreenKindTable[newKind].HasPalette) {
             palette = stream.substr(static_cast<size_t>(size - 64));
@@ -391,6 +378,11 @@ bool TFileWindow::SaveToFile(const std::string& fileName) {
             UserInterface().ShowMessage(MetaFileMessage(result));
             return false;
         }
+    } else if (type == ctilefile) {
+        bool skipped = false;
+        if (WriteCtileFile(doc_, stream, skipped, true) != 0) return false;
+        if (skipped && UserInterface().Ask("One or more blocks cannot be converted. Saving anyway?", true) != TAnswer::Yes)
+            return false;
     } else if (SaveDocumentToStream(doc_, fileName, stream, nullptr, true) == invalidfile) {
         // The writer told its error, or the user did not want the blocks left out.
         return false;
@@ -666,6 +658,12 @@ void TFileWindow::ExplodeSelectedBlock() {
     ExplodeBlock(doc_, first, count);
     doc_.EndUpdate();
     FollowEdited(-1);
+}
+
+void TFileWindow::TransformSelectedBlock() {
+    int first = 0, last = 0;
+    if (!GetSelectionRange(doc_, false, first, last) || first == EditedIndex()) return;
+    ToggleCharMapKind(doc_, first);
 }
 
 TFileWindowActions TFileWindow::ActionStates(bool clipboardHasBlocks) const {

@@ -128,6 +128,8 @@ public:
     void PasteBlocks(const TSpectrumFile& source);
     void ComposeNewBlocks();
     void ExplodeSelectedBlock();
+    // Coloured character map to transparent and back.
+    void TransformSelectedBlock();
     TFileWindowActions ActionStates(bool clipboardHasBlocks) const;
     // Whether the edited block lies between the first and last selected rows.
     bool EditedBlockInSelection() const;

@@ -1,0 +1,419 @@
+#include "quillmere/files/filelistform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "controls/apphelpers.h"
+#include "controls/blockicons.h"
+#include "controls/blocklistview.h"
+#include "controls/formresizing.h"
+#include "controls/visualblocks.h"
+#include "dialogs/composer/composerentries.h"
+#include "dialogs/composerform.h"
+#include "dialogs/composersubforms.h"
+#include "model/blockimages.h"
+#include "platform/qt/blockclipboard.h"
+
+namespace vc::quill {
+
+namespace {
+
+// The edited row on yellow, rows the host cannot edit in grey text.
+class TFileRowDelegate : public QStyledItemDelegate {
+public:
+    TFileRowDelegate(TFileWindow& window, QObject* parent) : QStyledItemDelegate(parent), window_(window) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.row() == window_.EditedIndex()) {
+            option->backgroundBrush = QColor(Qt::yellow);
+            option->palette.setColor(QPalette::Text, Qt::black);
+        }
+        if (!window_.IsEditable(index.row()))
+            option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Disabled, QPalette::Text));
+    }
+
+private:
+    TFileWindow& window_;
+};
+
+// The edited row's mark in the first column: a small filled triangle, drawn once per size.
+QIcon EditedMark(int size) {
+    QPixmap p(size, size);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setBrush(QColor(0, 96, 0));
+    g.setPen(Qt::NoPen);
+    const QPointF pts[3] = {{size * 0.25, size * 0.2}, {size * 0.8, size * 0.5}, {size * 0.25, size * 0.8}};
+    g.drawPolygon(pts, 3);
+    return QIcon(p);
+}
+
+}  // namespace
+
+Tfilelistform::Tfilelistform(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("filelistform"));
+    setWindowTitle(QString::fromLatin1(FileWindowCaption));
+    setProperty("helpContext", 100);
+    InstallHelpShortcut(this);
+    resize(720, 360);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    toolbar_ = new QToolBar(this);
+    toolbar_->setObjectName(QStringLiteral("FileToolbar"));
+    layout->addWidget(toolbar_);
+
+    pages_ = new QStackedWidget(this);
+    auto* listPage = new QWidget(pages_);
+    auto* listLayout = new QVBoxLayout(listPage);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    list_ = new TBlocksListView(listPage);
+    list_->setObjectName(QStringLiteral("BlocksListView"));
+    listLayout->addWidget(list_, 1);
+    listInfo_ = new QLabel(QStringLiteral("Double-click to change current block"), listPage);
+    listLayout->addWidget(listInfo_);
+    progress_ = new QProgressBar(listPage);
+    progress_->setTextVisible(false);
+    progress_->setMaximumHeight(10);
+    progress_->setVisible(false);
+    listLayout->addWidget(progress_);
+    pages_->addWidget(listPage);
+
+    auto* visualPage = new QWidget(pages_);
+    auto* visualLayout = new QVBoxLayout(visualPage);
+    visualLayout->setContentsMargins(0, 0, 0, 0);
+    visual_ = new TVisualBlocksView(visualPage);
+    visual_->setObjectName(QStringLiteral("VisualBlocksView"));
+    visual_->SetIconWidth(120);
+    visual_->SetIconHeight(96);
+    visual_->SetSpacingWidth(16);
+    visual_->SetSpacingHeight(20);
+    visualLayout->addWidget(visual_, 1);
+    visualInfo_ = new QLabel(QStringLiteral("Single-click to change current block"), visualPage);
+    visualLayout->addWidget(visualInfo_);
+    pages_->addWidget(visualPage);
+    layout->addWidget(pages_, 1);
+
+    tabs_ = new QTabBar(this);
+    tabs_->setShape(QTabBar::RoundedSouth);
+    tabs_->addTab(QStringLiteral("all blocks list"));
+    layout->addWidget(tabs_);
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int tab) {
+        if (tab >= 0 && tab < pages_->count()) pages_->setCurrentIndex(tab);
+    });
+
+    icons_ = std::make_unique<TBlockIconList>(16);
+    blockIcons_ = icons_.get();
+    TSpectrumFile& doc = window_.Document();
+    doc.BlkImages().SetPictures(std::move(icons_));
+    list_->SetIcons(blockIcons_);
+    list_->SetDocument(&doc);
+    list_->setItemDelegate(new TFileRowDelegate(window_, list_));
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    visual_->SetSpectrumFile(&doc);
+    doc.OnModified = [this](TSpectrumFile&) { DocumentChanged(); };
+    connect(list_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid()) window_.SelectAndOpenBlock(index.row());
+        needsRefresh_ = true;
+    });
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { needsRefresh_ = true; });
+    visual_->OnSelectVisualBlock = [this](TVisualBlocksView&, int, int block) {
+        if (block >= 0) window_.SelectAndOpenBlock(block);
+        needsRefresh_ = true;
+    };
+
+    // The composer for new blocks is the block composer dialog, owned by this window.
+    InstallComposerWindow(this);
+    window_.OnComposeBlocks = [this](const std::string& caption, const Tblockarray& types, int& index, int& added) {
+        return ComposeNewDatablock(composerDisplayMode_, static_cast<int>(scaling_), window_.Document(), 2, types,
+                                   index, added, false, caption);
+    };
+
+    CreateActions();
+    resizer_ = new TDialogResizing(this);
+
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { needsRefresh_ = true; });
+    idle_ = new QTimer(this);
+    idle_->setInterval(50);
+    connect(idle_, &QTimer::timeout, this, [this] {
+        if (needsRefresh_) RefreshActions();
+    });
+    idle_->start();
+    SetEditableBlockTypes({});
+    RefreshActions();
+}
+
+Tfilelistform::~Tfilelistform() {
+    window_.Document().OnModified = nullptr;
+    list_->SetDocument(nullptr);
+}
+
+QAction* Tfilelistform::Action(const std::string& name) const {
+    auto it = actions_.find(name);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QAction* Tfilelistform::AddAction(const char* name, const QString& caption, const char* hint, const QIcon& icon,
+                                  std::function<void()> handler) {
+    auto* a = new QAction(icon, caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(QString::fromLatin1(hint));
+    a->setStatusTip(QString::fromLatin1(hint));
+    connect(a, &QAction::triggered, this, [this, handler] {
+        handler();
+        needsRefresh_ = true;
+    });
+    toolbar_->addAction(a);
+    addAction(a);
+    actions_[name] = a;
+    return a;
+}
+
+void Tfilelistform::CreateActions() {
+    QStyle* s = style();
+    auto block = [this](blocktypes t) { return blockIcons_->Icon(static_cast<int>(t)); };
+    TFileWindow& w = window_;
+    auto openLast = [this] { window_.SelectAndOpenBlock(window_.Document().BlockCount() - 1); };
+
+    AddAction("EditCopyAction", QStringLiteral("&Copy"), "copies the current selected datablock to the clipboard",
+              QIcon::fromTheme(QStringLiteral("edit-copy")), [this] { Copy(); })
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+    AddAction("EditCutAction", QStringLiteral("Cu&t"), "cuts the current selected block to the clipboard",
+              QIcon::fromTheme(QStringLiteral("edit-cut")), [this] { Cut(); })
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+X")));
+    AddAction("EditPasteAction", QStringLiteral("&Paste"), "pastes the content of the clipboard at the end of the list",
+              QIcon::fromTheme(QStringLiteral("edit-paste")), [this] { Paste(); })
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+V")));
+    toolbar_->addSeparator();
+    AddAction("CreateProgramHeaderAction", QString(), "adds a new program header at the end of the list",
+              block(tapeprogramheader), [&w, openLast] {
+                  w.AddProgramHeaderAndBlock(false, awHeader, true, invalidfile);
+                  openLast();
+              });
+    AddAction("CreateScreensHeaderAction", QString(), "adds a new SCREEN$ header at the end of the list",
+              block(tapescreensheader), [&w, openLast] {
+                  w.AddScreenHeaderAndBlock(false, awHeader, true, 1, invalidfile, false);
+                  openLast();
+              });
+    AddAction("CreateProgramBlockAction", QString(), "adds a new, empty program datablock at the end of the list",
+              block(programblock), [&w, openLast] {
+                  w.AddProgramHeaderAndBlock(false, awBlock, true, invalidfile);
+                  openLast();
+              });
+    AddAction("CreateVariablesBlockAction", QString(), "adds a new, empty variables datablock at the end of the list",
+              block(varsblock), [&w, openLast] {
+                  w.AddVariablesHeaderAndBlock(false, awBlock, true, invalidfile);
+                  openLast();
+              });
+    AddAction("CreateScreensBlockAction", QString(), "adds a new, empty SCREEN$ datablock at the end of the list",
+              block(screensblock), [&w, openLast] {
+                  w.AddScreenHeaderAndBlock(false, awBlock, true, 1, invalidfile, false);
+                  openLast();
+              });
+    AddAction("CreateTimexScreensBlockAction", QString(), "adds a new, empty Timex screen datablock at the end of the list",
+              block(timexhicolorscreensblock), [&w, openLast] {
+                  const bool mlt = w.OnGetFileType && w.OnGetFileType() == mltfile;
+                  w.AddScreenHeaderAndBlock(false, awBlock, true, mlt ? 7 : 3, invalidfile, false);
+                  openLast();
+              });
+    AddAction("CreateCharMapHeaderAction", QString(), "adds a new image format header", block(imageformatdescription),
+              [&w, openLast] {
+                  w.AddCharMapHeaderAndBlock(false, awHeader, true, false, -1, -1, std::string());
+                  openLast();
+              });
+    AddAction("CreateColouredCharMapAction", QString(), "adds a new, empty coloured image", block(colouredcharmap),
+              [&w, openLast] {
+                  w.AddCharMapHeaderAndBlock(false, awBlock, true, false, -1, -1, std::string());
+                  openLast();
+              });
+    AddAction("CreateTransparentCharMapAction", QString(), "adds a new, transparent image", block(transparentcharmap),
+              [&w, openLast] {
+                  w.AddCharMapHeaderAndBlock(false, awBlock, true, true, -1, -1, std::string());
+                  openLast();
+              });
+    AddAction("TransformAction", QString(), "change image type from coloured to transparent and vice versa",
+              s->standardIcon(QStyle::SP_BrowserReload), [&w] { w.TransformSelectedBlock(); });
+    AddAction("CreateCtileBlockAction", QString(), "adds a new, empty Bifrost*ColorTile datablock at the end of the list",
+              block(ctileblock), [&w, openLast] {
+                  w.AddCtileBlocks(false, true, 1, 56);
+                  openLast();
+              });
+    AddAction("CreateBtileBlockAction", QString(), "adds a new, empty Nirvana color tile datablock at the end of the list",
+              block(btileblock), [&w, openLast] {
+                  w.AddBtileBlocks(false, true, 1, 56);
+                  openLast();
+              });
+    toolbar_->addSeparator();
+    AddAction("DeleteAction", QString(), "deletes the selected datablock", s->standardIcon(QStyle::SP_TrashIcon),
+              [this] { Delete(); });
+    toolbar_->addSeparator();
+    AddAction("MoveDownAction", QString(), "moves the current selection down", s->standardIcon(QStyle::SP_ArrowDown),
+              [&w] { w.MoveSelectionDown(); });
+    AddAction("MoveUpAction", QString(), "moves the current selection up", s->standardIcon(QStyle::SP_ArrowUp),
+              [&w] { w.MoveSelectionUp(); });
+    toolbar_->addSeparator();
+    AddAction("ExplodeAction", QStringLiteral("Explode block"), "explodes the selected meta block", block(metablock),
+              [&w] { w.ExplodeSelectedBlock(); });
+    toolbar_->addSeparator();
+    AddAction("ComposeAction", QString(), "creates a new datablock with the datablock composer",
+              s->standardIcon(QStyle::SP_FileDialogNewFolder), [&w] { w.ComposeNewBlocks(); });
+    AddAction("AddTurboDataAction", QString(), "appends a turbo data to the datablock",
+              s->standardIcon(QStyle::SP_MediaSeekForward), [this] {
+                  if (AppendTurboDatablock(static_cast<int>(scaling_), window_.Document())) window_.Notify();
+              });
+    AddAction("ModifyAction", QString(), "modifies the selected datablock", s->standardIcon(QStyle::SP_FileDialogDetailedView),
+              [this] {
+                  if (EditSelectedDatablock(composerDisplayMode_, static_cast<int>(scaling_), window_.Document()))
+                      window_.Notify();
+              });
+    AddAction("ModifyWithQuillmereAction", QString(), "modifies the datablock with Quillmere", block(programblock),
+              [this] { ModifyWithModule(4); });
+    AddAction("ModifyWithDapplewispAction", QString(), "modifies the datablock with Dapplewisp", block(screensblock),
+              [this] { ModifyWithModule(3); });
+    toolbar_->addSeparator();
+    AddAction("HeaderChangerAction", QString(), "opens the header changer", block(dskprogramheader), [this] {
+        TFileWindow& fw = window_;
+        if (!fw.OnGetFileType || !fw.OnConfirmLeave) return;
+        const filetypes type = fw.OnGetFileType();
+        if (!fw.OnConfirmLeave()) return;
+        THeaderChangerForm changer(this);
+        TProgressbarForm progress(this);
+        if (ChangeBlockHeaders(static_cast<int>(scaling_), fw.Document(), type,
+                               [&changer](int& group) { return changer.Execute(group); }, &progress))
+            fw.Notify();
+    });
+}
+
+void Tfilelistform::SetEditableBlockTypes(const Tblockarray& types) {
+    window_.SetEditableBlockTypes(types);
+    const bool screens = BlockTypeInArray(screensblock, types);
+    const bool programs = BlockTypeInArray(programblock, types);
+    const bool maps = BlockTypeInArray(colouredcharmap, types) || BlockTypeInArray(transparentcharmap, types);
+    const bool tiles = BlockTypeInArray(ctileblock, types);
+    auto show = [this](const char* name, bool on) {
+        if (QAction* a = Action(name)) a->setVisible(on);
+    };
+    show("CreateScreensHeaderAction", screens);
+    show("CreateScreensBlockAction", screens);
+    show("CreateTimexScreensBlockAction", screens);
+    show("CreateProgramHeaderAction", programs);
+    show("CreateProgramBlockAction", programs);
+    show("CreateVariablesBlockAction", programs);
+    show("CreateCharMapHeaderAction", maps);
+    show("CreateColouredCharMapAction", maps);
+    show("CreateTransparentCharMapAction", maps);
+    show("TransformAction", maps);
+    show("CreateCtileBlockAction", tiles);
+    show("CreateBtileBlockAction", tiles);
+    if (QAction* a = Action("CreateTimexScreensBlockAction"))
+        a->setEnabled(BlockTypeInArray(timexhicolorscreensblock, types));
+    show("HeaderChangerAction", window_.OnGetFileType && window_.OnConfirmLeave);
+}
+
+void Tfilelistform::SetVisualBlockTypes(const Tblockarray& types) { visual_->SetBlockTypes(types); }
+
+void Tfilelistform::SetShowVisualBlocks(bool value) {
+    if (value == showVisualBlocks_) return;
+    showVisualBlocks_ = value;
+    QSignalBlocker block(tabs_);
+    while (tabs_->count() > 0) tabs_->removeTab(0);
+    tabs_->addTab(QStringLiteral("all blocks list"));
+    if (value) tabs_->addTab(QStringLiteral("visual blocks list"));
+    tabs_->setCurrentIndex(0);
+    pages_->setCurrentIndex(0);
+}
+
+void Tfilelistform::SetIconScaling(Ticonscaling scaling) {
+    scaling_ = scaling;
+    resizer_->SetIconScaling(scaling);
+    window_.Document().SetIconScaling(scaling);
+    const double f = scaling == ics_large ? 2.0 : scaling == ics_medium ? 1.5 : 1.0;
+    visual_->SetSpacingWidth(static_cast<int>(16 * f + 0.5));
+    visual_->SetSpacingHeight(static_cast<int>(20 * f + 0.5));
+    visual_->SetIconWidth(static_cast<int>(120 * f + 0.5));
+    visual_->SetIconHeight(static_cast<int>(96 * f + 0.5));
+}
+
+void Tfilelistform::DocumentChanged() {
+    list_->SetItemCount(window_.Document().BlockCount());
+    needsRefresh_ = true;
+}
+
+void Tfilelistform::RefreshActions() {
+    needsRefresh_ = false;
+    visual_->Update();
+    list_->viewport()->update();
+    const TFileWindowActions a = window_.ActionStates(ClipboardHasBlocks());
+    auto set = [this](const char* name, bool on) {
+        if (QAction* act = Action(name)) act->setEnabled(on);
+    };
+    set("EditCopyAction", a.copy);
+    set("EditCutAction", a.cut);
+    set("EditPasteAction", a.paste);
+    set("DeleteAction", a.del);
+    set("MoveUpAction", a.moveUp);
+    set("MoveDownAction", a.moveDown);
+    set("ModifyAction", a.modify);
+    set("ExplodeAction", a.explode);
+    set("TransformAction", a.transform);
+    set("AddTurboDataAction", a.addTurboData);
+    set("HeaderChangerAction", a.headerChanger);
+    set("ComposeAction", true);
+    if (QAction* q = Action("ModifyWithQuillmereAction")) q->setVisible(a.modifyWithBasicEditor);
+    if (QAction* d = Action("ModifyWithDapplewispAction")) d->setVisible(a.modifyWithPictureEditor);
+}
+
+void Tfilelistform::Copy() {
+    TSpectrumFile copy;
+    window_.CopySelection(copy);
+    if (copy.BlockCount() > 0) CopyBlocksToClipboard(copy);
+}
+
+void Tfilelistform::Cut() {
+    if (window_.EditedBlockInSelection()) {
+        UserInterface().ShowMessage(EditedBlockNotDeletableMessage);
+        return;
+    }
+    Copy();
+    Delete();
+}
+
+void Tfilelistform::Paste() {
+    TSpectrumFile clip;
+    if (PasteBlocksFromClipboard(clip)) window_.PasteBlocks(clip);
+}
+
+void Tfilelistform::Delete() { window_.DeleteSelection(); }
+
+void Tfilelistform::ModifyWithModule(int module) {
+    const char* name = module == 4 ? "Quillmere" : "Dapplewisp";
+    std::string text = ModuleMissingMessage;
+    text.replace(text.find("%s"), 2, name);
+    UserInterface().ShowMessage(text);
+}
+
+void Tfilelistform::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    hide();
+    if (OnClose) OnClose();
+}
+
+}  // namespace vc::quill

@@ -1,0 +1,99 @@
+// The file window on screen: a tool window over the working part (filewindow.h) with the block
+// list, the thumbnail page and the actions that create, move, copy, paste and delete blocks. It
+// stays on top of the program's other windows; closing it only hides it.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include <QWidget>
+
+#include "model/blockformats.h"
+#include "model/iconscaling.h"
+#include "quillmere/files/filewindow.h"
+
+class QAction;
+class QLabel;
+class QProgressBar;
+class QStackedWidget;
+class QTabBar;
+class QTimer;
+class QToolBar;
+
+namespace vc {
+class TBlockIconList;
+class TBlocksListView;
+class TDialogResizing;
+class TVisualBlocksView;
+}  // namespace vc
+
+namespace vc::quill {
+
+inline constexpr const char* FileWindowCaption = "File window ...";
+inline constexpr const char* ModuleMissingMessage = "This function needs %s version 2.0 or higher on your system.";
+
+class Tfilelistform : public QWidget {
+    Q_OBJECT
+public:
+    explicit Tfilelistform(QWidget* owner = nullptr);
+    ~Tfilelistform() override;
+
+    TFileWindow& Window() { return window_; }
+    TSpectrumFile& Document() { return window_.Document(); }
+    TBlocksListView* List() const { return list_; }
+    TVisualBlocksView* VisualBlocks() const { return visual_; }
+    QTabBar* Tabs() const { return tabs_; }
+    // The action of that name (the names of the toolbar's actions), or nullptr.
+    QAction* Action(const std::string& name) const;
+
+    // Called when the window closes (it is only hidden).
+    std::function<void()> OnClose;
+
+    void SetEditableBlockTypes(const Tblockarray& types);
+    void SetVisualBlockTypes(const Tblockarray& types);
+    void SetShowVisualBlocks(bool show);
+    bool ShowVisualBlocks() const { return showVisualBlocks_; }
+    void SetIconScaling(Ticonscaling scaling);
+
+    // Refreshes the action states now (normally on idle after a change).
+    void RefreshActions();
+    void NeedsRefresh() { needsRefresh_ = true; }
+
+    // The list commands (also the actions' handlers).
+    void Copy();
+    void Cut();
+    void Paste();
+    void Delete();
+    void ModifyWithModule(int module);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateActions();
+    QAction* AddAction(const char* name, const QString& caption, const char* hint, const QIcon& icon,
+                       std::function<void()> handler);
+    void DocumentChanged();
+
+    TFileWindow window_;
+    std::unique_ptr<TBlockIconList> icons_;
+    TBlockIconList* blockIcons_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    TBlocksListView* list_ = nullptr;
+    TVisualBlocksView* visual_ = nullptr;
+    QTabBar* tabs_ = nullptr;
+    QLabel* listInfo_ = nullptr;
+    QLabel* visualInfo_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QTimer* idle_ = nullptr;
+    TDialogResizing* resizer_ = nullptr;
+    std::map<std::string, QAction*> actions_;
+    Ticonscaling scaling_ = ics_small;
+    std::string composerDisplayMode_;
+    bool showVisualBlocks_ = false;
+    bool needsRefresh_ = true;
+};
+
+}  // namespace vc::quill
