@@ -34,6 +34,7 @@
 #include "quillmere/window/builtincharset.h"
 #include "quillmere/window/filecommands.h"
 #include "quillmere/window/sinclairkeys.h"
+#include "quillmere/window/virtualkeyboard.h"
 
 namespace vc::quill {
 namespace {
@@ -484,6 +485,7 @@ void Tmainform::ReadSettings() {
         v = reg.ReadIntegerDefault("Zoom", s.Zoom);
         if (v >= 1 && v <= 8) s.Zoom = v;
         placed = LoadWindowPosition(reg, this, "MainWindow");
+        LoadWindowPosition(reg, keyboardForm_, "KeyboardWindow");
         LoadMRUList(reg, lastUsedFiles_);
         reg.CloseKey();
     }
@@ -529,6 +531,7 @@ void Tmainform::WriteSettings() {
             reg.WriteInteger("Zoom", s.Zoom);
             reg.WriteString("IconScaling", IconScalingToText(s.IconScaling));
             SaveWindowPosition(reg, this, "MainWindow");
+            SaveWindowPosition(reg, keyboardForm_, "KeyboardWindow");
             SaveMRUList(reg, lastUsedFiles_);
             reg.CloseKey();
         }

@@ -237,6 +237,9 @@ void TSpectrumButton::mouseReleaseEvent(QMouseEvent* e) {
 TKeyboardform::TKeyboardform(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("Keyboardform"));
     setWindowTitle(QStringLiteral("ZX-Spectrum keyboard"));
+    // Clicks type into the editor, which keeps the input focus.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(11);
     setFont(f);
