@@ -1,5 +1,7 @@
 #include "quillmere/editor/search.h"
 
+#include <algorithm>
+
 #include "quillmere/editor/keywordreplace.h"
 
 namespace vc::quill {
