@@ -146,6 +146,18 @@ TEST_F(QuillDialogs, ReplaceAllRefusesAnEmptySearchTextAndIsOneUndoStep) {
     EXPECT_EQ(f.Document().Rows[1], "bb"s + kCur);
     EXPECT_EQ(f.Document().Undo.Count(), 1) << "exactly one undo step";
 
+    // Replace: the next match only, as one undo step.
+    Form(emText, {kCur + "a a"s});
+    Tsearchtextform& r = *form_->SearchForm();
+    r.PageControl()->setCurrentIndex(1);
+    r.ReplaceSearchEdit()->setText(QStringLiteral("A"));
+    r.ReplaceEdit()->setText(QStringLiteral("xy"));
+    form_->Document().RecordUndoStep(ukRestart);
+    r.ReplaceButton()->click();
+    EXPECT_EQ(form_->Document().Rows[0], "xy"s + kCur + " a");
+    EXPECT_EQ(form_->Document().Undo.Count(), 1);
+    EXPECT_EQ(form_->Document().Undo.KindAt(0), ukReplaceText);
+
     // Prompting: No leaves a match, Cancel ends.
     Form(emText, {kCur + "a a a"s});
     Tsearchtextform& p = *form_->SearchForm();
