@@ -60,6 +60,9 @@ void EditBlockWithModule(Tmainform& form, SuiteModule module) {
     }
     form.RecordUndo(urModify);
     TExternalApplicationForm dialog(&form, form.Settings().IconScaling);
+    for (const TEditAction& e : EditActions)
+        if (e.module == module)
+            if (QAction* action = form.Action(QString::fromLatin1(e.name))) dialog.setWindowIcon(action->icon());
     dialog.OnBlockReplaced = [&form] { form.SpectrumFile().SetModified(true); };
     dialog.Execute(path, module, row, &form.SpectrumFile());
 }

@@ -136,6 +136,52 @@ TEST_F(EmbeddingTest, ModuleWindowIsEmbeddedEditsTheBlockAndItsEndClosesTheDialo
     EXPECT_LT(closedAfter, 3000) << "the dialog closes about two ticks after the module has gone";
     RecordProperty("closed_after_ms", static_cast<int>(closedAfter));
     peerPid = -1;
+    // One undo brings the block from before the edit back.
+    W().Undo();
+    EXPECT_EQ(doc.GetBlockDataString(1), RawBytes("\x00\x0a\x01", 3));
+}
+
+class TarnwickHostingActions : public test::TarnwickFormsTest {
+protected:
+    bool Visible(const char* name) { return W().Action(QString::fromLatin1(name))->isVisible(); }
+    void Select(int row) {
+        std::vector<bool> flags(static_cast<size_t>(W().SpectrumFile().BlockCount()), false);
+        flags[static_cast<size_t>(row)] = true;
+        W().BlocksListView()->SetSelectedFlags(flags, static_cast<int>(flags.size()));
+        W().setbuttonstates();
+    }
+};
+
+TEST_F(TarnwickHostingActions, EachModuleIsOfferedForTheBlocksItEdits) {
+    TSpectrumFile& doc = W().SpectrumFile();
+    NewTapeProgramHeader(doc, 3, 0, "prog", -1);
+    doc.AddDataBlock(programblock, RawBytes("\x00\x0a\x01", 3), 3, -1, true);
+    doc.AddDataBlock(screensblock, RawBytes(6912, '\0'), 6912, -1, false);
+    struct Case {
+        int row;
+        bool quillmere, dapplewisp, forgewright;
+    };
+    for (const Case& c : {Case{0, false, false, false}, Case{1, true, false, true}, Case{2, false, true, true}}) {
+        Select(c.row);
+        EXPECT_EQ(Visible("EditQuillmereAction"), c.quillmere) << c.row;
+        EXPECT_EQ(Visible("EditDapplewispAction"), c.dapplewisp) << c.row;
+        EXPECT_EQ(Visible("EditForgewrightAction"), c.forgewright) << c.row;
+    }
+}
+
+TEST_F(TarnwickHostingActions, ModuleWithoutAKnownProgramIsReportedAndNothingChanges) {
+    TSpectrumFile& doc = W().SpectrumFile();
+    NewTapeProgramHeader(doc, 3, 0, "prog", -1);
+    doc.AddDataBlock(programblock, RawBytes("\x00\x0a\x01", 3), 3, -1, true);
+    doc.SetModified(false);
+    Select(1);
+    const bool couldUndo = W().Action(QStringLiteral("EditUndoAction"))->isEnabled();
+    W().Action(QStringLiteral("EditQuillmereAction"))->trigger();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].rfind("This function needs Quillmere on your system.\r\n", 0), 0u);
+    EXPECT_FALSE(doc.Modified);
+    W().setbuttonstates();
+    EXPECT_EQ(W().Action(QStringLiteral("EditUndoAction"))->isEnabled(), couldUndo);
 }
 
 }  // namespace
