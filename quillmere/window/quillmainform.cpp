@@ -31,6 +31,8 @@
 #include "model/saferegistry.h"
 #include "model/userinterface.h"
 #include "platform/commandline.h"
+#include "quillmere/editor/syntaxcheck.h"
+#include "quillmere/window/analysisform.h"
 #include "quillmere/window/builtincharset.h"
 #include "quillmere/window/filecommands.h"
 #include "quillmere/window/sinclairkeys.h"
@@ -300,6 +302,7 @@ void Tmainform::CreateActions() {
     sinclairKeyboardAction_ = basicEditMenu_->addAction(QStringLiteral("Emulate &Sinclair keyboard"));
     sinclairKeyboardAction_->setCheckable(true);
     connect(sinclairKeyboardAction_, &QAction::triggered, this, [this](bool on) { settings_.EmulateSinclairKeyboard = on; });
+    AddSyntaxActions(*this, basicEditMenu_);
 
     QMenu* tokens = menuBar()->addMenu(QStringLiteral("&Tokens"));
     static const char* const names[5] = {"", "&48K BASIC", "&128K BASIC", "Beta BASIC &3", "Beta BASIC &4"};
@@ -863,7 +866,12 @@ void Tmainform::UpdateStatus() {
             const size_t at = static_cast<size_t>(painter_.caret.lastItemBefore - 1);
             if (at < row.size() && static_cast<uint8_t>(row[at]) >= 165 && dialect_ > 0) {
                 bool st = false;
-                const QString keyword = QString::fromLatin1(TokenToText(static_cast<uint8_t>(row[at]), static_cast<BasicDialect>(dialect_), st)).trimmed();
+                QString keyword = QString::fromLatin1(TokenToText(static_cast<uint8_t>(row[at]), static_cast<BasicDialect>(dialect_), st)).trimmed();
+                // A Beta BASIC FN names the function its letter stands for.
+                std::string function, rest = row.substr(at);
+                std::erase(rest, static_cast<char>(item::Cursor));
+                if (static_cast<uint8_t>(row[at]) == zxcode::Fn && BetaBasicKeywordForText(dialect_, rest, false, function))
+                    keyword = QString::fromLatin1(function.data(), static_cast<int>(function.size()));
                 if (keyword != lastHelpKeyword_) {
                     lastHelpKeyword_ = keyword;
                     syntaxHelpEntries_.clear();
@@ -874,6 +882,9 @@ void Tmainform::UpdateStatus() {
                 style = QStringLiteral("color: fuchsia; font-weight: bold; font-style: italic");
             }
         }
+    } else if (syntaxState_ > 0) {
+        caption = syntaxMessage_;
+        style = QStringLiteral("color: red; font-weight: bold");
     } else if (syntaxState_ == 0) {
         caption = doc_.EditorMode == emBasic       ? QStringLiteral("Basic program okay!")
                   : doc_.EditorMode == emVariables ? QStringLiteral("Variables listing okay!")

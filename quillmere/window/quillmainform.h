@@ -104,6 +104,8 @@ public:
     void WriteSettings();
     void FileNameChanged();
     void SetSyntaxState(int value);
+    // The message of a failed syntax check, shown while the state is 1.
+    void SetSyntaxMessage(const QString& message) { syntaxMessage_ = message; }
     void SetEditorMode(int mode);
     void SetDialect(int dialect);  // token action 1..4 (0: none), base dialect in BASIC mode
     void SetZoom(int zoom);
@@ -219,6 +221,7 @@ private:
     int startMode_ = 0;
     bool writeProtection_ = false;
     int syntaxState_ = -1;
+    QString syntaxMessage_;
     int cursorMode_ = 0;
     bool capsLock_ = false;
     int shiftDisplay_ = 0;
