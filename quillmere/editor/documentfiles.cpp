@@ -76,11 +76,6 @@ bool ReadFileBytes(const std::string& fileName, std::string& data) {
     return !in.bad();
 }
 
-const std::string& CursorOnly() {
-    static const std::string c(1, static_cast<char>(item::Cursor));
-    return c;
-}
-
 // The rows with every cursor item taken out.
 TStringList RowsWithoutCursor(const TStringList& rows) {
     TStringList out;

@@ -25,15 +25,18 @@
 #include "model/userinterface.h"
 #include "platform/commandline.h"
 #include "platform/filehelpers.h"
+#include "quillmere/tools/printpreview.h"
 #include "quillmere/window/quillmainform.h"
 #include "suite/archive/archivefile.h"
 #include "suite/archiveform.h"
+#include "suite/runfile.h"
 
 namespace vc::quill {
 
 std::function<QString(const QString&, const QString&, bool)> TFileCommands::FileNameHook;
 std::function<bool(const QString&, const QString&, QString&)> TFileCommands::InputHook;
 std::function<bool(const QUrl&)> TFileCommands::OpenUrlHook;
+std::function<void(TPrintPreviewDialog&, const TPrintCallbacks&)> TFileCommands::PrintHook;
 
 namespace {
 
@@ -144,6 +147,9 @@ void TFileCommands::AddFileActions(QMenu* file, QAction* before) {
             if (GetMRUFileOfItem(item, form_.LastUsedFiles(), name)) OpenDocument(ToFileName(name));
         });
     });
+    file->insertSeparator(before);
+    add(QStringLiteral("&Print preview ..."), [this] { PrintPreview(); });
+    add(QStringLiteral("&Run file"), [this] { RunFile(); });
     connect(file, &QMenu::aboutToShow, this, [this] {
         recentMenu_->menuAction()->setEnabled(form_.LastUsedFiles().Count() > 0);
         saveAction_->setEnabled(form_.Document().Modified);
@@ -475,6 +481,47 @@ bool TFileCommands::SaveDocumentAs(const std::string& fileName) {
     form_.Document().RecordUndoStep(ukRestart);
     SetModified(false);
     return true;
+}
+
+// ---- printing and running ----
+
+void TFileCommands::PrintPreview() {
+    TEditorDocument& doc = form_.Document();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (doc.ReplaceTokens) doc.ReplaceKeywordsInCaretRow();
+    // The listing is printed without its caret.
+    const TEditorPosition caret = doc.RemoveCursorItem();
+    form_.Relayout();
+    TPrintCallbacks callbacks;
+    callbacks.OnDocumentWidth = [this](QPainter&, const QRect&) { return form_.PrintDocumentWidth(); };
+    callbacks.OnRowHeight = [this](QPainter&, int row, const QRect&, const QRect&, int) { return form_.PrintRowHeight(row); };
+    callbacks.OnDrawRow = [this](QPainter& canvas, int row, const QRect&, const QRect& rowRect, int rowHeight,
+                                 int documentWidth, int) { form_.PrintDrawRow(canvas, row, rowRect, rowHeight, documentWidth); };
+    QApplication::restoreOverrideCursor();
+    {
+        TPrintPreviewDialog dialog(&form_, form_.Settings().IconScaling);
+        if (PrintHook) PrintHook(dialog, callbacks);
+        else dialog.Execute(callbacks);
+    }
+    doc.RestoreCursorItem(caret);
+    form_.Relayout();
+    doc.UpdateSelection(false);
+    form_.RequestRepaint(1);
+}
+
+void TFileCommands::RunFile() {
+    if (!AskSaveChanges()) return;
+    const std::string name = form_.DocumentName().FileName();
+    if (name.empty()) return;
+    TApplicationsTable table;
+    table.Read();
+    std::string application, folder;
+    std::vector<std::string> arguments;
+    if (!table.GetApplicationFor(name, application, false, folder, arguments) || application.empty()) {
+        UserInterface().ShowMessage("No valid application found!");
+        return;
+    }
+    if (!StartProgram(application, arguments, folder)) UserInterface().ShowMessage("Error running destination file!");
 }
 
 // ---- clipboard --------------------------------------------------------------------------------

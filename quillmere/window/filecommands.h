@@ -21,6 +21,8 @@ class QUrl;
 namespace vc::quill {
 
 class Tmainform;
+class TPrintPreviewDialog;
+struct TPrintCallbacks;
 
 // The private clipboard format "Quillmere file" on the desktop clipboard.
 inline constexpr const char* QuillmereClipboardMimeType = "application/x-vellumcrag-quillmere-file";
@@ -81,11 +83,16 @@ public:
     // letters and digits and, after asking, opens it with the desktop's viewer.
     void ExecuteObject();
     void SaveObjectAs(const std::string& fileName);
+    // The print preview over the listing without its caret; running the file in the program the
+    // run-file settings give for it.
+    void PrintPreview();
+    void RunFile();
 
     // Tests stand in for the dialogs: a file name ("" for cancel), an input text, the viewer.
     static std::function<QString(const QString& caption, const QString& filter, bool save)> FileNameHook;
     static std::function<bool(const QString& title, const QString& label, QString& answer)> InputHook;
     static std::function<bool(const QUrl& url)> OpenUrlHook;
+    static std::function<void(TPrintPreviewDialog& dialog, const TPrintCallbacks& callbacks)> PrintHook;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

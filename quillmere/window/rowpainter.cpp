@@ -8,6 +8,7 @@
 #include "formats/screen/basickeywords.h"
 #include "formats/screen/basicnumber.h"
 #include "formats/screen/spectrumcolors.h"
+#include "quillmere/editor/documentfiles.h"
 
 namespace vc::quill {
 namespace {
@@ -74,10 +75,9 @@ QColor TRowPainter::PaperOf(uint8_t a) const {
 }
 
 const std::string* TRowPainter::FindFontData(const std::string& name) const {
-    if (name == "*QUILLMERE.CHR") return &builtInCharset;
-    for (const auto& [n, data] : fontData)
-        if (n == name) return &data;
-    return nullptr;
+    // Font names come from file names, which a document may spell in another case.
+    if (QByteArray::fromStdString(name).toUpper() == "*QUILLMERE.CHR") return &builtInCharset;
+    return vc::quill::FindFontData(fontData, name);
 }
 
 QString TRowPainter::CursorLetter(const Trowlayout& s) const {

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -14,6 +15,7 @@
 #include "model/userinterface.h"
 #include "platform/commandline.h"
 #include "platform/registry.h"
+#include "quillmere/tools/printpreview.h"
 #include "quillmere/window/filecommands.h"
 #include "quillmere/window/quillmainform.h"
 #include "suite/archive/archivefile.h"
@@ -235,6 +237,33 @@ TEST_F(QuillFiles, ArchiveMemberIsExtractedUnderItsBaseNameOnly) {
     const std::string opened = form_->DocumentName().FileName();
     EXPECT_EQ(std::filesystem::path(opened).filename(), "doc.txt");
     EXPECT_TRUE(InUnzipFolder(opened)) << opened;
+}
+
+TEST_F(QuillFiles, PrintPreviewSeesTheListingWithoutItsCaret) {
+    SetRows({"one" + kCur, "two"});
+    int rows = 0;
+    TFileCommands::PrintHook = [&](TPrintPreviewDialog&, const TPrintCallbacks& callbacks) {
+        QImage image(10, 10, QImage::Format_RGB32);
+        QPainter canvas(&image);
+        while (callbacks.OnRowHeight(canvas, rows, QRect(), QRect(), 0) >= 0) ++rows;
+        EXPECT_GT(callbacks.OnDocumentWidth(canvas, QRect()), 0);
+        EXPECT_EQ(Doc().Rows[0], "one") << "printed without the cursor item";
+    };
+    Commands().PrintPreview();
+    TFileCommands::PrintHook = nullptr;
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(Doc().Rows[0], "one" + kCur);
+}
+
+TEST_F(QuillFiles, FontNamesAreFoundWhateverTheirCase) {
+    const std::string set(2048, '\xFF');
+    form_->Painter().fontData = {{"*MINE.CHR", set}};
+    SetRows({"\x1E\x00\x09*mine.chrA"s + kCur});
+    const auto pieces = form_->Painter().Walk(Doc(), 0, true);
+    bool glyphs = false;
+    for (const auto& piece : pieces)
+        if (piece.text == "A") glyphs = piece.fontData != nullptr;
+    EXPECT_TRUE(glyphs) << "the set drawn for a name in other case";
 }
 
 }  // namespace
