@@ -162,9 +162,9 @@ void TExternalApplicationForm::mouseReleaseEvent(QMouseEvent* event) {
 void TExternalApplicationForm::ApplicationDocked(TApplicationItem& item) {
     hostedProcess_ = item.processId;
     unansweredSeconds_ = 0;
-    if (!doc_) return;
-    blockPending_ = true;
-    if (FindHostedAddress()) SendBlock();
+    // Sent once the tick is over: a send waits in an event loop of its own, where the next tick
+    // must not find the monitor in the middle of this one.
+    blockPending_ = doc_ != nullptr;
 }
 
 bool TExternalApplicationForm::FindHostedAddress() {
@@ -222,20 +222,29 @@ void TExternalApplicationForm::okbuttonClick() {
 }
 
 void TExternalApplicationForm::MonitorTick() {
+    // Sends and message boxes below run event loops of their own, where this timer fires again.
+    if (inTick_) return;
+    inTick_ = true;
     monitor_->Tick();
+    inTick_ = false;
     if (moduleGone_) return;
     if (!monitor_->TimerEnabled()) timer_->stop();
     if (monitor_->Count() == 0) return;
-    TApplicationItem& item = monitor_->Item(0);
+    const TApplicationItem& item = monitor_->Item(0);
     const bool shown = item.docked || item.ownWindow;
+    const int waited = item.secondsWaited;
     if (shown && !FindHostedAddress()) ++unansweredSeconds_;
-    if (blockPending_ && FindHostedAddress()) SendBlock();
     if (closeRequestedSeconds_ >= 0) ++closeRequestedSeconds_;
     // A module that never shows its window or never announces itself ends the wait.
-    if ((!shown && item.secondsWaited > hostingTimeLimit) || unansweredSeconds_ > hostingTimeLimit) {
+    if ((!shown && waited > hostingTimeLimit) || unansweredSeconds_ > hostingTimeLimit) {
+        timer_->stop();
+        inTick_ = true;
         UserInterface().ShowMessage(GetModuleDisplayName(module_) + " did not answer in time!");
+        inTick_ = false;
         GiveUp();
+        return;
     }
+    if (blockPending_ && FindHostedAddress()) SendBlock();
 }
 
 void TExternalApplicationForm::GiveUp() {

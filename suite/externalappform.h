@@ -90,6 +90,7 @@ private:
     TSuiteAddress hostedAddress_;
     bool blockPending_ = false;
     bool firstActivation_ = true;
+    bool inTick_ = false;
     bool moduleGone_ = false;
     int closeRequestedSeconds_ = -1;  // seconds since 1004 went out, -1 before
     int unansweredSeconds_ = 0;       // seconds docked without an announcement

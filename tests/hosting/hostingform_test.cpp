@@ -48,6 +48,7 @@ protected:
         // The "started" module is this process, so the module endpoint below is its announcement.
         desktop.nextPid = getpid();
         module.OnMessage = [this](const SuiteMessage& m, const TSuiteAddress& reply) {
+            if (tickWhileReceiving) form->MonitorTick();
             TReceived r;
             r.command = DecodeSuiteMessage(m, r.name, r.data, r.code);
             received.push_back(r);
@@ -88,6 +89,7 @@ protected:
     TSuiteAddress lastReply;
     std::unique_ptr<TExternalApplicationForm> form;
     int replaced = 0;
+    bool tickWhileReceiving = false;
     bool hadRuntime_ = false;
     std::string oldRuntime_;
 };
@@ -145,6 +147,17 @@ TEST_F(HostingFormTest, TakesBlocksOnlyFromTheHostedModuleAndOnlyRecordsThatRead
     EXPECT_EQ(replaced, 0);
     EXPECT_EQ(Record(doc, 1), before);
     EXPECT_EQ(doc.GetBlockDataString(1), RawBytes("\x00\x0a\x01", 3));
+}
+
+TEST_F(HostingFormTest, TimerFiringWhileTheBlockIsSentFindsTheMonitorBetweenTicks) {
+    // A send waits in an event loop of its own, where the dialog's timer fires.
+    tickWhileReceiving = true;
+    Dock();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(form->Monitor().Count(), 1);
+    tickWhileReceiving = false;
+    form->MonitorTick();
+    EXPECT_EQ(received.size(), 1u) << "the block goes out once";
 }
 
 TEST_F(HostingFormTest, CloseAsksTheModuleAndEndsWhenItHasGone) {
