@@ -260,8 +260,9 @@ bool FindModule(SuiteModule module, const TSuiteAddress& own, bool topLevelOnly,
                 return true;
             }
     }
+    // One running hosted (variant 1) belongs to the dialog that hosts it and is never found.
     for (const TModuleRecord& r : records)
-        if (r.module == module && r.variant != 2 && r.address != own) {
+        if (r.module == module && r.variant == 0 && r.address != own) {
             found = r;
             return true;
         }
@@ -278,7 +279,7 @@ bool WaitForModule(SuiteModule module, int64_t processId, const TSuiteAddress& o
         const std::vector<TModuleRecord> records = transport.RunningModules();
         const TModuleRecord* any = nullptr;
         for (const TModuleRecord& r : records) {
-            if (r.module != module || r.variant == 2 || r.address == own) continue;
+            if (r.module != module || r.variant != 0 || r.address == own) continue;
             if (processId > 0 && r.processId == processId) {
                 found = r;
                 return true;

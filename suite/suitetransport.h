@@ -70,9 +70,11 @@ void SetModuleStartTimeLimit(int milliseconds);
 int ModuleStartTimeLimit();
 
 // The record of a running module other than the sender (own): inside the launcher first when the
-// launcher runs, then any; with topLevelOnly records inside the launcher do not count.
+// launcher runs, then one on its own; with topLevelOnly records inside the launcher do not count.
+// A module running hosted in a dialog is never found: it belongs to its host.
 bool FindModule(SuiteModule module, const TSuiteAddress& own, bool topLevelOnly, TModuleRecord& found);
-// Waits at most timeLimit ms until module announces itself outside the launcher: the record of
+// Waits at most timeLimit ms until module announces itself on its own (neither in the launcher nor
+// hosted): the record of
 // processId when not 0 (another one only once that process has ended, as a starter that handed
 // over), else any. Ends early when the process has ended without a record. Packets sent to this
 // program are handled meanwhile.

@@ -224,15 +224,14 @@ TEST_F(RuntimeFolder, EndpointKeepsItsRecordWhileItListens) {
     std::string address;
     {
         TSuiteEndpoint endpoint;
-        ASSERT_TRUE(endpoint.Listen(smQuillmere, 1));
+        ASSERT_TRUE(endpoint.Listen(smQuillmere, 0));
         endpoint.SetWindowId(4242);
         address = endpoint.Address();
         EXPECT_EQ(ModeOf(address) & 077, 0u);
         TModuleRecord found;
-        // A hosted one is found like one of its own (only launcher children are set apart).
         ASSERT_TRUE(FindModule(smQuillmere, "", false, found));
         EXPECT_EQ(found.address, address);
-        EXPECT_EQ(found.variant, 1);
+        EXPECT_EQ(found.variant, 0);
         EXPECT_EQ(found.processId, getpid());
         EXPECT_EQ(found.windowId, 4242u);
         // Never the sender itself.
@@ -351,7 +350,7 @@ protected:
 };
 
 TEST_F(FakeSystem, LauncherChildrenFirstAndOnlyWithTheLauncher) {
-    fake.records = {Rec(smTarnwick, 0, "top"), Rec(smTarnwick, 2, "docked")};
+    fake.records = {Rec(smTarnwick, 1, "hosted"), Rec(smTarnwick, 0, "top"), Rec(smTarnwick, 2, "docked")};
     TModuleRecord found;
     // Without the launcher a docked record does not count.
     ASSERT_TRUE(FindModule(smTarnwick, "", false, found));
@@ -364,6 +363,9 @@ TEST_F(FakeSystem, LauncherChildrenFirstAndOnlyWithTheLauncher) {
     // The sender is skipped: another Tarnwick is found, not this one.
     ASSERT_TRUE(FindModule(smTarnwick, "docked", false, found));
     EXPECT_EQ(found.address, "top");
+    // One hosted in a dialog is its host's alone.
+    fake.records = {Rec(smTarnwick, 1, "hosted")};
+    EXPECT_FALSE(FindModule(smTarnwick, "", false, found));
 }
 
 TEST_F(FakeSystem, StartsTheModuleFromItsPathAndWaitsForIt) {
