@@ -10,6 +10,7 @@
 #include "quillmere/editor/variablesrows.h"
 #include "quillmere/syntax/syntaxengine.h"
 #include "screen/basic_programs.h"
+#include "support/testsupport.h"
 
 namespace vc::quill {
 namespace {
@@ -54,6 +55,55 @@ TEST(SyntaxCheck, EveryPeerProgramPassesInItsDialect) {
         EXPECT_TRUE(r.ok) << c.name << ": " << r.message << " at " << r.line << "," << r.column;
         EXPECT_TRUE(r.message.empty()) << c.name;
     }
+}
+
+// The programs the peer tests make with zmakebas, and the loaders the loader tests list with
+// listbasic, as the tools' own bytes: zmakebas drops blanks and writes no DEF FN parameter numbers.
+TEST(SyntaxCheck, ProgramsOfThePeerToolsPass) {
+    const TStringList loaders = {"10 BORDER 3: PAPER 3: INK 3: CLS", "20 LOAD \"game\"", "2 PAPER 7: INK 0",
+                                 "20 LOAD \"pic\"SCREEN$ : INK 7: PAPER 7: LOAD \"game\"", "30 INK 0",
+                                 "1 BORDER 5: PAPER 5: INK 5: CLEAR 64035", "4 LET l=USR 64036: LOAD \"game\"",
+                                 "2 LOAD \"turboload\"CODE ", "3 LET l=USR 64036: LOAD \"pic\"SCREEN$ : INK 7: PAPER 7"};
+    for (const std::string& line : loaders) {
+        const TCheck r = CheckText(line, 1);
+        EXPECT_TRUE(r.ok) << line << ": " << r.message;
+    }
+    VC_SKIP_WITHOUT_PROGRAM("zmakebas");
+    test::TempDir dir;
+    std::vector<std::pair<std::string, std::string>> sources = {
+        {"tap", "10 PRINT \"HI\"\n20 GOTO 10\n"}, {"tzx", "10 BORDER 1\n20 GO TO 10\n"}};
+    // zmakebas turns VAL$ into VAL and "$", which is no BASIC.
+    for (const auto& c : test::BasicProgramCases())
+        if ((c.dialect == kDialect48K || c.dialect == kDialect128K) && std::string(c.name) != "ValString")
+            sources.emplace_back(c.name, c.text);
+    int checked = 0;
+    for (const auto& [name, text] : sources) {
+        // The peer's escapes for the bytes above 127 and the control codes.
+        std::string escaped;
+        for (char ch : text) {
+            const uint8_t b = static_cast<uint8_t>(ch);
+            if (ch == '\\') escaped += "\\\\";
+            else if (ch == '@') escaped += "\\@";
+            else if (b == 0x7F) escaped += "\\*";
+            else if (b >= 128 && b <= 143) escaped += "\\" + std::string(BlockGraphicNames[b - 128]);
+            else if (b >= 144 && b <= 164) escaped += std::string("\\") + static_cast<char>('a' + b - 144);
+            else if ((b < 32 && ch != '\n') || b > 164) escaped += "\\{" + std::to_string(b) + "}";
+            else escaped += ch;
+        }
+        const auto in = dir / (name + ".bas"), out = dir / (name + ".raw");
+        test::WriteFile(in, escaped);
+        if (test::RunCommand("zmakebas -r -o " + test::ShellQuote(out.string()) + " " + test::ShellQuote(in.string()) +
+                             " >/dev/null 2>&1") != 0)
+            continue;
+        const RawBytes program = test::ReadFile(out);
+        TStringList rows;
+        uint8_t detected = 0;
+        ASSERT_TRUE(ProgramBytesToRows(program, rows, detected)) << name;
+        const TCheck r = CheckRows(rows, detected == kDialect128K ? 2 : 1);
+        EXPECT_TRUE(r.ok) << name << ": " << r.message << " at " << r.line << "," << r.column;
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
 }
 
 // Programs typed as text that the grammar of their dialect accepts: every keyword of 48K and 128K
