@@ -1,0 +1,208 @@
+#include "quillmere/tools/charactergrid.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStatusBar>
+#include <QStringDecoder>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "quillmere/tools/chxglyphs.h"
+
+namespace vc::quill {
+
+const TCharsetEntry CharsetTable[18] = {
+    {0, "ANSI"},        {1, "Default"},     {2, "Symbols"},  {77, "MAC"},     {128, "Shiftjis"}, {129, "Hangeul"},
+    {130, "Johab"},     {134, "GB2312"},    {136, "Chinesebig"}, {161, "Greek"}, {162, "Turkish"}, {177, "Hebrew"},
+    {178, "Arabic"},    {186, "Baltic"},    {204, "Russian"}, {222, "Thai"},   {238, "East Europe"}, {255, "OEM"},
+};
+
+const char* CharsetName(int code) {
+    for (const TCharsetEntry& e : CharsetTable)
+        if (e.code == code) return e.name;
+    return "unknown";
+}
+
+QString CharsetCharacter(int charset, int code) {
+    const char* page = "windows-1252";
+    switch (charset) {
+        case 2: page = "ISO-8859-1"; break;  // a symbol font maps the byte itself
+        case 77: page = "macintosh"; break;
+        case 128: page = "Shift_JIS"; break;
+        case 129: page = "EUC-KR"; break;
+        case 130: page = "EUC-KR"; break;
+        case 134: page = "GB2312"; break;
+        case 136: page = "Big5"; break;
+        case 161: page = "windows-1253"; break;
+        case 162: page = "windows-1254"; break;
+        case 177: page = "windows-1255"; break;
+        case 178: page = "windows-1256"; break;
+        case 186: page = "windows-1257"; break;
+        case 204: page = "windows-1251"; break;
+        case 222: page = "windows-874"; break;
+        case 238: page = "windows-1250"; break;
+        case 255: page = "IBM437"; break;
+        default: break;
+    }
+    const char byte = static_cast<char>(code);
+    QStringDecoder decoder(page);
+    QString s = decoder.isValid() ? decoder.decode(QByteArrayView(&byte, 1)) : QString();
+    if (s.size() != 1 || s[0] == QChar::ReplacementCharacter) s = QString(QChar(static_cast<char16_t>(code & 0xFF)));
+    return s;
+}
+
+class TCharacterGridBox : public QWidget {
+public:
+    explicit TCharacterGridBox(TCharacterGridForm* form) : QWidget(form), form_(form) {
+        setObjectName(QStringLiteral("PaintBox1"));
+        setMinimumSize(256, 256);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        form_->Draw(p, size());
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        form_->SelectCode(form_->HitTest(e->position().toPoint().x(), e->position().toPoint().y()));
+        form_->InsertSelected();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (e->buttons() & (Qt::LeftButton | Qt::RightButton))
+            form_->SelectCode(form_->HitTest(e->position().toPoint().x(), e->position().toPoint().y()));
+    }
+
+private:
+    TCharacterGridForm* form_;
+};
+
+TCharacterGridForm::TCharacterGridForm(QWidget* owner) : QDialog(owner, Qt::Tool) {
+    setObjectName(QStringLiteral("CharacterGridForm"));
+    setWindowTitle(QStringLiteral("Character grid ..."));
+    fontName_ = font().family();
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addAction(QStringLiteral("Insert "), this, &TCharacterGridForm::InsertSelected);
+    bar->addAction(QStringLiteral("Cancel"), this, &QDialog::close);
+    v->addWidget(bar);
+    box_ = new TCharacterGridBox(this);
+    v->addWidget(box_, 1);
+    auto* status = new QStatusBar(this);
+    status->setSizeGripEnabled(false);
+    status_ = new QLabel(status);
+    status->addWidget(status_, 1);
+    v->addWidget(status);
+    resize(420, 460);
+}
+
+QWidget* TCharacterGridForm::Grid() const { return box_; }
+
+void TCharacterGridForm::SetFontCharset(int value) {
+    if (value < 0 || value >= 256 || value == charset_) return;
+    charset_ = value;
+    box_->update();
+}
+
+void TCharacterGridForm::SetCharacterSet(const std::string& value) {
+    if (value == set_) return;
+    set_ = value;
+    if (set_.size() == 2048) fontName_.clear();
+    box_->update();
+}
+
+void TCharacterGridForm::SetFontName(const QString& value) {
+    if (value == fontName_) return;
+    fontName_ = value;
+    if (!fontName_.isEmpty()) set_.clear();
+    box_->update();
+}
+
+int TCharacterGridForm::HitTest(int x, int y) const {
+    const int cw = box_->width() / 16, ch = box_->height() / 16;
+    if (cw <= 0 || ch <= 0) return -1;
+    const int left = (box_->width() - 16 * cw) / 2, top = (box_->height() % 16) / 2;
+    if (x < left || y < top) return -1;
+    const int col = (x - left) / cw, row = (y - top) / ch;
+    if (col < 0 || col > 15 || row < 0 || row > 15) return -1;
+    return col + row * 16;
+}
+
+void TCharacterGridForm::SelectCode(int code) {
+    if (code == selected_) return;
+    selected_ = code;
+    box_->update();
+    status_->setText(StatusText());
+}
+
+QString TCharacterGridForm::StatusText() const {
+    if (selected_ < 0) return QString();
+    QString text = QStringLiteral("Character No. %1").arg(selected_);
+    if ((selected_ >= 32 && selected_ <= 126) || (selected_ >= 128 && selected_ <= 255))
+        text += QStringLiteral("  \"") + CharsetCharacter(charset_, selected_) + u'"';
+    return text;
+}
+
+void TCharacterGridForm::InsertSelected() {
+    if (OnInsertCharacter) OnInsertCharacter(*this, selected_);
+}
+
+void TCharacterGridForm::keyPressEvent(QKeyEvent* event) {
+    const QString t = event->text();
+    if (t.size() == 1 && t[0].unicode() < 256 && t[0].unicode() >= 32) {
+        SelectCode(t[0].unicode());
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+QImage TCharacterGridForm::GridImage() const {
+    QImage image(box_->size(), QImage::Format_RGB32);
+    QPainter p(&image);
+    Draw(p, box_->size());
+    return image;
+}
+
+void TCharacterGridForm::Draw(QPainter& p, QSize size) const {
+    p.fillRect(QRect(QPoint(0, 0), size), Qt::yellow);
+    for (int code = 0; code < 256; ++code) DrawCell(p, size, code);
+}
+
+void TCharacterGridForm::DrawCell(QPainter& p, QSize size, int code) const {
+    const int cw = size.width() / 16, ch = size.height() / 16;
+    if (cw <= 0 || ch <= 0) return;
+    const int left = (size.width() - 16 * cw) / 2, top = (size.height() % 16) / 2;
+    const QRect r(left + (code % 16) * cw, top + (code / 16) * ch, cw, ch);
+    const QPalette& pal = palette();
+    const bool sel = code == selected_;
+    const QColor fill = sel ? pal.color(QPalette::Base) : pal.color(QPalette::Button);
+    p.fillRect(r, fill);
+    auto frame = [&](QRect f) {
+        p.setPen(pal.color(QPalette::Light));
+        p.drawLine(f.topLeft(), f.topRight());
+        p.drawLine(f.topLeft(), f.bottomLeft());
+        p.setPen(pal.color(QPalette::Dark));
+        p.drawLine(f.topRight(), f.bottomRight());
+        p.drawLine(f.bottomLeft(), f.bottomRight());
+    };
+    frame(r);
+    if (sel) frame(r.adjusted(1, 1, -1, -1));
+    if (set_.size() == 2048) {
+        QImage glyph;
+        DrawTextWithFont(glyph, set_, std::string(1, static_cast<char>(code)), pal.color(QPalette::WindowText), fill);
+        const int w = ((cw - 2) / 8) * 8, h = ((ch - 2) / 8) * 8;
+        p.drawImage(QRect(r.left() + (cw - w) / 2, r.top() + (ch - h) / 2, w, h), glyph);
+    } else if (!fontName_.isEmpty()) {
+        QFont f(fontName_);
+        f.setPixelSize(std::max(1, ch));
+        p.setFont(f);
+        p.setPen(pal.color(QPalette::Text));
+        p.drawText(r, Qt::AlignHCenter | Qt::AlignTop, CharsetCharacter(charset_, code));
+    }
+}
+
+}  // namespace vc::quill

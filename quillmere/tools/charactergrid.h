@@ -1,0 +1,69 @@
+// "Character grid ...": the 256 character codes as a 16 x 16 grid, drawn with a font of the desktop
+// (in a Windows character set, decoded through its code page) or with an 8x8 character set; the
+// chosen code goes to the host through a callback.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <QDialog>
+
+class QLabel;
+
+namespace vc::quill {
+
+// The character-set table of the editor: Windows character-set ids and their names.
+struct TCharsetEntry {
+    int code;
+    const char* name;
+};
+extern const TCharsetEntry CharsetTable[18];
+// The name of a character-set id, "unknown" when it is not in the table.
+const char* CharsetName(int code);
+// The text of one 8-bit code in the code page of a Windows character set (Windows-1252 for the
+// default and unknown sets).
+QString CharsetCharacter(int charset, int code);
+
+class TCharacterGridBox;
+
+class TCharacterGridForm : public QDialog {
+public:
+    explicit TCharacterGridForm(QWidget* owner);
+
+    int SelectedCode() const { return selected_; }
+    int FontCharset() const { return charset_; }
+    void SetFontCharset(int value);
+    const std::string& CharacterSet() const { return set_; }
+    void SetCharacterSet(const std::string& value);
+    const QString& FontName() const { return fontName_; }
+    void SetFontName(const QString& value);
+
+    // The code under a point of the grid, -1 outside.
+    int HitTest(int x, int y) const;
+    void SelectCode(int code);
+    // Clicking the grid or "Insert ".
+    void InsertSelected();
+    QString StatusText() const;
+    QWidget* Grid() const;
+    // The grid as drawn now.
+    QImage GridImage() const;
+
+    std::function<void(TCharacterGridForm&, int code)> OnInsertCharacter;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    friend class TCharacterGridBox;
+    void Draw(QPainter& p, QSize size) const;
+    void DrawCell(QPainter& p, QSize size, int code) const;
+
+    int selected_ = -1;
+    int charset_ = 1;
+    std::string set_;
+    QString fontName_;
+    TCharacterGridBox* box_;
+    QLabel* status_;
+};
+
+}  // namespace vc::quill
