@@ -34,7 +34,6 @@
 #include "quillmere/editor/syntaxcheck.h"
 #include "quillmere/window/analysisform.h"
 #include "quillmere/window/builtincharset.h"
-#include "quillmere/tools/chartools.h"
 #include "quillmere/window/filecommands.h"
 #include "quillmere/window/sinclairkeys.h"
 #include "quillmere/window/virtualkeyboard.h"
@@ -399,7 +398,6 @@ void Tmainform::CreateActions() {
         if (ok) InsertNumberCode(text);
     });
     fileCommands_->AddInsertActions(insert);
-    InstallCharacterTools(*this, viewMenu, insert);
     CreateDialogCommands(edit, viewMenu);
 }
 
@@ -495,6 +493,9 @@ void Tmainform::ReadSettings() {
         reg.CloseKey();
     }
     if (!placed) CentreWindowOnScreen(this);
+    // The autonumber items take the values of the settings (text mode starts at 1 by 1).
+    doc_.Autonumber = {settings_.NumeratorStartTextMode, settings_.AutoNumerateIncrementTextMode,
+                       settings_.NumeratorStartBASICMode, settings_.AutoNumerateIncrementBASICMode};
     TSafeRegistry bars;
     if (bars.OpenKeyReadOnly("\\" + QuillmereModuleKey(startMode_, 2))) {
         try {
