@@ -63,6 +63,7 @@
 #include "tarnwick/diskviews.h"
 #include "tarnwick/exchange.h"
 #include "tarnwick/hosting.h"
+#include "suite/externalappform.h"
 
 namespace vc {
 
@@ -648,8 +649,11 @@ void Tmainform::ApplicationActivate() {
     std::string value;
     if (GetCommandLineParameter("WRITEPROTECTION", value) && QString::fromStdString(value).toUpper() == u"ON")
         writeProtection_ = true;
-    if (GetCommandLineParameter("INORLINSPIRE", value) && QString::fromStdString(value).toUpper() == u"YES")
-        startVariant_ = 2;  // the toolbars float once the launcher's docking (hosting) is there
+    if (GetCommandLineParameter("INORLINSPIRE", value) && QString::fromStdString(value).toUpper() == u"YES") {
+        startVariant_ = 2;
+        // Inside the launcher, floating toolbars stay above every form.
+        SetToolbarsFloatingMode(this, 1);
+    }
     ReadSettings();
     std::string fileName;
     GetCommandLineParameter("", fileName);
