@@ -34,6 +34,7 @@
 #include "quillmere/editor/syntaxcheck.h"
 #include "quillmere/window/analysisform.h"
 #include "quillmere/window/builtincharset.h"
+#include "quillmere/tools/chartools.h"
 #include "quillmere/window/filecommands.h"
 #include "quillmere/window/sinclairkeys.h"
 #include "quillmere/window/virtualkeyboard.h"
@@ -398,6 +399,7 @@ void Tmainform::CreateActions() {
         if (ok) InsertNumberCode(text);
     });
     fileCommands_->AddInsertActions(insert);
+    InstallCharacterTools(*this, viewMenu, insert);
     CreateDialogCommands(edit, viewMenu);
 }
 
