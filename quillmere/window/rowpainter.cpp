@@ -9,6 +9,7 @@
 #include "formats/screen/basicnumber.h"
 #include "formats/screen/spectrumcolors.h"
 #include "quillmere/editor/documentfiles.h"
+#include "quillmere/tools/chxglyphs.h"
 
 namespace vc::quill {
 namespace {
@@ -348,7 +349,7 @@ std::vector<TPiece> TRowPainter::Walk(const TEditorDocument& doc, int row, bool 
         piece.style = s.textStyle;
         piece.fontKind = fontKind;
         piece.font = font;
-        if (fontKind == fk8x8) piece.fontData = glyphs;
+        if (fontKind == fk8x8 || fontKind == fkChx) piece.fontData = glyphs;
         piece.paper = paper;
         piece.ink = ink;
         piece.flashSwap = (flashPhase && (s.attribute & 0x80)) != (s.inverse != 0);
@@ -372,7 +373,13 @@ std::vector<TPiece> TRowPainter::Walk(const TEditorDocument& doc, int row, bool 
             case dkContinuation: piece.w = fontKind == fkWindows ? metrics.horizontalAdvance(QStringLiteral("_____")) : 5 * cell; break;
             default:
                 if (fontKind == fkWindows) piece.w = metrics.horizontalAdvance(QString::fromLatin1(shown));
-                else piece.w = cell * static_cast<int>(shown.size());
+                else if (fontKind == fkChx && piece.fontData && IsValidChxData(*piece.fontData)) {
+                    // Big characters: each glyph its own width and height in cells.
+                    int cells = 0, rows = 0;
+                    MeasureChxText(*piece.fontData, std::string_view(shown.constData(), static_cast<size_t>(shown.size())), true, cells, rows);
+                    piece.w = cell * cells;
+                    piece.h = cell * std::max(1, rows);
+                } else piece.w = cell * static_cast<int>(shown.size());
                 piece.w = Stretch(piece.w, s.textStyle, view);
         }
         if (piece.cursor) {
@@ -465,7 +472,12 @@ void TRowPainter::PaintRow(QPainter& p, const TEditorDocument& doc, int row, int
             case dkText:
             case dkBox:
             case dkUdgLetter: {
-                if (piece.fontKind == fk8x8 && piece.fontData && piece.fontData->size() == 2048 && !piece.text.isEmpty()) {
+                QImage big;
+                if (piece.fontKind == fkChx && piece.fontData && !piece.text.isEmpty() &&
+                    DrawChxText(big, *piece.fontData, std::string_view(piece.text.constData(), static_cast<size_t>(piece.text.size())),
+                                !view.showColours || piece.selected, fg, bg)) {
+                    p.drawImage(r, big);
+                } else if (piece.fontKind == fk8x8 && piece.fontData && piece.fontData->size() == 2048 && !piece.text.isEmpty()) {
                     const int n = static_cast<int>(piece.text.size());
                     for (int i = 0; i < n; ++i) {
                         const uint8_t ch = static_cast<uint8_t>(piece.text[i]);

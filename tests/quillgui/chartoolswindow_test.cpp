@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
@@ -197,6 +198,49 @@ TEST(FontList, KindsAndExcludedNames) {
     list.setFocus();
     list.UpdateHint();
     if (list.Hint()->isVisible()) EXPECT_EQ(list.Hint()->text(), first);
+}
+
+}  // namespace
+}  // namespace vc::quill
+
+namespace vc::quill {
+namespace {
+
+// A CHX font whose "A" is 2 x 3 transparent cells, all ink.
+std::string TallChx() {
+    std::string d("CHX\0\0", 5);
+    d.resize(517, '\0');
+    auto put = [&](int code) {
+        d[5 + code * 2] = static_cast<char>(d.size() & 0xFF);
+        d[6 + code * 2] = static_cast<char>(d.size() >> 8);
+    };
+    put(32);
+    d += std::string("\x01\x01\x01", 3) + std::string(8, '\0');
+    put('A');
+    d += std::string("\x01\x02\x03", 3) + std::string(6 * 8, '\xFF');
+    return d;
+}
+
+TEST_F(CharacterTools, BigFontsMeasureAndPaintTheirGlyphs) {
+    form_->Painter().fontData.push_back({"#TALL.CHX", TallChx()});
+    const std::string font = std::string("\x1E\x08\x09", 3) + "#TALL.CHX";
+    form_->Document().SetRows({font + "A" + kCur});
+    Refresh();
+    int height = 0, width = 0;
+    form_->Painter().MeasureRow(form_->Document(), 0, height, width);
+    EXPECT_EQ(height, 3 * 8);
+    QImage image(200, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        form_->Painter().PaintRow(p, form_->Document(), 0, 0);
+    }
+    // Somewhere in the row a block of ink 16 wide and 24 high.
+    int dark = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (qGray(image.pixel(x, y)) < 60) ++dark;
+    EXPECT_GE(dark, 16 * 24);
 }
 
 }  // namespace
