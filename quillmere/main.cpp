@@ -4,6 +4,7 @@
 #include "model/programvariant.h"
 #include "platform/commandline.h"
 #include "platform/qt/qtuserinterface.h"
+#include "quillmere/files/quillfiles.h"
 #include "quillmere/window/quillmainform.h"
 
 int main(int argc, char** argv) {
@@ -14,9 +15,12 @@ int main(int argc, char** argv) {
     // The arguments as the bytes they are (a file name need not be valid UTF-8).
     vc::SetCommandLineArguments(argc, argv);
     vc::quill::Tmainform form;
+    // The file window and the suite's messages; the socket opens at once so that a host finds us.
+    vc::quill::TQuillFiles files(form, true);
     vc::TQtUserInterface ui(&form);
     vc::SetUserInterface(&ui);
     form.show();
+    files.Endpoint().SetWindowId(static_cast<uint64_t>(form.winId()));
     const int result = app.exec();
     vc::SetUserInterface(nullptr);
     return result;

@@ -116,6 +116,8 @@ public:
     TNewFileChoice Finish(bool accepted) const;
     // The answer of the last Execute.
     const TNewFileChoice& LastChoice() const { return last_; }
+    // Once a new file was made from it, the answer no longer applies.
+    void ForgetChoice() { last_ = TNewFileChoice(); }
 
     TSupportedFileEditor* Editor() const { return editor_; }
     QAction* OkAction() const { return ok_; }

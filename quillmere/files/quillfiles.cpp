@@ -1,0 +1,344 @@
+#include "quillmere/files/quillfiles.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "formats/formats.h"
+#include "model/blockformats.h"
+#include "model/diskinfo.h"
+#include "model/filetypetable.h"
+#include "model/screenkinds.h"
+#include "model/spectrumfile.h"
+#include "model/textfields.h"
+#include "model/userinterface.h"
+#include "platform/commandline.h"
+#include "quillmere/editor/documentfiles.h"
+#include "quillmere/editor/programrows.h"
+#include "quillmere/editor/variablesrows.h"
+#include "quillmere/files/filelistform.h"
+#include "quillmere/files/newfileform.h"
+#include "quillmere/window/filecommands.h"
+#include "quillmere/window/quillmainform.h"
+
+namespace vc::quill {
+
+namespace {
+
+bool IsProgramOrVariables(blocktypes t) { return t == programblock || t == varsblock; }
+
+// Runs a conversion into the editor's rows without touching the modified state: a block opened from
+// the file window changes nothing of the file.
+template <typename F>
+bool KeepingModified(TEditorDocument& doc, F convert) {
+    const bool modified = doc.Modified;
+    const bool ok = convert();
+    doc.Modified = modified;
+    return ok;
+}
+
+}  // namespace
+
+TQuillFiles::TQuillFiles(Tmainform& form, bool listen) : form_(form) {
+    RegisterFormats();
+    fileWindow_ = std::make_unique<Tfilelistform>(&form);
+    newFileForm_ = std::make_unique<Tnewfileform>(&form);
+    endpoint_ = std::make_unique<TSuiteEndpoint>(this);
+    endpoint_->OnMessage = [this](const SuiteMessage& message, const TSuiteAddress& reply) {
+        HandleMessage(message, reply);
+    };
+    if (listen) {
+        std::string value;
+        const bool hosted = GetCommandLineParameter("ASDIALOG", value) && QString::fromStdString(value).toUpper() == u"YES";
+        const bool inLauncher =
+            !hosted && GetCommandLineParameter("INORLINSPIRE", value) && QString::fromStdString(value).toUpper() == u"YES";
+        endpoint_->Listen(smQuillmere, hosted ? 1 : inLauncher ? 2 : 0);
+    }
+    Configure();
+}
+
+TQuillFiles::~TQuillFiles() {
+    TFileCommands& commands = form_.FileCommands();
+    commands.Container = {};
+    commands.SendToHost = nullptr;
+}
+
+void TQuillFiles::Configure() {
+    Tfilelistform& w = *fileWindow_;
+    TFileWindow& fw = w.Window();
+    TFileCommands& commands = form_.FileCommands();
+    fw.OwnModule = smQuillmere;
+    fw.OnCanStore = [](blocktypes, const TBlockInfo&) { return true; };
+    fw.OnIsEditableBlock = [](blocktypes t, const RawBytes*, const TBlockInfo&, int) { return IsProgramOrVariables(t); };
+    fw.OnStoreEditorContent = [this](blocktypes t, RawBytes& stream, const TBlockInfo&) {
+        TEditorDocument& doc = form_.Document();
+        if (t == programblock && doc.EditorMode == emBasic) {
+            ByteWriter out;
+            if (!RowsToBasicProgram(doc, out)) return false;
+            stream = out.take();
+            return true;
+        }
+        if (t == varsblock && doc.EditorMode == emVariables) return RowsToVariables(doc, stream);
+        return false;
+    };
+    fw.OnLoadBlockIntoEditor = [this](blocktypes t, const RawBytes& stream, const TBlockInfo&) {
+        TEditorDocument& doc = form_.Document();
+        bool ok = false;
+        if (t == programblock) {
+            form_.SetEditorMode(emBasic);
+            ok = KeepingModified(doc, [&] { return BasicProgramToRows(doc, stream, false, true); });
+        } else if (t == varsblock) {
+            form_.SetEditorMode(emVariables);
+            ok = KeepingModified(doc, [&] { return VariablesToRows(doc, stream, false, true); });
+        }
+        form_.Relayout();
+        form_.RequestRepaint(1);
+        return ok;
+    };
+    fw.OnModified = [this](bool) { form_.FileCommands().SetModified(true); };
+    fw.OnBlockSelected = [this](int, blocktypes t, const TBlockInfo&, int, const RawBytes*) {
+        if (IsProgramOrVariables(t) && form_.View()) form_.View()->setFocus();
+    };
+    fw.OnGetFileType = [this] { return form_.DocumentName().FileType(); };
+    fw.OnConfirmLeave = [this] { return form_.FileCommands().AskSaveChanges(); };
+    w.SetEditableBlockTypes({programblock});
+    w.SetVisualBlockTypes({tzxpictureblock, colouredcharmap, transparentcharmap, tzxseparatescreensblock, screensblock,
+                           timexhicolorscreensblock, ctileblock});
+    w.SetShowVisualBlocks(true);
+
+    commands.Container.LoadFile = [this](const std::string& name, bool askToAdd, bool implode) {
+        return fileWindow_->Window().LoadFile(name, askToAdd, implode);
+    };
+    commands.Container.SaveToFile = [this](const std::string& name) {
+        TFileWindow& window = fileWindow_->Window();
+        if (!window.SaveToFile(name)) return false;
+        window.Document().SetModified(false);
+        return true;
+    };
+    commands.Container.Clear = [this] { fileWindow_->Window().Clear(); };
+    commands.Container.NewFile = [this](filetypes type) { FillNewFile(type); };
+    commands.Container.SetVisible = [this](bool visible) { fileWindow_->setVisible(visible); };
+    commands.SendToHost = [this] { return SendContentToHost(); };
+
+    // "New file..." heads the File menu.
+    for (QAction* menu : form_.menuBar()->actions()) {
+        if (!menu->menu() || menu->text() != u"&File") continue;
+        QMenu* file = menu->menu();
+        newFileAction_ = new QAction(QStringLiteral("New &file..."), file);
+        newFileAction_->setObjectName(QStringLiteral("NewFileAction"));
+        connect(newFileAction_, &QAction::triggered, this, [this] { NewFileCommand(); });
+        file->insertAction(file->actions().value(0), newFileAction_);
+        break;
+    }
+}
+
+// ---- new files ----------------------------------------------------------------------------------
+
+void TQuillFiles::NewFileCommand() {
+    if (form_.StartMode() == 1) return;  // a hosted editor edits the block it was given
+    int dskFormat = 0, dskKind = 2, trd = 0, mgt = 0, loader = 0;
+    const filetypes type = newFileForm_->Execute(dskFormat, dskKind, trd, mgt, loader);
+    if (type == invalidfile || !form_.FileCommands().AskSaveChanges()) return;
+    const int mode = type == textfile || type == qmefile || type == qpdfile || type == qplfile ? emText : emBasic;
+    form_.FileCommands().NewDocument(type, mode);
+}
+
+void TQuillFiles::FillNewFile(int t) {
+    const filetypes type = static_cast<filetypes>(t);
+    TFileWindow& w = fileWindow_->Window();
+    TSpectrumFile& doc = w.Document();
+    TNewFileChoice c = newFileForm_->LastChoice();
+    if (c.type != type) c = TNewFileChoice{type};
+    // A new disk carries the format blocks its writer builds the image from.
+    if (type == dskfile) AddDskFormatPreset(doc, c.dskFormat > 0 ? c.dskFormat : 1, c.dskImageKind == 1 ? 1 : 0);
+    if (type == trdfile) AddTrdFormatPreset(doc, c.trdGeometry > 0 ? c.trdGeometry : 1);
+    if (type == mgtfile || type == imgfile) AddMgtFormatPreset(doc, type == mgtfile ? 1 : 2);
+    if (c.loaderKind == 0 || !w.NewFileWithLoader(c.loaderKind)) w.AddProgramHeaderAndBlock(false, awBoth, true, type);
+    newFileForm_->ForgetChoice();
+    fileWindow_->show();
+}
+
+// ---- messages -----------------------------------------------------------------------------------
+
+void TQuillFiles::HandleMessage(const SuiteMessage& message, const TSuiteAddress& replyAddress) {
+    std::string text;
+    RawBytes data;
+    int code = -1;
+    const int command = DecodeSuiteMessage(message, text, data, code);
+    if (command == scFirstItem) {
+        if (form_.StartMode() == 1 && !replyAddress.empty()) host_ = replyAddress;
+        ReceiveBlock(text, data);
+    } else if (command == scControlCode) {
+        if (code == ccAccept) {
+            form_.FileCommands().SaveDocument();
+        } else if (code == ccCloseRequest) {
+            // A second request while the first one is asked is passed over.
+            if (closeRequestOpen_) return;
+            closeRequestOpen_ = true;
+            const bool leave =
+                !form_.Document().Modified || UserInterface().Ask(ExitWithoutSavingQuestion, true) == TAnswer::Yes;
+            if (leave) {
+                form_.FileCommands().SetModified(false);
+                form_.close();
+            }
+            closeRequestOpen_ = false;
+        }
+    }
+}
+
+void TQuillFiles::ReceiveBlock(const std::string& record, const RawBytes& data) {
+    blocktypes type = noblock;
+    std::string values;
+    if (!ParseBlockRecord(record, type, values)) return;
+    const int size = static_cast<int>(std::min<size_t>(data.size(), 0x7FFFFFFF));
+    uint8_t kind = 0;
+    const bool screen = (type == screensblock || type == timexhicolorscreensblock) && ScreenKindFromSize(size, false, kind);
+    const bool mlt = type == mltscreensblock && ScreenKindFromSize(size, true, kind);
+    if (type == tzxpictureblock || type == colouredcharmap || type == transparentcharmap || screen || mlt) {
+        std::string extension = screen ? "SCR" : mlt ? "MLT" : GetField(values, 2, '\x01');
+        ReceivePicture(extension, data);
+    } else if (type == programblock) {
+        ReceiveProgram(data);
+    } else if (type == varsblock) {
+        ReceiveVariables(data);
+    }
+}
+
+void TQuillFiles::ReceivePicture(const std::string& ext, const RawBytes& data) {
+    if (data.size() >= 2147482623u) {
+        UserInterface().ShowMessage(BlockTooBigMessage);
+        return;
+    }
+    if (data.empty()) return;
+    std::string extension = ext.substr(0, 3);
+    for (char& ch : extension) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
+    extension.resize(3, ' ');
+    form_.Document().InsertAtCursor(MakeEmbeddedFileItem(extension, data), ukInsertObject);
+    form_.Relayout();
+    form_.RequestRepaint(1);
+}
+
+void TQuillFiles::ReceiveProgram(const RawBytes& data) {
+    TEditorDocument& doc = form_.Document();
+    TFileCommands& commands = form_.FileCommands();
+    const bool hosted = form_.StartMode() == 1;
+    const bool basicMode = doc.EditorMode == emBasic || doc.EditorMode == emVariables;
+    if (!hosted && commands.FileWindowMode()) {
+        // The edited block keeps what was typed into it: the program comes as a block of its own.
+        TFileWindow& w = fileWindow_->Window();
+        TSpectrumFile& file = w.Document();
+        file.AddDataBlock(programblock, data.empty() ? TBlockData() : TBlockData(data), static_cast<int>(data.size()),
+                          IsDiskFileType(form_.DocumentName().FileType()) ? -1 : 0, false);
+        w.Notify();
+        w.SelectAndOpenBlock(file.BlockCount() - 1);
+        if (w.EditedIndex() == file.BlockCount() - 1) {
+            doc.RecordUndoStep(ukRestart);
+            commands.SetModified(true);
+        }
+        return;
+    }
+    if (!hosted && !basicMode) {
+        if (UserInterface().Ask(NewTapeQuestion, true) != TAnswer::Yes) return;
+        if (!commands.AskSaveChanges()) return;
+        commands.NewDocument(tzxfile, emBasic);
+        commands.LoadFontFiles();
+        // The new tape's empty program block is the edited one: the program goes into it.
+        doc.RecordUndoStep(ukReceiveProgram);
+        if (BasicProgramToRows(doc, data, false, false)) commands.SetModified(true);
+    } else {
+        if (!commands.AskSaveChanges()) return;
+        form_.SetEditorMode(emBasic);
+        doc.RecordUndoStep(ukReceiveProgram);
+        // What arrived is not what was saved: the document counts as changed until it is.
+        if (BasicProgramToRows(doc, data, false, false) && !hosted) commands.SetModified(true);
+    }
+    form_.Relayout();
+    form_.RequestRepaint(1);
+}
+
+void TQuillFiles::ReceiveVariables(const RawBytes& data) {
+    TEditorDocument& doc = form_.Document();
+    TFileCommands& commands = form_.FileCommands();
+    const bool hosted = form_.StartMode() == 1;
+    // Accepted where programs are: hosted, or in BASIC or variables mode without a container file.
+    const bool accept = (hosted || doc.EditorMode != emText) && !commands.FileWindowMode();
+    if (!accept) {
+        UserInterface().ShowMessage(VariablesOnlyInBasicMessage);
+        return;
+    }
+    if (!commands.AskSaveChanges()) return;
+    form_.SetEditorMode(emVariables);
+    doc.RecordUndoStep(ukReceiveVariables);
+    if (VariablesToRows(doc, data, false, false) && !hosted) commands.SetModified(true);
+    form_.Relayout();
+    form_.RequestRepaint(1);
+}
+
+// ---- sending ------------------------------------------------------------------------------------
+
+bool TQuillFiles::ContentAsBlock(int& type, RawBytes& bytes) {
+    TEditorDocument& doc = form_.Document();
+    type = 0;
+    bytes.clear();
+    if (doc.EditorMode == emBasic) {
+        ByteWriter out;
+        if (!RowsToBasicProgram(doc, out)) return false;
+        bytes = out.take();
+        type = programblock;
+        return true;
+    }
+    if (doc.EditorMode == emVariables) {
+        if (!RowsToVariables(doc, bytes)) return false;
+        type = varsblock;
+        return true;
+    }
+    return false;
+}
+
+bool TQuillFiles::SendContentToHost() {
+    TFileCommands& commands = form_.FileCommands();
+    if (!fileWindow_->Window().StoreEditorContent()) {
+        UserInterface().ShowMessage(SaveBlockFailedMessage);
+        commands.SetModified(true);
+        return false;
+    }
+    int type = 0;
+    RawBytes bytes;
+    if (!ContentAsBlock(type, bytes)) {
+        commands.SetModified(true);
+        return false;
+    }
+    TSpectrumFile block;
+    block.AddDataBlock(static_cast<blocktypes>(type), bytes.empty() ? TBlockData() : TBlockData(bytes),
+                       static_cast<int>(bytes.size()), -1, false);
+    const bool sent = !host_.empty() &&
+                      SendNamedDataToWindow(endpoint_->Address(), block.GetBlockRecord(0), bytes, false, host_);
+    if (!sent) {
+        // The changes were not handed over: they stay, and count as unsaved.
+        commands.SetModified(true);
+        UserInterface().ShowMessage(SendToHostFailedMessage);
+        return false;
+    }
+    commands.SetModified(false);
+    return true;
+}
+
+bool TQuillFiles::SendContentToModule(int module) {
+    if (!fileWindow_->Window().StoreEditorContent()) {
+        UserInterface().ShowMessage(SaveBlockFailedMessage);
+        return false;
+    }
+    int type = 0;
+    RawBytes bytes;
+    if (!ContentAsBlock(type, bytes)) return false;
+    TSpectrumFile block;
+    block.AddBlock(static_cast<blocktypes>(type), {}, bytes.empty() ? TBlockData() : TBlockData(bytes),
+                   static_cast<int>(bytes.size()), -1, false);
+    if (!SendNamedDataToModule(endpoint_->Address(), module, block.GetBlockRecord(0), false, true, &bytes)) {
+        UserInterface().ShowMessage(GetModuleDisplayName(module) + " not found. Please open it and try again!");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vc::quill
