@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "controls/apphelpers.h"
 #include "quillmere/tools/chxglyphs.h"
 
 namespace vc::quill {
@@ -82,6 +83,8 @@ private:
 TCharacterGridForm::TCharacterGridForm(QWidget* owner) : QDialog(owner, Qt::Tool) {
     setObjectName(QStringLiteral("CharacterGridForm"));
     setWindowTitle(QStringLiteral("Character grid ..."));
+    setProperty("helpContext", 230);
+    InstallHelpShortcut(this);
     fontName_ = font().family();
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);

@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "controls/apphelpers.h"
 #include "quillmere/tools/charactergrid.h"
 #include "quillmere/tools/chxglyphs.h"
 #include "quillmere/tools/fontlist.h"
@@ -42,6 +43,8 @@ QString Q(const std::string& s) { return QString::fromLatin1(s.c_str()); }
 Tselectfontform::Tselectfontform(QWidget* owner) : QDialog(owner, Qt::Tool) {
     setObjectName(QStringLiteral("selectfontform"));
     setWindowTitle(QStringLiteral("select font..."));
+    setProperty("helpContext", 210);
+    InstallHelpShortcut(this);
     FontFolder = QCoreApplication::applicationDirPath();
     auto* outer = new QVBoxLayout(this);
     auto* h = new QHBoxLayout;

@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "controls/apphelpers.h"
 #include "controls/colourgrids.h"
 #include "quillmere/tools/chxglyphs.h"
 
@@ -43,6 +44,8 @@ private:
 Tpatterneditform::Tpatterneditform(QWidget* owner) : QDialog(owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("patterneditform"));
     setWindowTitle(QStringLiteral("pattern editor"));
+    setProperty("helpContext", 200);
+    InstallHelpShortcut(this);
     auto* v = new QVBoxLayout(this);
     top_ = new QToolBar(this);
     grid_ = new TSpectrumColourGrid(top_);

@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "controls/apphelpers.h"
 #include "controls/formresizing.h"
 #include "model/userinterface.h"
 #include "quillmere/tools/pageselector.h"
@@ -218,6 +219,8 @@ bool TMyPreviewRenderer::AddPage(int p) {
 TPrintPreviewDialog::TPrintPreviewDialog(QWidget* owner, Ticonscaling scaling) : QDialog(owner) {
     setObjectName(QStringLiteral("PrintPreviewDialog"));
     setWindowTitle(QStringLiteral("Print preview ..."));
+    setProperty("helpContext", 235);
+    InstallHelpShortcut(this);
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer_->setFullPage(true);
     renderer_ = std::make_unique<TMyPreviewRenderer>(this);

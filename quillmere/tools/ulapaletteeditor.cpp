@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "controls/apphelpers.h"
 #include "controls/colourgrids.h"
 #include "dialogs/composer/composerdialogs.h"
 #include "dialogs/composersubforms.h"
@@ -18,6 +19,8 @@ namespace vc::quill {
 TULAPlusPaletteEditorForm::TULAPlusPaletteEditorForm(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("ULAPlusPaletteEditorForm"));
     setWindowTitle(QStringLiteral("ULA Plus palette editor"));
+    setProperty("helpContext", 340);
+    InstallHelpShortcut(this);
     auto* outer = new QVBoxLayout(this);
     auto* h = new QHBoxLayout;
     outer->addLayout(h, 1);
