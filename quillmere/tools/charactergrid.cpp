@@ -55,6 +55,42 @@ QString CharsetCharacter(int charset, int code) {
     return s;
 }
 
+std::string CodePageSet(const std::string& name, const std::string& builtIn) {
+    std::string set = builtIn;
+    set.resize(2048, '\0');
+    const QString upper = QString::fromLatin1(name.c_str()).toUpper();
+    const char* page = upper == QStringLiteral("*SYSTEM DOS") ? "IBM437"
+                       : upper == QStringLiteral("*RUSSIAN")  ? "IBM866"
+                       : upper == QStringLiteral("*WINDOWS")  ? "windows-1252"
+                                                              : nullptr;
+    if (!page) return set;
+    QStringDecoder decoder(page);
+    if (!decoder.isValid()) return set;
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(9);
+    font.setStyleStrategy(QFont::NoAntialias);
+    for (int code = 128; code < 256; ++code) {
+        const char byte = static_cast<char>(code);
+        const QString ch = decoder.decode(QByteArrayView(&byte, 1));
+        QImage cell(8, 8, QImage::Format_RGB32);
+        cell.fill(Qt::white);
+        {
+            QPainter p(&cell);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(QRect(0, -1, 8, 9), Qt::AlignCenter, ch);
+        }
+        for (int y = 0; y < 8; ++y) {
+            uint8_t bits = 0;
+            for (int x = 0; x < 8; ++x)
+                if (qGray(cell.pixel(x, y)) < 128) bits |= static_cast<uint8_t>(0x80 >> x);
+            set[static_cast<size_t>(code * 8 + y)] = static_cast<char>(bits);
+        }
+    }
+    return set;
+}
+
 class TCharacterGridBox : public QWidget {
 public:
     explicit TCharacterGridBox(TCharacterGridForm* form) : QWidget(form), form_(form) {

@@ -24,6 +24,11 @@ const char* CharsetName(int code);
 // default and unknown sets).
 QString CharsetCharacter(int charset, int code);
 
+// The editor's built-in code-page sets "*SYSTEM DOS" (code page 437), "*RUSSIAN" (866) and
+// "*WINDOWS" (1252): the built-in set for codes 0..127 and the code page's characters for 128..255,
+// drawn at 8 x 8 from a desktop font. Any other name gives the built-in set.
+std::string CodePageSet(const std::string& name, const std::string& builtIn);
+
 class TCharacterGridBox;
 
 class TCharacterGridForm : public QDialog {

@@ -16,6 +16,7 @@
 #include "formats/screen/spectrumcolors.h"
 #include "model/textfields.h"
 #include "model/userinterface.h"
+#include "quillmere/tools/charactergrid.h"
 #include "quillmere/tools/chxglyphs.h"
 #include "quillmere/tools/docadditions.h"
 #include "quillmere/tools/patterneditor.h"
@@ -307,6 +308,47 @@ TEST_F(PaletteEditor, OkWithABufferReturnsTheBytesAndLeavesTheGlobalPalette) {
     uint8_t bytes[64];
     SpectrumPalette().GetBytes(bytes);
     EXPECT_EQ((bytes[0] >> 2) & 7, 7);
+}
+
+}  // namespace
+}  // namespace vc::quill
+
+namespace vc::quill {
+namespace {
+
+TEST(ChxGlyphs, MutatedFontsNeverReadOutsideTheirData) {
+    // Offsets, kinds and sizes scrambled at random: every answer comes from inside the data.
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    const std::string base = Chx(true, 3);
+    for (int round = 0; round < 3000; ++round) {
+        std::string d = base.substr(0, 517 + next() % (base.size() - 516));
+        for (int k = 0; k < 6; ++k) d[next() % d.size()] = static_cast<char>(next() >> 8);
+        d[5 + 64] = static_cast<char>(next() >> 8);
+        QImage image;
+        std::string text = "A B";
+        text += static_cast<char>(next() >> 8);
+        if (DrawChxText(image, d, text, (round & 1) != 0, Qt::black, Qt::white)) {
+            int w = 0, h = 0;
+            ASSERT_TRUE(MeasureChxText(d, text, true, w, h));
+            EXPECT_EQ(image.width(), std::max(1, w * 8));
+        }
+        TChxGlyph g;
+        for (int code : {32, int('A'), int('B'), 255})
+            if (GetChxGlyph(d, code, true, g)) {
+                ASSERT_GE(g.cells.data(), d.data());
+                ASSERT_LE(g.cells.data() + g.cells.size(), d.data() + d.size());
+            }
+    }
+}
+
+TEST(ChxGlyphs, CodePageSetsKeepTheLowerHalf) {
+    std::string builtIn(2048, '\x11');
+    const std::string dos = CodePageSet("*SYSTEM DOS", builtIn);
+    ASSERT_EQ(dos.size(), 2048u);
+    EXPECT_EQ(dos.substr(0, 1024), builtIn.substr(0, 1024));
+    EXPECT_EQ(CodePageSet("*OTHER", builtIn), builtIn);
+    EXPECT_EQ(CodePageSet("*russian", builtIn).size(), 2048u);
 }
 
 }  // namespace
