@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QMenu>
 
+#include "controls/formresizing.h"
 #include "quillmere/tools/charactergrid.h"
 #include "quillmere/tools/fontchooser.h"
 #include "quillmere/tools/patterneditor.h"
@@ -174,13 +175,17 @@ void TCharacterTools::RebuildCharsetMenu() {
 }
 
 Tpatterneditform& TCharacterTools::PatternEditor() {
-    if (!patternEditor_) patternEditor_ = new Tpatterneditform(&form_);
+    if (!patternEditor_) {
+        patternEditor_ = new Tpatterneditform(&form_);
+        (new TDialogResizing(patternEditor_))->SetIconScaling(form_.Settings().IconScaling);
+    }
     return *patternEditor_;
 }
 
 TCharacterGridForm& TCharacterTools::CharacterGrid() {
     if (!characterGrid_) {
         characterGrid_ = new TCharacterGridForm(&form_);
+        (new TDialogResizing(characterGrid_))->SetIconScaling(form_.Settings().IconScaling);
         characterGrid_->OnInsertCharacter = [this](TCharacterGridForm&, int code) {
             if (code < 0 || code > 255) return;
             form_.Document().InsertAtCursor(std::string{static_cast<char>(item::Literal), static_cast<char>(code)}, ukInsertText);
@@ -193,6 +198,7 @@ TCharacterGridForm& TCharacterTools::CharacterGrid() {
 Tselectfontform& TCharacterTools::FontChooser() {
     if (!fontChooser_) {
         fontChooser_ = new Tselectfontform(&form_);
+        (new TDialogResizing(fontChooser_))->SetIconScaling(form_.Settings().IconScaling);
         fontChooser_->BuiltInSet = form_.BuiltInCharset();
     }
     return *fontChooser_;

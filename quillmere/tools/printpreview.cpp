@@ -712,10 +712,21 @@ bool TPrintPreviewDialog::PrintPages() {
         to = std::min(n, to);
         QPainter painter;
         if (n == 0 || from > to || !painter.begin(printer_.get())) throw 1;
-        for (int i = from; i <= to; ++i) {
-            if (i > from) printer_->newPage();
+        // A PDF file or a printer without its own copies gets each copy as pages of its own.
+        const int copies = printer_->supportsMultipleCopies() ? 1 : std::max(1, printer_->copyCount());
+        const bool collate = printer_->collateCopies();
+        bool first = true;
+        auto put = [&](int i) {
+            if (!first) printer_->newPage();
+            first = false;
             pages_[static_cast<size_t>(i - 1)].play(&painter);
-        }
+        };
+        if (collate)
+            for (int c = 0; c < copies; ++c)
+                for (int i = from; i <= to; ++i) put(i);
+        else
+            for (int i = from; i <= to; ++i)
+                for (int c = 0; c < copies; ++c) put(i);
         painter.end();
     } catch (...) {
         UserInterface().ShowMessage(kNoPrinter);

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -308,6 +309,32 @@ TEST_F(Printing, ARunningRenderStopsAtARequestAndTheDialogStaysOpen) {
     EXPECT_TRUE(dialog_->PreviewTimer()->isActive());
     dialog_->PreviewTimer()->stop();
     dialog_->hide();
+}
+
+}  // namespace
+}  // namespace vc::quill
+
+namespace vc::quill {
+namespace {
+
+TEST(PrintPreview, WithoutCallbacksTheListingIsOneEmptyPageAndCopiesArePrintedAsPages) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) GTEST_SKIP() << "poppler-utils not installed";
+    QTemporaryDir dir;
+    TPrintPreviewDialog dialog(nullptr, ics_small);
+    // Whatever printer the machine has (none here), the paper can be read and the pages made.
+    ASSERT_TRUE(dialog.Prepare(TPrintCallbacks{}));
+    dialog.Recalculate(false, true, false);
+    ASSERT_EQ(dialog.PageCount(), 1);
+    EXPECT_TRUE(dialog.LaidPages()[0].rows.empty());
+    QPrinter& p = dialog.Printer();
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(dir.filePath(QStringLiteral("copies.pdf")));
+    p.setCopyCount(3);
+    ASSERT_TRUE(dialog.PrintPages());
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {dir.filePath(QStringLiteral("copies.pdf"))});
+    info.waitForFinished(20000);
+    EXPECT_TRUE(QString::fromLatin1(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+3"))));
 }
 
 }  // namespace
