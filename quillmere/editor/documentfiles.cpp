@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "model/bytes.h"
+#include "model/filetypetable.h"
 #include "model/userinterface.h"
 #include "platform/filehelpers.h"
 
@@ -365,6 +366,65 @@ std::string EmbeddedFileName(std::string_view extension) {
     for (char ch : Lower(extension))
         if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) safe += ch;
     return safe.empty() ? "embedded" : "embedded." + safe;
+}
+
+std::string EmbeddedPreviewBytes(std::string_view item) {
+    if (item.size() < 23 || At(item, 0) != item::EmbeddedFile || item.substr(1, 3) != ":1:") return {};
+    if (DeclaredItemLength(item, 0) > static_cast<int64_t>(item.size())) return {};
+    ByteReader r(item);
+    r.seek(4);
+    const uint32_t f = r.u32le();
+    r.seek(11);
+    const uint32_t p = r.u32le();
+    r.seek(23);
+    r.skip(f);
+    return std::string(r.view(p));
+}
+
+std::string MakePreviewFileItem(std::string_view storedExtension, std::string_view bytes, std::string_view preview) {
+    std::string item = "\x17:1:";
+    PutLE(item, bytes.size(), 4);
+    item += Padded(storedExtension.substr(0, 3), 3);
+    PutLE(item, preview.size(), 4);
+    PutLE(item, preview.empty() ? 0 : 1, 4);
+    PutLE(item, preview.empty() ? 0 : 1, 4);
+    item.append(bytes);
+    item.append(preview);
+    return item;
+}
+
+bool ObjectGetsPreview(std::string_view extension) {
+    std::string e = Lower(extension);
+    e.erase(std::remove(e.begin(), e.end(), ' '), e.end());
+    if (e.empty() || e == "bmp" || e == "gif" || e == "jpg" || e == "jpe" || e == "png") return false;
+    return (FileGroupsFromExtension("x." + e) & fg_spectrum) != 0;
+}
+
+bool BuildObjectPreviews(TEditorDocument& doc,
+                         const std::function<std::string(const std::string& extension, const std::string& bytes)>& render) {
+    bool changed = false;
+    for (size_t r = 0; r < doc.Rows.size(); ++r) {
+        const std::string& row = doc.Rows[r];
+        if (row.find(static_cast<char>(item::EmbeddedFile)) == std::string::npos) continue;
+        std::string out;
+        bool rowChanged = false;
+        for (size_t p = 0; p < row.size(); p += static_cast<size_t>(ItemLength(row, p))) {
+            const std::string_view it = std::string_view(row).substr(p, static_cast<size_t>(ItemLength(row, p)));
+            std::string extension, bytes;
+            if (At(it, 0) == item::EmbeddedFile && it.substr(1, 3) != ":1:" && EmbeddedFileParts(it, extension, bytes) &&
+                ObjectGetsPreview(extension)) {
+                out += MakePreviewFileItem(it.substr(1, 3), bytes, render ? render(extension, bytes) : std::string());
+                rowChanged = true;
+            } else {
+                out.append(it);
+            }
+        }
+        if (rowChanged) {
+            doc.SetRow(static_cast<int>(r), out, false);
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 bool StripObjectPreviews(TEditorDocument& doc) {

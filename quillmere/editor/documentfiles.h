@@ -16,6 +16,7 @@
 //        code (32..255), 2048 bytes of the set, 32 bytes of name (blank padded, without "*").
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -97,9 +98,20 @@ bool EmbeddedFileParts(std::string_view item, std::string& extension, std::strin
 // The name an object is written under: "embedded." + the extension with only ASCII letters and
 // digits kept (lower case), "embedded" when none is left.
 std::string EmbeddedFileName(std::string_view extension);
+// The preview picture (JPEG bytes) of an object in the preview form; empty for none.
+std::string EmbeddedPreviewBytes(std::string_view item);
+// The preview form: 23, ":1:", u32 file length f, the stored extension, u32 preview length p, u32
+// pictures (1 with a preview, else 0), u32 preview flag (the same), f file bytes, p preview bytes.
+std::string MakePreviewFileItem(std::string_view storedExtension, std::string_view bytes, std::string_view preview);
+// Objects of Spectrum file kinds get a preview; the common pictures show themselves.
+bool ObjectGetsPreview(std::string_view extension);
 // Turns every embedded object of the rows in the preview form back into the plain form; the changed
 // rows are stored. True when a row changed.
 bool StripObjectPreviews(TEditorDocument& doc);
+// Turns every plain object that gets a preview into the preview form, the preview made by render
+// (extension in lower case, file bytes; empty when there is nothing to show). True when a row changed.
+bool BuildObjectPreviews(TEditorDocument& doc,
+                         const std::function<std::string(const std::string& extension, const std::string& bytes)>& render);
 
 // ---- document files ---------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
@@ -12,6 +13,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,7 +23,12 @@
 #include "controls/apphelpers.h"
 #include "controls/blocklistview.h"
 #include "controls/bytesequence.h"
+#include "formats/screen/zxdisplay.h"
+#include "model/blocksearch.h"
+#include "model/crc32.h"
 #include "model/filetypetable.h"
+#include "model/headerediting.h"
+#include "model/spectrumfile.h"
 #include "model/userinterface.h"
 #include "platform/commandline.h"
 #include "platform/filehelpers.h"
@@ -105,6 +112,30 @@ bool ReadFileBytes(const std::string& fileName, std::string& data) {
 }
 
 }  // namespace
+
+std::string RenderObjectPreview(const std::string& extension, const std::string& bytes) {
+    TSpectrumFile file;
+    const std::string name = "embedded." + extension;
+    if (file.LoadFromStream(bytes, name, static_cast<int64_t>(bytes.size()), CRC32OfBuffer(bytes), nullptr, false,
+                            false, true) == invalidfile)
+        return {};
+    ExplodeAllBlocks(file, false);
+    MarkScreenLengths(file, "49152; 6911; 6913");
+    // Pictures of their own size keep it; everything else fills a screen's 256 x 192.
+    const bool exact = extension == "sev" || extension == "chx" || extension == "dwp" || extension == "dwm" ||
+                       extension == "cti" || extension == "ctile";
+    for (int i = 0; i < file.BlockCount(); ++i) {
+        TRgbaImage image(256, 192);
+        if (!RenderBlockPreview(image, file, i, exact) || image.Empty()) continue;
+        const QImage picture(image.Bits(), image.Width(), image.Height(), image.Width() * 4, QImage::Format_RGBA8888);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        if (!picture.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPG", 95)) return {};
+        return jpeg.toStdString();
+    }
+    return {};
+}
 
 TFileCommands::TFileCommands(Tmainform& form) : QObject(&form), form_(form) {
     form.setAcceptDrops(true);
@@ -388,8 +419,13 @@ void TFileCommands::OpenDocument(const std::string& givenName) {
     QApplication::restoreOverrideCursor();
 }
 
+void TFileCommands::BuildPreviews() {
+    if (BuildObjectPreviews(form_.Document(), RenderObjectPreview)) form_.Relayout();
+}
+
 void TFileCommands::AfterLoad() {
     TEditorDocument& doc = form_.Document();
+    BuildPreviews();
     for (auto& l : doc.RowLayouts) l.layoutValid = 0;
     form_.Relayout();
     doc.UpdateSelection(false);
@@ -404,6 +440,7 @@ void TFileCommands::AfterLoad() {
 }
 
 void TFileCommands::OpenCommandLineFile() {
+    LoadFontFiles();
     std::string name;
     if (GetCommandLineParameter("", name) && !name.empty()) OpenDocument(name);
 }
@@ -423,6 +460,7 @@ bool TFileCommands::WriteOwn(const std::string& fileName, bool ask) {
     // Files hold objects in their plain form.
     if (StripObjectPreviews(doc)) form_.Relayout();
     const bool ok = WriteOwnFile(doc, Fonts(), fileName, type, ask);
+    BuildPreviews();
     if (ok) {
         form_.DocumentName().Assign(fileName, false, type);
         form_.LastUsedFiles().Add(FromFileName(fileName));
@@ -567,8 +605,9 @@ void TFileCommands::PasteFromClipboard() {
     const QString mime = QString::fromLatin1(QuillmereClipboardMimeType);
     if (data->hasFormat(mime)) {
         const QByteArray block = data->data(mime);
-        InsertItemText(doc, PrivateClipboardText(std::string_view(block.constData(), static_cast<size_t>(block.size()))),
-                       itpSelect, ukPaste, std::string(), itsOwnItems);
+        if (InsertItemText(doc, PrivateClipboardText(std::string_view(block.constData(), static_cast<size_t>(block.size()))),
+                           itpSelect, ukPaste, std::string(), itsOwnItems))
+            BuildPreviews();
     } else if (data->hasText()) {
         InsertItemText(doc, QStringToCp1252(data->text()), itpSelect, ukPaste, std::string(), itsPlainText);
     } else {
@@ -612,6 +651,7 @@ void TFileCommands::InsertFileObject(const std::string& fileName) {
         return;
     }
     form_.Document().InsertAtCursor(MakeEmbeddedFileItem(FileNameExtension(fileName), bytes), ukInsertObject);
+    BuildPreviews();
     form_.Relayout();
     form_.RequestRepaint(1);
 }

@@ -27,6 +27,10 @@ struct TPrintCallbacks;
 // The private clipboard format "Quillmere file" on the desktop clipboard.
 inline constexpr const char* QuillmereClipboardMimeType = "application/x-vellumcrag-quillmere-file";
 
+// The JPEG preview of an embedded Spectrum file: the first block of it that has a picture, empty
+// when none has.
+std::string RenderObjectPreview(const std::string& extension, const std::string& bytes);
+
 class TFileCommands : public QObject {
 public:
     explicit TFileCommands(Tmainform& form);
@@ -102,6 +106,7 @@ private:
                         const std::string& proposed = std::string());
     bool WriteOwn(const std::string& fileName, bool ask);
     void AfterLoad();
+    void BuildPreviews();
 
     Tmainform& form_;
     bool fileWindowMode_ = false;

@@ -81,6 +81,25 @@ const std::string* TRowPainter::FindFontData(const std::string& name) const {
     return vc::quill::FindFontData(fontData, name);
 }
 
+QImage TRowPainter::ObjectPicture(std::string_view item) const {
+    const std::string key = std::to_string(std::hash<std::string_view>{}(item)) + ":" + std::to_string(item.size());
+    if (const auto found = pictures_.find(key); found != pictures_.end()) return found->second;
+    QImage image;
+    std::string extension, bytes;
+    if (EmbeddedFileParts(item, extension, bytes)) {
+        const std::string preview = EmbeddedPreviewBytes(item);
+        const bool plain = item.substr(1, 3) != ":1:";
+        if (!preview.empty())
+            image = QImage::fromData(QByteArray::fromStdString(preview), "JPG");
+        else if (plain && (extension == "bmp" || extension == "jpg" || extension == "jpe" || extension == "gif" ||
+                           extension == "png"))
+            image = QImage::fromData(QByteArray::fromStdString(bytes));
+    }
+    if (pictures_.size() >= 64) pictures_.clear();
+    pictures_.emplace(key, image);
+    return image;
+}
+
 QString TRowPainter::CursorLetter(const Trowlayout& s) const {
     QString letter;
     if (cursorMode == 1) letter = QStringLiteral("E");
@@ -223,6 +242,11 @@ std::vector<TPiece> TRowPainter::Walk(const TEditorDocument& doc, int row, bool 
             control("tok " + QByteArray(v <= 4 ? kDialectNames[v] : "?"));
         } else if (c == item::EmbeddedFile) {
             piece.kind = dkPicture;
+            piece.picture = ObjectPicture(std::string_view(text).substr(p, static_cast<size_t>(len)));
+            // The box names the object's extension (at byte 1 in the plain form, 8 in the preview form).
+            const size_t at = p + (text.compare(p + 1, 3, ":1:") == 0 ? 8 : 1);
+            const size_t end = p + static_cast<size_t>(len);
+            if (at < end) shown = QByteArray(text.data() + at, static_cast<qsizetype>(std::min<size_t>(3, end - at)));
         } else if (c == item::Cursor) {
             caretMet = true;
             piece.cursor = true;
@@ -364,7 +388,14 @@ std::vector<TPiece> TRowPainter::Walk(const TEditorDocument& doc, int row, bool 
                 piece.w = cell;
                 if (view.rasterJumps && cell > 0 && x % cell) piece.gap = cell - x % cell;
                 break;
-            case dkPicture: piece.w = piece.h = 32 * view.zoom; break;
+            case dkPicture:
+                if (piece.picture.isNull()) {
+                    piece.w = piece.h = 32 * view.zoom;
+                } else {
+                    piece.w = piece.picture.width() * view.zoom;
+                    piece.h = piece.picture.height() * view.zoom;
+                }
+                break;
             case dkBar: piece.w = view.zoom + 1; break;
             case dkBlockGraphic:
             case dkUdgLetter:
@@ -534,9 +565,22 @@ void TRowPainter::PaintRow(QPainter& p, const TEditorDocument& doc, int row, int
                 break;
             case dkPicture: {
                 const QRect pr(left, y, piece.w, piece.h);
-                p.fillRect(pr, Qt::yellow);
-                p.setPen(Qt::red);
-                p.drawRect(pr.adjusted(0, 0, -1, -1));
+                if (!piece.picture.isNull()) {
+                    p.drawImage(pr, piece.picture);
+                } else {
+                    p.fillRect(pr, Qt::yellow);
+                    p.setPen(Qt::red);
+                    p.drawRect(pr.adjusted(0, 0, -1, -1));
+                    QFont f(view.textFontName);
+                    f.setPixelSize(12 * view.zoom);
+                    p.setFont(f);
+                    p.setPen(Qt::black);
+                    p.drawText(pr, Qt::AlignCenter, QString::fromLatin1(piece.text.trimmed()));
+                }
+                if (piece.selected) {
+                    p.setPen(pal.color(QPalette::Highlight));
+                    for (int i = 0; i < 3; ++i) p.drawRect(pr.adjusted(i, i, -1 - i, -1 - i));
+                }
                 break;
             }
             case dkContinuation: {

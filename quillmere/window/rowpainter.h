@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QColor>
+#include <QImage>
 #include <QFont>
 #include <QString>
 
@@ -59,6 +61,7 @@ struct TPiece {
     bool cursor = false;
     bool selected = false;
     const uint8_t* block = nullptr;  // 8 pattern bytes of an 8x8 block
+    QImage picture;                  // an embedded picture or preview; null: the object's box
     QColor blockPaper, blockInk;
     bool ownColours = false;
     int fontKind = fkWindows;
@@ -97,6 +100,9 @@ public:
 
     // The cursor letter at the caret: "K", "L", "C", "E" or "G" (with "?" before it after a failed check).
     QString CursorLetter(const Trowlayout& state) const;
+    // The picture an embedded-file item shows: a BMP, JPEG, GIF or PNG file decoded, or the preview
+    // of an object in the preview form; null when there is none (the object shows as a box).
+    QImage ObjectPicture(std::string_view item) const;
     // Width in pixels of a TAB that starts at x.
     static int TabWidth(int x) { return 128 - (x % 128); }
 
@@ -104,6 +110,9 @@ private:
     QColor InkOf(uint8_t attribute) const;
     QColor PaperOf(uint8_t attribute) const;
     const std::string* FindFontData(const std::string& name) const;
+
+    // Decoded pictures by a digest of their item, so a repaint does not decode again.
+    mutable std::unordered_map<std::string, QImage> pictures_;
 };
 
 // An 8x8 set transformed by the style bits italic (0), underline (1) and bold (2).

@@ -1,6 +1,7 @@
 // Quillmere's file commands, clipboard, inserts and embedded objects in the window, offscreen.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "formats/formats.h"
 #include "model/filetypetable.h"
 #include "model/userinterface.h"
 #include "platform/commandline.h"
@@ -264,6 +266,46 @@ TEST_F(QuillFiles, FontNamesAreFoundWhateverTheirCase) {
     for (const auto& piece : pieces)
         if (piece.text == "A") glyphs = piece.fontData != nullptr;
     EXPECT_TRUE(glyphs) << "the set drawn for a name in other case";
+}
+
+TEST_F(QuillFiles, EmbeddedScreensGetAPreviewAndPicturesShowThemselves) {
+    RegisterFormats();
+    std::string screen(6912, '\0');
+    std::fill(screen.begin() + 6144, screen.end(), '\x38');
+    test::WriteFile(File("pic.scr"), screen);
+    SetRows({kCur});
+    Commands().InsertFileObject(File("pic.scr"));
+    const std::string& row = Doc().Rows[0];
+    ASSERT_EQ(row.substr(0, 4), "\x17:1:");
+    EXPECT_FALSE(EmbeddedPreviewBytes(row).empty());
+    auto pieces = form_->Painter().Walk(Doc(), 0, true);
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_EQ(pieces[0].kind, dkPicture);
+    EXPECT_EQ(pieces[0].picture.size(), QSize(256, 192));
+    EXPECT_EQ(pieces[0].w, 256);
+    // Saved files hold the plain form, the window keeps the preview.
+    ASSERT_TRUE(Commands().SaveDocumentAs(File("with.qme")));
+    std::string text;
+    TFontDataList fonts;
+    ASSERT_TRUE(ParseQmeFile(test::ReadFile(File("with.qme")), text, fonts));
+    EXPECT_EQ(text, MakeEmbeddedFileItem("SCR", screen));
+    EXPECT_EQ(Doc().Rows[0].substr(0, 4), "\x17:1:");
+    // A PNG object is drawn as itself, at its own size.
+    QImage png(20, 10, QImage::Format_RGB32);
+    png.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(png.save(&buffer, "PNG"));
+    SetRows({MakeEmbeddedFileItem("PNG", bytes.toStdString()) + kCur});
+    pieces = form_->Painter().Walk(Doc(), 0, true);
+    EXPECT_EQ(pieces[0].picture.size(), QSize(20, 10));
+    // Anything else is a box naming its extension.
+    SetRows({MakeEmbeddedFileItem("ZIP", "PK") + kCur});
+    pieces = form_->Painter().Walk(Doc(), 0, true);
+    EXPECT_TRUE(pieces[0].picture.isNull());
+    EXPECT_EQ(pieces[0].text, "ZIP");
+    EXPECT_EQ(pieces[0].w, 32);
 }
 
 }  // namespace

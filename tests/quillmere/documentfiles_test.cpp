@@ -246,6 +246,22 @@ TEST(EmbeddedObjects, NamesAndFormsAreSafe) {
     TEditorDocument doc = Doc({"x" + preview + kCur});
     EXPECT_TRUE(StripObjectPreviews(doc));
     EXPECT_EQ(doc.Rows[0], "x" + MakeEmbeddedFileItem("tap", "abc") + kCur);
+    // Spectrum kinds get the preview form back; common pictures and other files stay plain.
+    std::vector<std::string> asked;
+    const auto render = [&](const std::string& extension, const std::string& bytes) {
+        asked.push_back(extension + ":" + bytes);
+        return std::string("JPEG");
+    };
+    const std::string png = MakeEmbeddedFileItem("png", "p"), zip = MakeEmbeddedFileItem("zip", "z");
+    doc.SetRows({"x" + MakeEmbeddedFileItem("tap", "abc") + png + zip + kCur});
+    EXPECT_TRUE(BuildObjectPreviews(doc, render));
+    EXPECT_EQ(asked, std::vector<std::string>{"tap:abc"});
+    const std::string built = MakePreviewFileItem("TAP", "abc", "JPEG");
+    EXPECT_EQ(doc.Rows[0], "x" + built + png + zip + kCur);
+    EXPECT_EQ(EmbeddedPreviewBytes(built), "JPEG");
+    EXPECT_TRUE(EmbeddedFileParts(built, extension, bytes));
+    EXPECT_EQ(bytes, "abc");
+    EXPECT_EQ(EmbeddedPreviewBytes(png), "");
 }
 
 TEST(Fonts, FontFilesAreFoundWhateverTheCaseOfTheirExtension) {
