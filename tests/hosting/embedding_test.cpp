@@ -90,7 +90,8 @@ TEST_F(EmbeddingTest, ModuleWindowIsEmbeddedEditsTheBlockAndItsEndClosesTheDialo
     ASSERT_TRUE(edit->isEnabled());
 
     int phase = 0;
-    bool embedded = false, insideDialog = false;
+    bool embedded = false, insideDialog = false, placedBelowCaption = false, followsResize = false;
+    std::string caption;
     QElapsedTimer sinceKill, overall;
     overall.start();
     qint64 closedAfter = -1;
@@ -113,6 +114,17 @@ TEST_F(EmbeddingTest, ModuleWindowIsEmbeddedEditsTheBlockAndItsEndClosesTheDialo
             for (const TDesktopWindow& w : LinuxDesktop().EnumerateWindows(dialog->winId()))
                 if (static_cast<long long>(w.window) == window && w.hasParent && w.processId == peerPid)
                     insideDialog = true;
+            // Below the caption the panel shows, as wide as the panel.
+            const QRect placed = dialog->Panel()->Container()->geometry();
+            const int top = std::max(16, dialog->Panel()->FontPixelHeight() + 4);
+            placedBelowCaption = placed.top() == top && placed.width() == dialog->Panel()->InnerPanel()->width();
+            caption = dialog->Panel()->Text().toStdString();
+            dialog->resize(dialog->width() + 100, dialog->height() + 50);
+            phase = 3;
+        } else if (phase == 3) {
+            followsResize = dialog->Panel()->Container()->width() == dialog->Panel()->InnerPanel()->width() &&
+                            dialog->Panel()->Container()->geometry().bottom() ==
+                                dialog->Panel()->InnerPanel()->rect().bottom();
             dialog->okbuttonClick();
             phase = 1;
         } else if (phase == 1 && doc.GetBlockDataString(1) == RawBytes("\x00\x0a\x01!", 4)) {
@@ -128,6 +140,9 @@ TEST_F(EmbeddingTest, ModuleWindowIsEmbeddedEditsTheBlockAndItsEndClosesTheDialo
 
     EXPECT_TRUE(embedded);
     EXPECT_TRUE(insideDialog) << "the module's window lies below the dialog's";
+    EXPECT_TRUE(placedBelowCaption);
+    EXPECT_TRUE(followsResize);
+    EXPECT_EQ(caption, "Quillmere    [peer]");
     EXPECT_TRUE(LoggedLine("accept"));
     ASSERT_EQ(phase, 2) << "the edited block came back";
     EXPECT_EQ(doc.GetLength(1), 4) << "length taken from the data";
