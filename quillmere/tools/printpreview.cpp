@@ -153,10 +153,14 @@ bool TMyPreviewRenderer::CreatePreview() {
     d.panels_[0]->setText(QStringLiteral("Rendering preview ..."));
     d.panels_[1]->setText(QStringLiteral("Drawing pages ..."));
     d.preview_->PagesChanged();
+    // The flag goes down however the run ends, or the dialog could never close again.
+    struct TDone {
+        bool& flag;
+        ~TDone() { flag = false; }
+    } done{rendering_};
     for (int p = 0;; ++p)
         if (!AddPage(p)) break;
     d.preview_->PagesChanged();
-    rendering_ = false;
     return !stopRequest_;
 }
 
