@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "controls/formresizing.h"
+#include "quillmere/editor/search.h"
 #include "quillmere/window/quillmainform.h"
 
 namespace vc::quill {
@@ -100,34 +101,6 @@ bool CheckSyntax(Tmainform& form, TScanList* list) {
     form.UpdateStatus();
     QGuiApplication::restoreOverrideCursor();
     return ok;
-}
-
-bool GotoBasicLine(Tmainform& form, int lineNumber) {
-    TEditorDocument& doc = form.Document();
-    TEditorPosition caret = doc.RemoveCursorItem();
-    bool found = false;
-    for (int row = 0; row < static_cast<int>(doc.Rows.size()); ++row) {
-        const std::string& text = doc.Rows[static_cast<size_t>(row)];
-        int number = 0, length = 0;
-        bool cursorSeen = false, leadingSeen = false;
-        if (!text.empty() && text[0] != '_' && ParseRowLineNumber(text, number, length, cursorSeen, leadingSeen) &&
-            number == lineNumber) {
-            caret = TEditorPosition{1, row};
-            found = true;
-            break;
-        }
-    }
-    doc.RestoreCursorItem(caret);
-    doc.LayoutRows();
-    if (found) {
-        doc.UpdateSelection(false);
-        form.SetSyntaxState(-1);
-        form.Relayout();
-        form.RequestRepaint(1);
-        form.ScrollCaretIntoView();
-        form.UpdateStatus();
-    }
-    return found;
 }
 
 void AddSyntaxActions(Tmainform& form, QMenu* menu) {
@@ -257,7 +230,7 @@ void TBasicAnalysisForm::TreeView1MouseUp(const QPoint& point) {
     if (point.x() < row.left() || point.x() > textRight) return;
     int number = 0;
     if (!LineNodeNumber(item->text(0), number)) return;
-    if (!GotoBasicLine(*main_, number)) QApplication::beep();
+    if (!main_->GotoItemOrLine(kGotoLineNumber, number)) QApplication::beep();
 }
 
 bool TBasicAnalysisForm::eventFilter(QObject* watched, QEvent* event) {

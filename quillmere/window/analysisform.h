@@ -24,8 +24,6 @@ class Tmainform;
 // also scanning it. A failure puts the caret at the error, beeps and shows the message in the status
 // bar; a pass shows "Basic program okay!" or "Variables listing okay!".
 bool CheckSyntax(Tmainform& form, TScanList* list);
-// Puts the caret at the start of the row of a BASIC line; false when no row has that line number.
-bool GotoBasicLine(Tmainform& form, int lineNumber);
 // "&Check syntax" and "Scan all &variables and procedures", enabled in BASIC and variables mode.
 void AddSyntaxActions(Tmainform& form, QMenu* menu);
 

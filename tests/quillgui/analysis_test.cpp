@@ -172,10 +172,6 @@ TEST_F(QuillAnalysis, ClickOnALineGoesThere) {
     analysis.TreeView1MouseUp(QPoint(rect.left() + tree->iconSize().width() + 10, rect.center().y()));
     EXPECT_EQ(form.Document().CaretRow, 1);
     EXPECT_EQ(form.Document().CaretPos, 1);
-    EXPECT_TRUE(GotoBasicLine(form, 20));
-    EXPECT_EQ(form.Document().CaretRow, 2);
-    EXPECT_FALSE(GotoBasicLine(form, 30));
-    EXPECT_EQ(form.Document().CaretRow, 2);
 }
 
 TEST_F(QuillAnalysis, BetaBasicFunctionAtTheCaretInTheStatusBar) {
