@@ -115,6 +115,12 @@ struct TLinuxDesktop::TX11 {
         resExtension = res && res->present;
     }
 
+    // Errors of requests whose replies did not come (a window gone meanwhile) land in the event
+    // queue, which nothing else reads on this connection.
+    void Drain() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) free(event);
+    }
+
     ~TX11() {
         if (ewmhReady) xcb_ewmh_connection_wipe(&ewmh);
         if (connection) xcb_disconnect(connection);
@@ -297,6 +303,7 @@ std::vector<TDesktopWindow> TLinuxDesktop::EnumerateWindows(TWindowHandle parent
                 if (seen.insert(w).second && x_->Describe(w, true, d)) result.push_back(d);
             }
         }
+        x_->Drain();
         return result;
     }
 #endif
@@ -363,8 +370,9 @@ bool TLinuxDesktop::WindowUsable(TWindowHandle window) {
 #ifdef VC_HAVE_XCB
     if (x_) {
         TDesktopWindow d;
-        if (!x_->Describe(static_cast<xcb_window_t>(window), false, d)) return false;
-        return d.visible && d.width > 0 && d.height > 0;
+        const bool described = x_->Describe(static_cast<xcb_window_t>(window), false, d);
+        x_->Drain();
+        return described && d.visible && d.width > 0 && d.height > 0;
     }
 #endif
     // Without X a module's window is its announced record.
@@ -379,6 +387,7 @@ TWindowHandle TLinuxDesktop::ForegroundWindow() {
     if (x_) {
         xcb_get_input_focus_reply_t* focus =
             xcb_get_input_focus_reply(x_->connection, xcb_get_input_focus(x_->connection), nullptr);
+        x_->Drain();
         if (!focus) return 0;
         const TWindowHandle w = focus->focus;
         free(focus);
