@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "controls/colourgrids.h"
+#include "dialogs/composersubforms.h"
 #include "formats/screen/spectrumcolors.h"
 #include "model/textfields.h"
 #include "model/userinterface.h"
@@ -299,6 +300,16 @@ TEST_F(PaletteEditor, OkWithABufferReturnsTheBytesAndLeavesTheGlobalPalette) {
     EXPECT_EQ(buffer[6], 18);
     EXPECT_EQ(SpectrumPalette().Colors, before);
     EXPECT_FALSE(SpectrumPalette().ULAplusMode);
+    // The colour picker's choice becomes the entry's ULAplus byte and shows on the level controls.
+    form.SelectEntry(12);
+    ASSERT_TRUE(form.Picker()->OnChange);
+    form.Picker()->OnChange(255, 0, 0);
+    EXPECT_EQ(form.Level(0)->value(), 7);
+    EXPECT_EQ(form.Level(1)->value(), 0);
+    EXPECT_EQ(form.Level(2)->value(), 0);
+    uint8_t now[64];
+    SpectrumPalette().GetBytes(now);
+    EXPECT_EQ(now[12], 0x1C);
     // OK without a buffer keeps the edits in the global palette.
     form.Begin(nullptr);
     form.SelectEntry(0);

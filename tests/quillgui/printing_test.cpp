@@ -267,6 +267,24 @@ TEST_F(Printing, PreviewPagesFollowTheSettings) {
     EXPECT_EQ(dialog_->PageSelector()->MaxPage(), dialog_->PageCount());
 }
 
+TEST_F(Printing, OrientationAndBordersSetThePrintArea) {
+    dialog_->Printer().setPageOrientation(QPageLayout::Landscape);
+    dialog_->Recalculate(false, true, true);
+    EXPECT_TRUE(dialog_->PanelText(0).startsWith(QStringLiteral("Page size: 29.7 x 21.0 cm"))) << dialog_->PanelText(0).toStdString();
+    EXPECT_NEAR(dialog_->WidthCm()->value(), 29.7 - 3.0, 0.05);
+    EXPECT_NEAR(dialog_->WidthPercent()->value(), 100, 0.05);
+    // Borders reach at most a third of the paper.
+    dialog_->Border(0)->setValue(20);
+    EXPECT_NEAR(dialog_->Border(0)->value(), 29.7 / 3, 0.05);
+    dialog_->Border(0)->setValue(1.5);
+    // Position buttons: right-aligned listing at half the width.
+    dialog_->WidthPercent()->setValue(50);
+    dialog_->Recalculate(false, false, false);
+    const auto setup = dialog_->Setup();
+    EXPECT_NEAR(setup.imageWidthMm, (29.7 - 3.0) * 5, 0.5);
+    dialog_->PreviewTimer()->stop();
+}
+
 TEST_F(Printing, PrintsToPdfWithoutLabels) {
     if (!Have("pdfinfo") || !Have("pdftoppm")) GTEST_SKIP() << "poppler-utils not installed";
     dialog_->PagesWide()->setValue(2);
