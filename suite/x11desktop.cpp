@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStringList>
 
@@ -268,7 +269,10 @@ struct TLinuxDesktop::TX11 {
 };
 
 TLinuxDesktop::TLinuxDesktop() {
-    if (std::getenv("DISPLAY")) {
+    // In a Wayland session DISPLAY names the X server for older programs, where the modules (which
+    // start with our environment and so use Wayland as well) have no windows.
+    const bool onX = !QGuiApplication::instance() || QGuiApplication::platformName() == QLatin1String("xcb");
+    if (onX && std::getenv("DISPLAY")) {
         x_ = std::make_unique<TX11>();
         if (!x_->connection) x_.reset();
     }

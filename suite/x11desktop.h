@@ -1,7 +1,8 @@
 // The desktop of a Linux session for the application monitor: processes from /proc, programs
 // started with QProcess, windows from the X server (the window manager's client list, or the root
 // window's children where no window manager keeps one, with each window's process from
-// _NET_WM_PID or the X resource extension). Without an X server (Wayland, the offscreen platform)
+// _NET_WM_PID or the X resource extension), when this program itself runs on X11. Elsewhere
+// (Wayland, also with an X server for older programs beside it; the offscreen platform)
 // the suite's module records stand in for windows: a module that has announced itself counts as a
 // window of its process, which cannot be embedded but is driven by messages all the same.
 #pragma once

@@ -79,8 +79,9 @@ protected:
         saved_ = {Env("XDG_RUNTIME_DIR"), Env("DISPLAY")};
         setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         chmod(runtime.path().c_str(), 0700);
-        // No X server for this desktop: announcements stand for windows.
-        unsetenv("DISPLAY");
+        // An X server named beside a display that is not X (as in a Wayland session): the desktop
+        // takes announcements for windows all the same.
+        setenv("DISPLAY", ":0", 1);
         setenv("VC_HOSTPEER_LOG", log.c_str(), 1);
         SetUserInterface(&ui);
         program = files / "quillmere";
@@ -93,7 +94,8 @@ protected:
         unsetenv("VC_HOSTPEER_LOG");
         if (saved_.first.empty()) unsetenv("XDG_RUNTIME_DIR");
         else setenv("XDG_RUNTIME_DIR", saved_.first.c_str(), 1);
-        if (!saved_.second.empty()) setenv("DISPLAY", saved_.second.c_str(), 1);
+        if (saved_.second.empty()) unsetenv("DISPLAY");
+        else setenv("DISPLAY", saved_.second.c_str(), 1);
     }
     long long Logged(const std::string& key) const {
         std::ifstream in(log);
