@@ -18,7 +18,7 @@ bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 bool IsPunct(uint8_t c) {
     switch (c) {
     case '=': case '<': case '>': case '+': case '-': case '*': case '/': case '^':
-    case '(': case ')': case ',': case ';': case ':': case '\'': case '#': case '$':
+    case '(': case ')': case ',': case ';': case ':': case '\'': case '#': case '$': case '!':
         return true;
     default:
         return false;

@@ -16,7 +16,7 @@ enum TLexKind : uint8_t {
     lkEnd,            // end of the text
     lkLineEnd,        // 13 that ends a line (not followed by a continuation row)
     lkKeyword,        // a keyword token byte (code)
-    lkPunct,          // one of = < > + - * / ^ ( ) , ; : ' # $ (code)
+    lkPunct,          // one of = < > + - * / ^ ( ) , ; : ' # $ ! (code)
     lkInteger,        // digits only
     lkNumber,         // a decimal number with "." or an exponent
     lkString,         // a quoted string

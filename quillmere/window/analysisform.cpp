@@ -107,7 +107,6 @@ void AddSyntaxActions(Tmainform& form, QMenu* menu) {
     menu->addSeparator();
     QAction* check = menu->addAction(QStringLiteral("&Check syntax"), &form, [&form] { CheckSyntax(form, nullptr); });
     check->setObjectName(QStringLiteral("SyntaxCheckAction"));
-    check->setShortcut(QKeySequence(Qt::Key_F9));
     QAction* scan = menu->addAction(QStringLiteral("Scan all &variables and procedures"), &form,
                                     [&form] { AnalysisFormOf(form)->ShowAnalysis(); });
     scan->setObjectName(QStringLiteral("ScanVariablesAction"));

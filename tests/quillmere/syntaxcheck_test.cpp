@@ -137,6 +137,7 @@ TEST(SyntaxCheck, TypicalStatementsPass) {
         {1, "10 REM anything \"at all: GO TO\n20 REM\n30 PRINT 1: REM x"},
         {1, "10 PRINT 1\n\n20 PRINT 2"},
         {2, "10 PLAY \"a\": PLAY \"a\",\"b\",\"c\": SPECTRUM"},
+        {2, "10 SAVE !\"a\": LOAD !\"a\" CODE : CAT !: ERASE !\"a\""},
         {3, "10 DEF PROC box x,y: PRINT x,y: END PROC\n20 PROC box 1,2: PROC box"},
         {3, "10 DO: DO WHILE a<10: DO UNTIL a: LOOP : LOOP WHILE 1: LOOP UNTIL 0: EXIT IF a=2"},
         {3, "10 IF a THEN PRINT 1 ELSE PRINT 2: ON ERROR GO TO 100: ON a GO TO 10,20,30: ON ERROR PRINT \"x\""},
