@@ -1,6 +1,6 @@
 // Any bytes read as Quillmere's own document (qme), as the older editor's document (qpd) and as the
 // private clipboard block; what is read goes into a document through the item-text insertion of its
-// source, is written again and must read back.
+// source, is written again and must read back; embedded objects survive their preview form.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -43,6 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!ParseQmeFile(again, text, more)) std::abort();
             // The own format keeps every row as it was.
             if (RowsOf(text, itsOwnItems, "", more) != rows) std::abort();
+            // Objects turned into their preview form and back are what they were.
+            TEditorDocument doc;
+            doc.SetRows(rows);
+            const TStringList before = doc.Rows;
+            BuildObjectPreviews(doc, [](const std::string&, const std::string& b) { return b.substr(0, 3); });
+            StripObjectPreviews(doc);
+            if (doc.Rows != before) std::abort();
         } else if (BuildQpdFile(rows, fonts, again, lossy)) {
             TFontDataList more;
             if (!ParseQpdFile(again, text, codes, more, set)) std::abort();
