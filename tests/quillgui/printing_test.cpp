@@ -267,6 +267,27 @@ TEST_F(Printing, PreviewPagesFollowTheSettings) {
     EXPECT_EQ(dialog_->PageSelector()->MaxPage(), dialog_->PageCount());
 }
 
+TEST_F(Printing, ShowingTheDialogRendersThePreviewAndCloseWaitsForTheRender) {
+    int pagesSeen = -1;
+    QString panel;
+    // The first activation schedules the preview; once it is drawn, Close ends the dialog.
+    QTimer closer;
+    closer.setInterval(50);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (dialog_->PageCount() > 0 && !dialog_->Renderer().Running()) {
+            pagesSeen = dialog_->PageCount();
+            panel = dialog_->PanelText(0);
+            dialog_->reject();
+        }
+    });
+    closer.start();
+    QTimer::singleShot(10000, dialog_.get(), [this] { dialog_->reject(); });  // never hang
+    dialog_->Execute(callbacks_);
+    EXPECT_GE(pagesSeen, 2);
+    EXPECT_TRUE(panel.startsWith(QStringLiteral("Page size: 21.0 x 29.7 cm"))) << panel.toStdString();
+    EXPECT_EQ(dialog_->DocumentWidth(), 0);  // the callbacks are gone after Execute
+}
+
 TEST_F(Printing, OrientationAndBordersSetThePrintArea) {
     dialog_->Printer().setPageOrientation(QPageLayout::Landscape);
     dialog_->Recalculate(false, true, true);
