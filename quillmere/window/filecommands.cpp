@@ -86,7 +86,8 @@ QString QtFilter(const std::string& windowsFilter) {
     for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
         QString description = fields[i];
         QStringList patterns;
-        for (const QString& p : fields[i + 1].split(u';', Qt::SkipEmptyParts)) {
+        for (QString p : fields[i + 1].split(u';', Qt::SkipEmptyParts)) {
+            if (p == u"*.*") p = QStringLiteral("*");  // every file, also one without extension
             patterns << p;
             if (p.toUpper() != p) patterns << p.toUpper();
         }

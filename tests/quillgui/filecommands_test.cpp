@@ -209,6 +209,9 @@ TEST_F(QuillFiles, EmbeddedObjectIsOnlyShownAfterAskingNeverRun) {
     EXPECT_EQ(test::ReadFile(path), "MZ\x90\x00"s);
     const auto perms = std::filesystem::status(path).permissions();
     EXPECT_EQ(perms & std::filesystem::perms::owner_exec, std::filesystem::perms::none) << "never made runnable";
+    // Save object as writes the file bytes alone.
+    Commands().SaveObjectAs(File("copy.bin"));
+    EXPECT_EQ(test::ReadFile(File("copy.bin")), "MZ\x90\x00"s);
     // An object whose extension holds other characters is written under letters and digits only.
     const std::string odd = MakeEmbeddedFileItem("./.", "x");
     SetRows({odd + kCur});
