@@ -152,6 +152,37 @@ TEST(SyntaxCheck, TypicalStatementsPass) {
         EXPECT_TRUE(r.ok) << "dialect " << c.dialect << ": " << c.text << ": " << r.message << " at " << r.line << ","
                           << r.column;
     }
+    // A game's program, as a whole.
+    const TCheck game = CheckText(
+        "10 REM Hangman\n"
+        "20 BORDER 0: PAPER 0: INK 7: CLS\n"
+        "30 DIM w$(10,8): FOR i=1 TO 10: READ w$(i): NEXT i\n"
+        "40 LET r=INT (RND*10)+1: LET a$=w$(r): LET g$=\"\": LET m=0\n"
+        "50 PRINT AT 10,5;\"Guess a letter\";AT 12,5;: INPUT LINE l$\n"
+        "60 IF LEN l$<>1 OR l$<\"a\" OR l$>\"z\" THEN BEEP .2,-20: GO TO 50\n"
+        "70 FOR i=1 TO LEN a$: IF a$(i)=l$ THEN LET g$=g$+l$: PRINT AT 5,i*2;INK 6;l$\n"
+        "80 NEXT i: IF INKEY$=\"\" THEN PAUSE 1: GO TO 80\n"
+        "90 LET x=x+(INKEY$=\"p\")-(INKEY$=\"o\"): IF x<0 THEN LET x=0\n"
+        "100 PRINT AT y,x; OVER 1;\"\x90\": LET sc=sc+10*(ATTR (y,x)=71)\n"
+        "110 IF SCREEN$ (y,x+1)<>\" \" THEN GO SUB 9000\n"
+        "120 DATA \"alpha\",\"bravo\",\"charlie\",\"delta\",\"echo\",\"foxtrot\",\"golf\",\"hotel\",\"india\",\"juliet\"\n"
+        "130 POKE 23658,8: POKE 23609,30: RANDOMIZE : CLEAR 29999\n"
+        "140 LOAD \"\"CODE 30000: RANDOMIZE USR 30000\n"
+        "150 PRINT #0;AT 0,0;\"Press any key\": PAUSE 0: INPUT \"\"\n"
+        "160 DEF FN m(a,b)=a-b*INT (a/b): PRINT FN m(10,3)\n"
+        "170 FOR f=0 TO 7: BORDER f: BEEP .01,f*5: NEXT f: OUT 254,0\n"
+        "180 PLOT 0,0: DRAW 255,0: DRAW 0,175: DRAW -255,0: DRAW 0,-175\n"
+        "190 CIRCLE 128,88,80: PRINT AT 0,0;PAPER 2;INK 7;BRIGHT 1;FLASH 1;\" GAME OVER \"\n"
+        "200 LET h$=STR$ sc: PRINT AT 0,32-LEN h$;h$: IF sc>hi THEN LET hi=sc\n"
+        "210 SAVE \"hiscore\" DATA h(): LOAD \"hiscore\" DATA h()\n"
+        "220 GO TO 10*(k=1)+20*(k=2)+30\n"
+        "230 LET a=PEEK 23672+256*PEEK 23673+65536*PEEK 23674\n"
+        "240 INPUT \"Name? \";n$: IF n$=\"\" THEN GO TO 240\n"
+        "250 PRINT TAB 5;\"Score:\";TAB 20;sc''\"Lives: \";lives\n"
+        "260 STOP\n"
+        "9000 BEEP .1,0: LET lives=lives-1: RETURN\n",
+        1);
+    EXPECT_TRUE(game.ok) << game.message << " at " << game.line << "," << game.column;
 }
 
 // Rows that fail, with the message and the place (row, byte position in the row) of the error.
