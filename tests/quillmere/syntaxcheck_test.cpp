@@ -273,7 +273,7 @@ TEST(SyntaxCheck, EngineSteps) {
         else ++reductions;
     }
     EXPECT_EQ(step, syntax::psAccept);
-    EXPECT_EQ(read, (std::vector<std::string>{"integer", "PRINT", "integer", "NewLine", "end of file"}));
+    EXPECT_EQ(read, (std::vector<std::string>{"integer", "PRINT", "integer", "NewLine", "EOF"}));
     EXPECT_GT(reductions, 5);
     // A string the text's end cuts off.
     engine.Open("  10\xF5\"ab", 1);
