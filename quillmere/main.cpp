@@ -6,6 +6,10 @@
 #include "platform/qt/qtuserinterface.h"
 #include "quillmere/files/quillfiles.h"
 #include "quillmere/window/quillmainform.h"
+#include "suite/x11desktop.h"
+
+// The version the suite's hosts check before they dock Quillmere into an editing dialog.
+VC_FILE_VERSION_MARK("2.1");
 
 int main(int argc, char** argv) {
     // The shared library behaves as the BASIC editor's copy from here on.

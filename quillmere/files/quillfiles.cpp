@@ -53,6 +53,9 @@ TQuillFiles::TQuillFiles(Tmainform& form, bool listen) : form_(form) {
         const bool inLauncher =
             !hosted && GetCommandLineParameter("INORLINSPIRE", value) && QString::fromStdString(value).toUpper() == u"YES";
         endpoint_->Listen(smQuillmere, hosted ? 1 : inLauncher ? 2 : 0);
+        // A docked window need not ever become the active one: hosted, the start-up that reads the
+        // switches runs now, so the first packet from the host finds the editor in its hosted mode.
+        if (hosted) form.FirstActivation();
     }
     Configure();
 }
@@ -249,8 +252,10 @@ void TQuillFiles::ReceiveProgram(const RawBytes& data) {
         if (!commands.AskSaveChanges()) return;
         form_.SetEditorMode(emBasic);
         doc.RecordUndoStep(ukReceiveProgram);
-        // What arrived is not what was saved: the document counts as changed until it is.
-        if (BasicProgramToRows(doc, data, false, false) && !hosted) commands.SetModified(true);
+        // What arrived is not what was saved (or, hosted, not the host's block once the host's
+        // first has come): the document counts as changed until it is handed on.
+        if (BasicProgramToRows(doc, data, false, false) && (!hosted || hostBlockReceived_)) commands.SetModified(true);
+        if (hosted) hostBlockReceived_ = true;
     }
     form_.Relayout();
     form_.RequestRepaint(1);
@@ -269,7 +274,8 @@ void TQuillFiles::ReceiveVariables(const RawBytes& data) {
     if (!commands.AskSaveChanges()) return;
     form_.SetEditorMode(emVariables);
     doc.RecordUndoStep(ukReceiveVariables);
-    if (VariablesToRows(doc, data, false, false) && !hosted) commands.SetModified(true);
+    if (VariablesToRows(doc, data, false, false) && (!hosted || hostBlockReceived_)) commands.SetModified(true);
+    if (hosted) hostBlockReceived_ = true;
     form_.Relayout();
     form_.RequestRepaint(1);
 }

@@ -75,6 +75,8 @@ private:
     TSuiteAddress host_;
     QAction* newFileAction_ = nullptr;
     bool closeRequestOpen_ = false;
+    // Hosted: the host's own block has come (the first one), so later ones are changes.
+    bool hostBlockReceived_ = false;
 };
 
 }  // namespace vc::quill

@@ -114,9 +114,10 @@ TEST_F(QuillSuite, HostedEditingSendsTheBlockBackOnAccept) {
     EXPECT_EQ(EditorProgram(), kProgram);
     EXPECT_FALSE(form_->Document().Modified);
 
-    // Changed content: accept sends it back as a program block.
-    BasicProgramToRows(form_->Document(), kOther, false, false);
-    form_->FileCommands().SetModified(true);
+    // Changed content (here: a second program from the host's side): accept sends it back as a
+    // program block.
+    Receive(programblock, kOther);
+    EXPECT_TRUE(form_->Document().Modified);
     Control(ccAccept);
     ASSERT_EQ(transport_.sent.size(), 1u);
     EXPECT_EQ(transport_.sent[0].target, "host");

@@ -1,0 +1,111 @@
+// Tarnwick edits a BASIC block in the real Quillmere on an X server of the test's own: Quillmere is
+// started hosted, gets the block, a line of it changes, OK brings the program back into Tarnwick's
+// block with the header's lengths following it.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "controls/blocklistview.h"
+#include "gui/tarnwick_fixture.h"
+#include "model/headerediting.h"
+#include "model/newblocks.h"
+#include "model/saferegistry.h"
+#include "suite/externalappform.h"
+#include "suite/suitemessaging.h"
+#include "suite/suitetransport.h"
+
+namespace vc {
+namespace {
+
+// 10 PRINT "A"
+const RawBytes kProgram("\x00\x0a\x05\x00\xf5\x22\x41\x22\x0d", 9);
+// 10 PRINT "HELLO"
+const RawBytes kChanged("\x00\x0a\x09\x00\xf5\x22\x48\x45\x4c\x4c\x4f\x22\x0d", 13);
+
+class QuillmereHostingTest : public test::TarnwickFormsTest {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "no X server (Xvfb) to embed in";
+        if (!std::filesystem::exists(VC_QUILLMERE)) GTEST_SKIP() << "Quillmere is not built";
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        chmod(runtime.path().c_str(), 0700);
+        TarnwickFormsTest::SetUp();
+        // The hosted program reads and writes its settings beside the test's, not the user's.
+        setenv("VELLUMCRAG_CONFIG_DIR", settings.path().c_str(), 1);
+        TSafeRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(GetModuleBaseKey(smQuillmere, 0), true));
+        reg.WriteString("Path", VC_QUILLMERE);
+    }
+    void TearDown() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+        TarnwickFormsTest::TearDown();
+        unsetenv("VELLUMCRAG_CONFIG_DIR");
+        unsetenv("XDG_RUNTIME_DIR");
+    }
+    test::TempDir runtime;
+};
+
+TEST_F(QuillmereHostingTest, AChangedLineComesBackIntoTheBlockAndItsHeader) {
+    TSpectrumFile& doc = W().SpectrumFile();
+    ASSERT_TRUE(NewTapeProgramHeader(doc, 9, 0, "prog", -1));
+    doc.AddDataBlock(programblock, kProgram, 9, -1, true);
+    W().BlocksListView()->SetSelectedFlags({false, true}, 2);
+    W().setbuttonstates();
+    QAction* edit = W().Action(QStringLiteral("EditQuillmereAction"));
+    ASSERT_TRUE(edit->isEnabled());
+
+    int phase = 0;
+    QElapsedTimer overall, sinceFound;
+    overall.start();
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<TExternalApplicationForm*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        if (overall.elapsed() > 40000) {
+            dialog->Monitor().Count() > 0 ? (void)kill(static_cast<pid_t>(dialog->Monitor().Item(0).processId), SIGKILL)
+                                          : (void)0;
+            dialog->done(0);
+            return;
+        }
+        if (phase == 0 && !dialog->HostedAddress().empty()) {
+            sinceFound.start();
+            phase = 1;
+        } else if (phase == 1 && sinceFound.elapsed() > 1000) {
+            // The line changes in Quillmere's editor: a new version of the program reaches it as
+            // from the dialog, the way a program reaches a hosted editor.
+            TSpectrumFile block;
+            block.AddDataBlock(programblock, kChanged, static_cast<int>(kChanged.size()), -1, false);
+            ASSERT_TRUE(SendNamedDataToWindow(dialog->Address(), block.GetBlockRecord(0), kChanged, false,
+                                              dialog->HostedAddress()));
+            dialog->okbuttonClick();
+            phase = 2;
+        }
+    });
+    poll.start();
+    edit->trigger();
+    poll.stop();
+
+    ASSERT_EQ(phase, 2) << "Quillmere announced itself to the dialog";
+    EXPECT_EQ(doc.GetBlockType(1), programblock);
+    EXPECT_EQ(doc.GetBlockDataString(1), kChanged);
+    EXPECT_EQ(doc.GetLength(1), 13);
+    int prog = 0, vars = 0;
+    ASSERT_TRUE(GetProgramHeaderLengths(doc, 0, prog, vars));
+    EXPECT_EQ(prog, 13);
+    EXPECT_EQ(vars, 0);
+    EXPECT_LT(overall.elapsed(), 40000) << "the dialog closed when Quillmere did";
+    RecordProperty("hosted_round_trip_ms", static_cast<int>(overall.elapsed()));
+}
+
+}  // namespace
+}  // namespace vc
