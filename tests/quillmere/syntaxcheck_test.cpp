@@ -285,6 +285,11 @@ TEST(SyntaxCheck, EngineSteps) {
     EXPECT_FALSE(CheckBasicSyntax(1, "  10\xF5\"ab", line, nullptr, false, nullptr, message, column));
     EXPECT_EQ(message, "Unexpected end of file!");
     EXPECT_FALSE(CheckBasicSyntax(5, "  10\xF5\r", line, nullptr, false, nullptr, message, column));
+    // Brackets nested deeper than the parser's stack goes.
+    const std::string deep = "  10\xF5" + std::string(20000, '(') + "1\r";
+    EXPECT_FALSE(CheckBasicSyntax(1, deep, line, nullptr, false, nullptr, message, column));
+    EXPECT_EQ(message, "Internal Error!");
+    EXPECT_EQ(line, 1);
 }
 
 TEST(SyntaxCheck, RemAndStringsContinueOnUnderscoreRows) {
