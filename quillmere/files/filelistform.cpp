@@ -25,6 +25,8 @@
 #include "dialogs/composersubforms.h"
 #include "model/blockimages.h"
 #include "platform/qt/blockclipboard.h"
+#include "suite/externalappform.h"
+#include "suite/suitemessaging.h"
 
 namespace vc::quill {
 
@@ -404,10 +406,18 @@ void Tfilelistform::Paste() {
 void Tfilelistform::Delete() { window_.DeleteSelection(); }
 
 void Tfilelistform::ModifyWithModule(int module) {
-    const char* name = module == 4 ? "Quillmere" : "Dapplewisp";
-    std::string text = ModuleMissingMessage;
-    text.replace(text.find("%s"), 2, name);
-    UserInterface().ShowMessage(text);
+    const int row = list_->FirstSelectedRow();
+    if (row < 0) return;
+    std::string path;
+    if (!GetModuleExePath(module, path)) {
+        std::string text = ModuleMissingMessage;
+        text.replace(text.find("%s"), 2, GetModuleDisplayName(module));
+        UserInterface().ShowMessage(text);
+        return;
+    }
+    TExternalApplicationForm dialog(this, scaling_);
+    dialog.OnBlockReplaced = [this] { window_.Notify(); };
+    dialog.Execute(path, module, row, &window_.Document());
 }
 
 void Tfilelistform::closeEvent(QCloseEvent* event) {

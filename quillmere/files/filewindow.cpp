@@ -678,9 +678,10 @@ TFileWindowActions TFileWindow::ActionStates(bool clipboardHasBlocks) const {
     a.transform = s.characterMap;
     a.addTurboData = s.canAddAddition;
     a.headerChanger = s.contiguous;
-    a.modifyWithBasicEditor = s.modifiable && (s.programBlock || s.variablesBlock) && OwnModule != 4;
-    a.modifyWithPictureEditor = s.modifiable && s.pictureSelection && OwnModule != 3;
     if (EditedBlockInSelection()) a.del = a.modify = a.cut = a.transform = a.explode = false;
+    // Another program must not edit the block this window's host holds.
+    a.modifyWithBasicEditor = a.modify && (s.programBlock || s.variablesBlock) && OwnModule != 4;
+    a.modifyWithPictureEditor = a.modify && s.pictureSelection && OwnModule != 3;
     return a;
 }
 
