@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 
 #include "formats/formats.h"
 #include "model/blockformats.h"
@@ -123,15 +124,45 @@ void TQuillFiles::Configure() {
     commands.Container.SetVisible = [this](bool visible) { fileWindow_->setVisible(visible); };
     commands.SendToHost = [this] { return SendContentToHost(); };
 
-    // "New file..." heads the File menu.
     for (QAction* menu : form_.menuBar()->actions()) {
-        if (!menu->menu() || menu->text() != u"&File") continue;
-        QMenu* file = menu->menu();
-        newFileAction_ = new QAction(QStringLiteral("New &file..."), file);
-        newFileAction_->setObjectName(QStringLiteral("NewFileAction"));
-        connect(newFileAction_, &QAction::triggered, this, [this] { NewFileCommand(); });
-        file->insertAction(file->actions().value(0), newFileAction_);
-        break;
+        if (!menu->menu()) continue;
+        if (menu->text() == u"&File") {
+            // "New file..." heads the File menu; the send submenu follows it.
+            QMenu* file = menu->menu();
+            newFileAction_ = new QAction(QStringLiteral("New &file..."), file);
+            newFileAction_->setObjectName(QStringLiteral("NewFileAction"));
+            connect(newFileAction_, &QAction::triggered, this, [this] { NewFileCommand(); });
+            QAction* first = file->actions().value(0);
+            file->insertAction(first, newFileAction_);
+            sendMenu_ = new QMenu(QStringLiteral("Send editor content to ..."), file);
+            sendMenu_->setObjectName(QStringLiteral("Menu_SendProgramTo"));
+            QAction* tarnwick = sendMenu_->addAction(QStringLiteral("&Tarnwick"), this, [this] { SendContentToModule(smTarnwick); });
+            tarnwick->setObjectName(QStringLiteral("SendToTarnwickAction"));
+            QAction* lanternfen =
+                sendMenu_->addAction(QStringLiteral("&Lanternfen"), this, [this] { SendContentToModule(smLanternfen); });
+            lanternfen->setObjectName(QStringLiteral("SendToLanternfenAction"));
+            // Only a program or variables block of the file window can be sent.
+            connect(sendMenu_, &QMenu::aboutToShow, this, [this, tarnwick, lanternfen] {
+                const bool on = form_.Document().EditorMode != emText && form_.FileCommands().FileWindowMode();
+                tarnwick->setEnabled(on);
+                lanternfen->setEnabled(on);
+            });
+            file->insertMenu(first, sendMenu_);
+        } else if (menu->text() == u"&View") {
+            // One item per toolbar of the window, checked while it shows; rebuilt each time it opens.
+            QMenu* bars = menu->menu()->addMenu(QStringLiteral("&Toolbars"));
+            bars->setObjectName(QStringLiteral("Menu_Toolbars"));
+            connect(bars, &QMenu::aboutToShow, this, [this, bars] {
+                bars->clear();
+                for (QToolBar* bar : form_.findChildren<QToolBar*>()) {
+                    if (bar->parentWidget() != &form_) continue;
+                    QAction* item = bars->addAction(bar->windowTitle());
+                    item->setCheckable(true);
+                    item->setChecked(bar->isVisible());
+                    connect(item, &QAction::triggered, bar, [bar](bool on) { bar->setVisible(on); });
+                }
+            });
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "suite/suitetransport.h"
 
 class QAction;
+class QMenu;
 
 namespace vc::quill {
 
@@ -44,6 +45,7 @@ public:
     TSuiteEndpoint& Endpoint() { return *endpoint_; }
     const TSuiteAddress& HostAddress() const { return host_; }
     QAction* NewFileAction() const { return newFileAction_; }
+    QMenu* SendMenu() const { return sendMenu_; }
 
     // The new-file command: the dialog, then the new document of the chosen kind.
     void NewFileCommand();
@@ -74,6 +76,7 @@ private:
     std::unique_ptr<TSuiteEndpoint> endpoint_;
     TSuiteAddress host_;
     QAction* newFileAction_ = nullptr;
+    QMenu* sendMenu_ = nullptr;
     bool closeRequestOpen_ = false;
     // Hosted: the host's own block has come (the first one), so later ones are changes.
     bool hostBlockReceived_ = false;

@@ -2,6 +2,7 @@
 // hosted editing, received programs and pictures, control codes.
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QTemporaryDir>
 
 #include "model/diskinfo.h"
@@ -32,7 +33,8 @@ struct FakeTransport : TSuiteTransport {
     };
     std::vector<Sent> sent;
     bool reachable = true;
-    std::vector<TModuleRecord> RunningModules() override { return {}; }
+    std::vector<TModuleRecord> modules;
+    std::vector<TModuleRecord> RunningModules() override { return modules; }
     bool Deliver(const TSuiteAddress& target, const SuiteMessage& message, const TSuiteAddress&) override {
         if (!reachable) return false;
         sent.push_back({target, message});
@@ -235,6 +237,34 @@ TEST_F(QuillSuite, ANewDiskCarriesItsFormatAndAProgramWithoutPause) {
     ASSERT_GE(edited, 0);
     EXPECT_EQ(file.GetBlockType(edited), programblock);
     EXPECT_EQ(file.GetPauseText(edited), "");
+}
+
+TEST_F(QuillSuite, TheEditedProgramGoesToTarnwickOrLanternfenIsNotFound) {
+    Start(false);
+    form_->FileCommands().NewDocument(wendletapefile, emBasic);
+    BasicProgramToRows(form_->Document(), kProgram, false, false);
+    TModuleRecord tarnwick;
+    tarnwick.module = smTarnwick;
+    tarnwick.processId = 1;
+    tarnwick.address = "tarnwick-socket";
+    transport_.modules = {tarnwick};
+    ASSERT_TRUE(files_->SendContentToModule(smTarnwick));
+    ASSERT_EQ(transport_.sent.size(), 1u);
+    EXPECT_EQ(transport_.sent[0].target, "tarnwick-socket");
+    std::string record;
+    RawBytes data;
+    int code = 0;
+    ASSERT_EQ(DecodeSuiteMessage(transport_.sent[0].message, record, data, code), scFirstItem);
+    EXPECT_EQ(data, kProgram);
+    // The content was stored into its block first.
+    EXPECT_EQ(Window().Document().GetBlockDataString(Window().EditedIndex()), kProgram);
+
+    EXPECT_FALSE(files_->SendContentToModule(smLanternfen));
+    EXPECT_EQ(ui_.messages, std::vector<std::string>{"Lanternfen not found. Please open it and try again!"});
+    // The submenu offers it only for a block of the file window.
+    ASSERT_NE(files_->SendMenu(), nullptr);
+    emit files_->SendMenu()->aboutToShow();
+    EXPECT_TRUE(files_->SendMenu()->actions()[0]->isEnabled());
 }
 
 }  // namespace
