@@ -195,6 +195,10 @@ bool TExternalApplicationForm::HandleMessage(const SuiteMessage& message, const 
     if (!doc_ || blockIndex_ < 0 || blockIndex_ >= doc_->BlockCount()) return false;
     // Only the hosted module's own answer counts, and only a record that reads as a block.
     if (hostedAddress_.empty() || replyAddress != hostedAddress_) return false;
+    // The reply address is only what the packet says: the connection must come from the hosted
+    // process itself.
+    const int64_t sender = endpoint_.SenderProcess();
+    if (sender > 0 && hostedProcess_ > 0 && sender != hostedProcess_) return false;
     // The type field must be a block type's number: the reader takes anything else as type 0.
     const std::string typeField = GetField(record, 1, '\0');
     if (typeField.empty() || typeField.size() > 3 || typeField.find_first_not_of("0123456789") != std::string::npos)

@@ -239,6 +239,15 @@ bool PeerHasUser(int socketDescriptor, uint32_t uid) {
     return cred.uid == uid;
 }
 
+int64_t PeerProcess(int socketDescriptor) {
+    if (socketDescriptor < 0) return 0;
+    struct ucred cred {};
+    socklen_t length = sizeof cred;
+    if (getsockopt(socketDescriptor, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 || length != sizeof cred)
+        return 0;
+    return cred.pid;
+}
+
 TSuiteTransport& SuiteTransport() {
     return installedTransport ? *installedTransport : static_cast<TSuiteTransport&>(LocalTransport());
 }
@@ -459,7 +468,11 @@ void TSuiteEndpoint::ReadFrom(QLocalSocket* socket) {
         it->second.buffer.erase(0, consumed);
         if (OnMessage) {
             const THandler handler = OnMessage;  // the handler may close the endpoint
+            const int64_t sender = PeerProcess(static_cast<int>(socket->socketDescriptor()));
+            const int64_t outer = senderProcess_;  // a handler's own loop may bring another packet
+            senderProcess_ = sender;
             handler(message, reply);
+            if (self) senderProcess_ = outer;
         }
         if (!guard) return;
         socket->write(&AckByte, 1);

@@ -43,6 +43,8 @@ struct TModuleRecord {
 std::filesystem::path SuiteRuntimeFolder(bool create);
 // True when the process at the other end of the connected local socket runs as user uid.
 bool PeerHasUser(int socketDescriptor, uint32_t uid);
+// The process at the other end of a connected local socket, 0 when it cannot be told.
+int64_t PeerProcess(int socketDescriptor);
 
 // What the send routines need of the system; tests put a fake in its place.
 class TSuiteTransport {
@@ -117,6 +119,8 @@ public:
 
     // Called for every packet received, on the user-interface thread.
     THandler OnMessage;
+    // While OnMessage runs: the process that sent the packet (0 when it cannot be told).
+    int64_t SenderProcess() const { return senderProcess_; }
 
 private:
     void AcceptConnections();
@@ -137,6 +141,7 @@ private:
     SuiteModule module_ = -1;
     int variant_ = 0;
     uint64_t windowId_ = 0;
+    int64_t senderProcess_ = 0;
 };
 
 }  // namespace vc

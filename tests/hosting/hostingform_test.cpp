@@ -3,6 +3,11 @@
 // blocks, length and CRC taken from the data), OK and close, and the time limit for a module that
 // never shows up.
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
+#include <cstring>
+#include <sys/wait.h>
+#include <sys/un.h>
+#include <sys/socket.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -218,6 +223,45 @@ TEST_F(HostingFormTest, UnknownModuleShowsTheMessageAndLeavesTheDialogClosable) 
     form->reject();
     EXPECT_FALSE(form->isVisible());
 }
+
+// A packet that names the hosted module's address as its reply address but comes from another
+// process is not taken: the reply address is only what the packet says.
+TEST_F(HostingFormTest, AnAnswerFromAnotherProcessIsIgnoredWhateverItsReplyAddress) {
+    Dock();
+    ASSERT_EQ(received.size(), 1u);
+    const RawBytes forged("\x00\x0a\x03\x00\xe7\x0d\x0d", 7);
+    const RawBytes packet =
+        EncodeSuitePacket(MakeNamedDataMessage(received[0].name, forged, false), module.Address());
+    const std::string target = form->Address();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only plain system calls here: the process is a copy of a threaded one.
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (fd < 0 || target.size() >= sizeof address.sun_path) _exit(2);
+        memcpy(address.sun_path, target.data(), target.size());
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(3);
+        if (write(fd, packet.data(), packet.size()) != static_cast<ssize_t>(packet.size())) _exit(4);
+        char ack = 0;
+        _exit(read(fd, &ack, 1) == 1 ? 0 : 5);
+    }
+    int status = -1;
+    QElapsedTimer clock;
+    clock.start();
+    while (waitpid(child, &status, WNOHANG) == 0 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the packet was received and acknowledged";
+    EXPECT_EQ(replaced, 0);
+    EXPECT_EQ(doc.GetBlockDataString(1), RawBytes("\x00\x0a\x01", 3));
+
+    // The same packet from the hosted process (this one, for the scripted desktop) is taken.
+    ASSERT_TRUE(SendNamedDataToWindow(module.Address(), received[0].name, forged, false, form->Address()));
+    EXPECT_EQ(replaced, 1);
+}
+
 
 }  // namespace
 }  // namespace vc
