@@ -219,16 +219,16 @@ TLexToken TSyntaxLexer::Next() {
         if ((raw == '%' || IsLetter(c)) && ReadName(p, name)) {
             size_t q = p, w = 1;
             while (q < text_.size() && text_[q] == ' ') ++q;
-            // One letter followed by "$" is a string variable.
-            size_t letters = 0;
+            // A name of one letter is a short one; followed by "$" it is a string variable.
+            size_t characters = 0;
             for (size_t k = pos_; k < p; ++k)
-                if (IsLetter(static_cast<uint8_t>(text_[k]))) ++letters;
-            if (letters == 1 && q < text_.size() && LogicalAt(q, w) == '$') {
+                if (IsLetter(static_cast<uint8_t>(text_[k])) || IsDigit(static_cast<uint8_t>(text_[k]))) ++characters;
+            if (characters == 1 && q < text_.size() && LogicalAt(q, w) == '$') {
                 Advance(q + w - pos_);
                 return Make(lkStringVariable, start, line, column);
             }
             Advance(p - pos_);
-            return Make(letters == 1 ? lkShortVariable : lkLongVariable, start, line, column);
+            return Make(characters == 1 ? lkShortVariable : lkLongVariable, start, line, column);
         }
     }
     if (width == 1 && raw >= 128 && !variables_) {

@@ -113,7 +113,7 @@ TEST(SyntaxCheck, TypicalStatementsPass) {
         int dialect;
         const char* text;
     } cases[] = {
-        {1, "10 LET a=1: LET abc=2.5: LET a$=\"x\": LET b$(2)=\"y\": LET c(1,2)=3: LET a$(2 TO 3)=\"zz\""},
+        {1, "10 LET a1=1: LET a=a1: LET abc=2.5: LET a$=\"x\": LET b$(2)=\"y\": LET c(1,2)=3: LET a$(2 TO 3)=\"zz\""},
         {1, "10 PRINT a$( TO 2);a$(3 TO );a$(2);\"abc\"(2 TO);(a$+b$)(1)"},
         {1, "10 PRINT ;;,'a,b'\"x\";: PRINT : PRINT #4;\"s\": LPRINT AT 1,2;TAB 3;INK 2;PAPER 1;FLASH 1;BRIGHT 1;INVERSE 1;OVER 1;\"x\""},
         {1, "10 INPUT a: INPUT \"x\";a$;(b);LINE c$: INPUT #4;a,b: INPUT AT 0,0;a"},
@@ -197,6 +197,9 @@ TEST(SyntaxCheck, FaultyStatementsFailWithTheExpectedSymbols) {
         {1, "10 DEF FN a(", std::string(kNames) + " ) shortnumvariable stringvariable", 1, 8},
         {1, "10 NEXT", std::string(kNames) + " shortnumvariable", 1, 6},
         {1, "10 FOR 1", std::string(kNames) + " shortnumvariable", 1, 6},
+        // Loop variables and arrays have names of one letter.
+        {1, "10 FOR a1=1 TO 2", std::string(kNames) + " shortnumvariable", 1, 6},
+        {1, "10 DIM ab(2)", std::string(kNames) + " shortnumvariable stringvariable", 1, 6},
         {1, "10 DEF FN a(x)", std::string(kNames) + " =", 1, 10},
         {1, "10 PRINT FN", std::string(kNames) + " shortnumvariable stringvariable", 1, 7},
         {1, "10 POKE 1 2", std::string(kNames) + " OR AND <= >= <> = < > + - * ...", 1, 8},
