@@ -145,6 +145,7 @@ TEST(SyntaxCheck, TypicalStatementsPass) {
         {3, "10 JOIN 10: EDIT 20: KEYIN a$: LOCAL a,b$: DEFAULT a=1: DEF KEY \"a\";\"b\": CSIZE 8: ALTER INK 1 TO PAPER 2"},
         {3, "10 BLANK 10 TO 20: CLOCK 1: FILL 10,10: GET a$: SORT a$(): DPOKE 23606,0: POP : ROLL 5: SCROLL 4,1: TRACE 100"},
         {3, "10 PRINT AND (1,2);BIN$(5);MEM();HEX$(255);USING \"###\";12"},
+        {3, "10 DELETE TO 100: ALTER TO PAPER 1: LIST TO 20: LIST 10 TO 20: SORT INVERSE a$()"},
         {4, "10 PLAY \"a\": PRINT FP$(1);USING$(\"##\",1);MDP$(1)"},
     };
     for (const Case& c : cases) {
