@@ -32,6 +32,7 @@
 #include "model/userinterface.h"
 #include "platform/commandline.h"
 #include "platform/filehelpers.h"
+#include "quillmere/tools/charactergrid.h"
 #include "quillmere/tools/printpreview.h"
 #include "quillmere/window/quillmainform.h"
 #include "suite/archive/archivefile.h"
@@ -46,6 +47,16 @@ std::function<bool(const QUrl&)> TFileCommands::OpenUrlHook;
 std::function<void(TPrintPreviewDialog&, const TPrintCallbacks&)> TFileCommands::PrintHook;
 
 namespace {
+
+// The older editor's three numbered sets are code pages: drawn from the desktop's font in place of
+// the built-in set the reader puts there (a set of the user's own of that name stays).
+void UseCodePageSets(TFontDataList& fonts, const std::string& builtIn) {
+    for (const char* name : {SystemDosSetName, RussianSetName, WindowsSetName})
+        for (auto& [fontName, data] : fonts)
+            if (QString::fromStdString(fontName).compare(QString::fromLatin1(name), Qt::CaseInsensitive) == 0 &&
+                data == builtIn)
+                data = CodePageSet(name, builtIn);
+}
 
 const char kCursorItem = static_cast<char>(item::Cursor);
 
@@ -398,6 +409,7 @@ void TFileCommands::OpenDocument(const std::string& givenName) {
             kind = itsOwnItems;
         } else if (type == qpdfile) {
             ok = ReadQpdFile(fileName, text, fontCodes, Fonts(), form_.BuiltInCharset());
+            UseCodePageSets(Fonts(), form_.BuiltInCharset());
             kind = itsQuilpadDocument;
         } else {
             ok = ReadWholeFile(fileName, text);
@@ -406,7 +418,8 @@ void TFileCommands::OpenDocument(const std::string& givenName) {
         if (ok) {
             SetFileWindowMode(false);
             NewDocument(type, emText);
-            InsertItemText(doc, text, itpDocumentStart, ukIgnore, fontCodes, kind, &Fonts(), form_.BuiltInCharset());
+            InsertItemText(doc, text, itpDocumentStart, ukIgnore, fontCodes, kind, &Fonts(),
+                           CodePageSet(SystemDosSetName, form_.BuiltInCharset()));
             form_.DocumentName().Assign(fileName, inArchive, type);
             form_.LastUsedFiles().Add(FromFileName(recent));
             doc.RecordUndoStep(ukRestart);

@@ -92,6 +92,22 @@ TEST_F(QuillFiles, SaveAsQpdWithATabSaysNotAllContentsAndTakesTheName) {
     EXPECT_EQ(ui_.messages.back(), "Illegal file extension. File not saved.");
 }
 
+TEST_F(QuillFiles, AnOlderDocumentsNumberedSetsAreItsCodePages) {
+    SetRows({"abc" + kCur});
+    ASSERT_TRUE(Commands().SaveDocumentAs(File("old.qpd")));
+    Commands().OpenDocument(File("old.qpd"));
+    const std::string& builtIn = form_->BuiltInCharset();
+    ASSERT_EQ(builtIn.size(), 2048u);
+    const std::string* dos = FindFontData(Commands().Fonts(), SystemDosSetName);
+    const std::string* russian = FindFontData(Commands().Fonts(), RussianSetName);
+    ASSERT_NE(dos, nullptr);
+    ASSERT_NE(russian, nullptr);
+    // Codes below 128 stay the built-in set's; above, each set draws its own code page.
+    EXPECT_EQ(dos->substr(0, 1024), builtIn.substr(0, 1024));
+    EXPECT_NE(dos->substr(1024), builtIn.substr(1024));
+    EXPECT_NE(russian->substr(1024), dos->substr(1024));
+}
+
 TEST_F(QuillFiles, OpenedDocumentComesBackAndTheSaveQuestionNamesIt) {
     SetRows({"10 PRINT" + kCur, "\x10\x02" "red"s});
     ASSERT_TRUE(Commands().SaveDocumentAs(File("prog.qme")));
