@@ -120,20 +120,28 @@ struct TScanner {
 
 }  // namespace
 
+bool TScanList::TLess::operator()(const std::string& a, const std::string& b) const {
+    return CompareIgnoringCase(a, b) < 0;
+}
+
+void TScanList::Clear() {
+    entries_.clear();
+    items_.clear();
+    itemsValid_ = true;
+}
+
 bool TScanList::Add(const std::string& entry) {
-    auto at = std::lower_bound(items_.begin(), items_.end(), entry, [](const std::string& a, const std::string& b) {
-        return CompareIgnoringCase(a, b) < 0;
-    });
-    if (at != items_.end() && CompareIgnoringCase(*at, entry) == 0) return false;
-    items_.insert(at, entry);
+    if (!entries_.insert(entry).second) return false;
+    itemsValid_ = false;
     return true;
 }
 
-bool TScanList::Contains(const std::string& entry) const {
-    auto at = std::lower_bound(items_.begin(), items_.end(), entry, [](const std::string& a, const std::string& b) {
-        return CompareIgnoringCase(a, b) < 0;
-    });
-    return at != items_.end() && CompareIgnoringCase(*at, entry) == 0;
+const TStringList& TScanList::Items() const {
+    if (!itemsValid_) {
+        items_.assign(entries_.begin(), entries_.end());
+        itemsValid_ = true;
+    }
+    return items_;
 }
 
 bool CheckBasicSyntax(int dialect, std::string_view source, int& line, TScanList* list, bool variables,

@@ -3,6 +3,7 @@
 // BASIC line they are in.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,15 +19,20 @@ namespace vc::quill {
 // "B" for GO SUB), "L|LOAD|line", "S|SAVE|line", "R|RETURN|line".
 class TScanList {
 public:
-    void Clear() { items_.clear(); }
+    void Clear();
     // False when an equal entry is there already.
     bool Add(const std::string& entry);
-    const TStringList& Items() const { return items_; }
-    size_t Count() const { return items_.size(); }
-    bool Contains(const std::string& entry) const;
+    const TStringList& Items() const;
+    size_t Count() const { return entries_.size(); }
+    bool Contains(const std::string& entry) const { return entries_.count(entry) != 0; }
 
 private:
-    TStringList items_;
+    struct TLess {
+        bool operator()(const std::string& a, const std::string& b) const;
+    };
+    std::set<std::string, TLess> entries_;
+    mutable TStringList items_;
+    mutable bool itemsValid_ = true;
 };
 
 // Checks source (rows prepared by FlattenRowsForCheck, each ended by 13) against the grammar of the
