@@ -38,6 +38,7 @@
 #include "quillmere/window/filecommands.h"
 #include "quillmere/window/sinclairkeys.h"
 #include "quillmere/window/virtualkeyboard.h"
+#include "suite/externalappform.h"
 
 namespace vc::quill {
 namespace {
@@ -448,11 +449,14 @@ void Tmainform::FirstActivation() {
     firstActivation_ = false;
     std::string value;
     if (GetCommandLineParameter("WRITEPROTECTION", value) && Q(value).toUpper() == u"ON") writeProtection_ = true;
+    // Hosted or inside the launcher, floating toolbars stay above every form.
     if (GetCommandLineParameter("ASDIALOG", value) && Q(value).toUpper() == u"YES") {
         startMode_ = 1;
+        SetToolbarsFloatingMode(this, 1);
         FileNameChanged();
     } else if (GetCommandLineParameter("INORLINSPIRE", value) && Q(value).toUpper() == u"YES") {
         startMode_ = 2;
+        SetToolbarsFloatingMode(this, 1);
     }
     ReadSettings();
     fileCommands_->OpenCommandLineFile();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QToolBar>
 #include "controls/colourgrids.h"
 #include <QAction>
 
@@ -205,6 +206,11 @@ TEST_F(QuillWindow, AsDialogShowsTheDatablockText) {
     EXPECT_EQ(form_->StartMode(), 1);
     EXPECT_EQ(form_->PathLabel()->Caption(), "Editing datablock from main program...");
     EXPECT_EQ(form_->windowTitle(), QString::fromLatin1(QuillmereWindowTitle));
+    // A toolbar torn off stays above every form.
+    QToolBar* bar = form_->findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    emit bar->topLevelChanged(true);
+    EXPECT_TRUE(bar->windowFlags() & Qt::WindowStaysOnTopHint);
     form_->Settings().Zoom = 3;
     form_->WriteSettings();
     TSafeRegistry reg;
