@@ -12,6 +12,8 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/filebytes.h"
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define VC_CRC32_FOLDING 1
@@ -300,6 +302,21 @@ bool CRC32OfFile(const std::string& fileName, uint32_t& crc, uint64_t& size) {
     }
     crc = c;
     return true;
+}
+
+uint32_t CRC32OfFileBytes(TFileBytes& file) {
+    const std::string_view bytes = file.View();
+    if (!file.Deferred()) return CRC32OfBuffer(bytes);
+    // Read a megabyte at a time, not into the file's room.
+    constexpr size_t kPiece = size_t{1} << 20;
+    std::string piece(std::min(kPiece, bytes.size()), '\0');
+    uint32_t crc = 0;
+    for (size_t at = 0; at < bytes.size(); at += kPiece) {
+        const size_t n = std::min(kPiece, bytes.size() - at);
+        if (!file.ReadAt(at, n, piece.data())) return 0;
+        crc = ContinueCRC32(crc, reinterpret_cast<const unsigned char*>(piece.data()), n);
+    }
+    return crc;
 }
 
 std::string CRC32Text(uint32_t crc) {

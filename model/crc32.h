@@ -20,6 +20,11 @@ uint32_t CRC32OfBuffer(std::string_view bytes);
 // when the file cannot be opened (the caller reports that).
 bool CRC32OfFile(const std::string& fileName, uint32_t& crc, uint64_t& size);
 
+// CRC-32 of a whole file's bytes; a deferred file is read for it a megabyte at a time, so that the
+// pass costs no memory (0 when that read fails).
+class TFileBytes;
+uint32_t CRC32OfFileBytes(TFileBytes& file);
+
 // The CRC as the block record and the FILE INFO block hold it: 8 upper-case hex digits.
 std::string CRC32Text(uint32_t crc);
 std::string CRC32TextOf(std::string_view bytes);

@@ -23,6 +23,7 @@ int WriteVmf(TSaveRequest& request) {
 struct TFormatTables {
     std::array<TFormatReader, FileTypeCount> readers{};
     std::array<TFormatWriter, FileTypeCount> writers{};
+    std::array<bool, FileTypeCount> readsDeferred{};
     TFormatTables() {
         readers[vmffile] = ReadVmf;
         writers[vmffile] = WriteVmf;
@@ -50,6 +51,12 @@ void RegisterWriter(filetypes kind, TFormatWriter writer) {
 TFormatReader FindReader(filetypes kind) {
     return ValidKind(kind) ? Tables().readers[kind] : nullptr;
 }
+
+void RegisterDeferredFileReader(filetypes kind) {
+    if (ValidKind(kind)) Tables().readsDeferred[kind] = true;
+}
+
+bool ReadsDeferredFiles(filetypes kind) { return ValidKind(kind) && Tables().readsDeferred[kind]; }
 
 TFormatWriter FindWriter(filetypes kind) {
     return ValidKind(kind) ? Tables().writers[kind] : nullptr;

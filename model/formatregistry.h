@@ -46,6 +46,10 @@ using TFormatWriter = int (*)(TSaveRequest& request);
 void RegisterReader(filetypes kind, TFormatReader reader);
 void RegisterWriter(filetypes kind, TFormatWriter writer);
 TFormatReader FindReader(filetypes kind);
+// A big file may come to the load dispatch unread (platform/filebytes.h, a deferred file). The
+// readers registered here read its parts themselves; every other reader gets it read whole first.
+void RegisterDeferredFileReader(filetypes kind);
+bool ReadsDeferredFiles(filetypes kind);
 TFormatWriter FindWriter(filetypes kind);
 
 }  // namespace vc

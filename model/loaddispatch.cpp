@@ -12,6 +12,7 @@
 #include "model/formatregistry.h"
 #include "model/programvariant.h"
 #include "model/spectrumfile.h"
+#include "platform/filebytes.h"
 
 namespace vc {
 
@@ -85,6 +86,12 @@ filetypes TSpectrumFile::LoadFromStream(std::string_view data, const std::string
         kind = LoadedFileKind(data, fileName, size);
         TFormatReader reader = FindReader(kind);
         if (kind == microdrivefile && !IsMicrodriveImageSize(size)) reader = nullptr;
+        // A deferred file is read whole here for a reader that does not read its parts itself.
+        if (TFileBytes* deferred = TFileBytes::Owning(data);
+            reader && deferred && !ReadsDeferredFiles(kind) && !deferred->Complete()) {
+            reader = nullptr;
+            if (showErrors) UserInterface().ShowMessage("File read error!");
+        }
         if (reader) {
             TLoadRequest request{*this,       data,     fileName,         kind,
                                  CrcToText(crc), size, progress,         showErrors,

@@ -161,6 +161,16 @@ void TParallelJobs::Wait(size_t k) {
         batch_->WaitDone(k);
 }
 
+bool TParallelJobs::TryWait(size_t k) {
+    if (k >= batch_->count) return true;
+    if (batch_->Take(k)) batch_->Do(k);
+    return Done(k);
+}
+
+bool TParallelJobs::Done(size_t k) const {
+    return k >= batch_->count || batch_->state[k].load(std::memory_order_acquire) == 2;
+}
+
 void TParallelJobs::Finish() {
     batch_->Drain();
     for (size_t k = 0; k < batch_->count; ++k) batch_->WaitDone(k);

@@ -23,6 +23,10 @@ public:
 
     // Returns when job k is done.
     void Wait(size_t k);
+    // The same without waiting for a thread: does job k when no thread has taken it yet; false
+    // while a thread is on it.
+    bool TryWait(size_t k);
+    bool Done(size_t k) const;
     // Does what is left and returns when every job is done and no thread touches the batch.
     void Finish();
     // Drops the jobs no thread has taken yet and returns when the taken ones are done and no

@@ -55,6 +55,7 @@
 #include "model/selection.h"
 #include "model/textfields.h"
 #include "platform/commandline.h"
+#include "platform/filebytes.h"
 #include "platform/filehelpers.h"
 #include "platform/qt/blockclipboard.h"
 #include "tarnwick/aboutform.h"
@@ -1086,18 +1087,16 @@ void Tmainform::OpenFile(bool restartUndo, const std::string& givenName, bool al
 
 bool Tmainform::LoadFromFile(bool restartUndo, bool inArchive, bool showErrors, uint32_t& crc,
                              uint32_t size, const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
-        UserInterface().ShowMessage("Cannot open file \"" + fileName + "\".");
+    // A big file is read as its reader asks: the blocks of a big tape go straight from the file into
+    // their buffers, so the load needs little more memory than the document.
+    TFileBytes file;
+    if (!file.Open(fileName)) {
+        UserInterface().ShowMessage(file.ReadFailed() ? std::string("File read error!")
+                                                      : "Cannot open file \"" + fileName + "\".");
         return false;
     }
-    RawBytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        UserInterface().ShowMessage("File read error!");
-        return false;
-    }
-    crc = CRC32OfBuffer(data);
-    bool ok = loadspectrumfiledata(false, inArchive, showErrors, crc, size, fileName, data);
+    crc = CRC32OfFileBytes(file);
+    bool ok = loadspectrumfiledata(false, inArchive, showErrors, crc, size, fileName, file.View());
     if (restartUndo) RecordUndo(0);
     return ok;
 }

@@ -586,6 +586,51 @@ int ReadTzxBlock(uint8_t id, TTzxReader& reader, bool& readAsRuleBlock) {
     }
 }
 
+namespace {
+
+// The blocks from position 10 of the file into doc. Restart is set when a deferred file may have
+// given the reader zeros.
+int ReadTzxBlocks(TSpectrumFile& doc, std::string_view data, const TTzxVersion& version,
+                  bool implodeGroups, TProgress* progress, TStringList* options,
+                  TTzxPreparedBodies* prepared, bool& anyRuleBlock, bool& restart) {
+    ByteReader in(data);
+    in.skip(10);
+    int result = tzxOk;
+    TSpectrumFile group;
+    TTzxTargets targets, inner;
+    int depth = 0;
+    size_t cswBudget = CswMaxPulseBytes;
+    while (result == tzxOk && !in.atEnd()) {
+        if (prepared && !prepared->AtBlock(in.position())) break;
+        const uint8_t id = in.u8();
+        if (implodeGroups && id == 0x21) ++depth;
+        TTzxReader reader{implodeGroups && depth > 0 ? group : doc, in, version, options,
+                          &cswBudget, prepared};
+        TSpectrumFile& into = reader.doc;
+        targets.BeginBlock(doc);
+        if (&into == &group) inner.BeginGroupBlock(group, targets);
+        const int firstNew = into.BlockCount();
+        bool asRule = false;
+        result = ReadTzxBlock(id, reader, asRule);
+        (&into == &group ? inner : targets).NoteTargets(into, firstNew);
+        anyRuleBlock = anyRuleBlock || asRule;
+        // A group end that closes no open group leaves the depth at 0.
+        if (result == tzxOk && implodeGroups && id == 0x22 && depth > 0 && --depth == 0 &&
+            group.BlockCount() > 0)
+            CloseGroup(doc, group, targets, inner, true);
+        if (progress) progress->SetPosition(static_cast<int64_t>(in.position()));
+    }
+    // A read that failed in a deferred file may have failed on the parts not read in.
+    restart = prepared && prepared->Sparse() && (prepared->Broken() || result != tzxOk);
+    if (restart) return result;
+    // An unclosed group, or one a failed read cut short, keeps its blocks unfolded.
+    if (group.BlockCount() > 0) CloseGroup(doc, group, targets, inner, false);
+    targets.Resolve(doc);
+    return result;
+}
+
+}  // namespace
+
 int LoadTZXFile(TSpectrumFile& doc, std::string_view data, const std::string& crcText,
                 int64_t fileSize, bool showErrors, bool implodeGroups, bool showVersionNote,
                 TProgress* progress, TStringList* options) {
@@ -602,35 +647,34 @@ int LoadTZXFile(TSpectrumFile& doc, std::string_view data, const std::string& cr
         version.minor = in.u8();
         doc.AddFileTypeAndVersion(tzxfile, crcText, fileSize, version.Text());
         if (progress) progress->SetMax(static_cast<int64_t>(data.size()));
-        TSpectrumFile group;
-        TTzxTargets targets, inner;
-        int depth = 0;
-        size_t cswBudget = CswMaxPulseBytes;
-        // The data of a big file's tape blocks is copied on other threads while the records are made.
-        TTzxPreparedBodies prepared;
-        prepared.Prepare(data);
-        while (result == tzxOk && !in.atEnd()) {
-            const uint8_t id = in.u8();
-            if (implodeGroups && id == 0x21) ++depth;
-            TTzxReader reader{implodeGroups && depth > 0 ? group : doc, in, version, options,
-                              &cswBudget, &prepared};
-            TSpectrumFile& into = reader.doc;
-            targets.BeginBlock(doc);
-            if (&into == &group) inner.BeginGroupBlock(group, targets);
-            const int firstNew = into.BlockCount();
-            bool asRule = false;
-            result = ReadTzxBlock(id, reader, asRule);
-            (&into == &group ? inner : targets).NoteTargets(into, firstNew);
-            anyRuleBlock = anyRuleBlock || asRule;
-            // A group end that closes no open group leaves the depth at 0.
-            if (result == tzxOk && implodeGroups && id == 0x22 && depth > 0 && --depth == 0 &&
-                group.BlockCount() > 0)
-                CloseGroup(doc, group, targets, inner, true);
-            if (progress) progress->SetPosition(static_cast<int64_t>(in.position()));
+        const int firstBlock = doc.BlockCount();
+        const TStringList optionsBefore = options ? *options : TStringList();
+        // The data of a big file's tape blocks is copied on other threads while the records are
+        // made; a deferred file is read as the reader goes, its big blocks straight into their
+        // buffers.
+        TFileBytes* deferred = TFileBytes::Owning(data);
+        bool restart = false;
+        {
+            TTzxPreparedBodies prepared;
+            if (prepared.Prepare(data, deferred))
+                result = ReadTzxBlocks(doc, data, version, implodeGroups, progress, options,
+                                       &prepared, anyRuleBlock, restart);
+            else
+                result = tzxReadError;
         }
-        // An unclosed group, or one a failed read cut short, keeps its blocks unfolded.
-        if (group.BlockCount() > 0) CloseGroup(doc, group, targets, inner, false);
-        targets.Resolve(doc);
+        if (restart) {
+            // The scan and the reader saw the blocks otherwise: again, from the whole file.
+            std::vector<bool> added(static_cast<size_t>(doc.BlockCount()), false);
+            std::fill(added.begin() + firstBlock, added.end(), true);
+            doc.DeleteBlocks(added);
+            if (options) *options = optionsBefore;
+            anyRuleBlock = false;
+            if (deferred && !deferred->Complete())
+                result = tzxReadError;
+            else
+                result = ReadTzxBlocks(doc, data, version, implodeGroups, progress, options,
+                                       nullptr, anyRuleBlock, restart);
+        }
     }
     if (showErrors && result != tzxOk) {
         ShowTzxMessage(showErrors, result);
@@ -745,6 +789,7 @@ int SaveTZXFile(TSpectrumFile& doc, ByteWriter& out, bool& blocksLeftOut, bool s
 void RegisterTzxFormat() {
     (void)Tables();
     RegisterReader(tzxfile, ReadTzx);
+    RegisterDeferredFileReader(tzxfile);
     RegisterWriter(tzxfile, WriteTzx);
 }
 

@@ -4,14 +4,24 @@
 // the library those benchmarks report an error and the others run.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "formats/tape/tzxformat.h"
 #include "model/bytes.h"
 #include "libspectrum_loader.h"
+#include "model/crc32.h"
 #include "model/spectrumfile.h"
+#include "platform/filebytes.h"
+#include "platform/filehelpers.h"
 
 namespace {
 
@@ -95,6 +105,114 @@ void BM_LoadTzxIntoDocument(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
 }
 BENCHMARK(BM_LoadTzxIntoDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- Memory at the peak of a load from disk ----------------------------------------------------
+
+// A value of /proc/self/status in bytes ("VmHWM", "VmRSS"); 0 when it cannot be read.
+int64_t StatusBytes(const char* name) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(name) + ":";
+    while (std::getline(in, line))
+        if (line.compare(0, key.size(), key) == 0) return std::stoll(line.substr(key.size())) * 1024;
+    return 0;
+}
+
+// Starts the peak afresh at what the process holds now (Linux: 5 into clear_refs).
+bool ResetPeak() {
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+const std::string& TwentyMegabyteTzxFile() {
+    static const std::string name = [] {
+        const std::string path = vc::GetTempDirectory() + "vc_tape_bench_20mb.tzx";
+        std::ofstream out(path, std::ios::binary);
+        const vc::RawBytes& file = TwentyMegabyteTzx();
+        out.write(file.data(), static_cast<std::streamsize>(file.size()));
+        return path;
+    }();
+    return name;
+}
+
+// The way the programs read a file before: all of it into one string, the CRC, the reader.
+int LoadReadWhole(vc::TSpectrumFile& doc, const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    const vc::RawBytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string crc = vc::CRC32Text(vc::CRC32OfBuffer(data));
+    return vc::LoadTZXFile(doc, data, crc, static_cast<int64_t>(data.size()), false, false, false,
+                           nullptr, nullptr);
+}
+
+// Deferred: the big blocks are read from the file into their buffers, the rest as the reader goes.
+int LoadDeferred(vc::TSpectrumFile& doc, const std::string& name) {
+    vc::TFileBytes file;
+    if (!file.Open(name)) return -1;
+    const std::string crc = vc::CRC32Text(vc::CRC32OfFileBytes(file));
+    return vc::LoadTZXFile(doc, file.View(), crc, static_cast<int64_t>(file.View().size()), false,
+                           false, false, nullptr, nullptr);
+}
+
+// One load in a process of its own (this program run again), so that no memory an earlier load
+// freed is there to be used again: what the load added to the process at its peak, in bytes, and
+// the blocks it made, written to stdout.
+using TLoader = int (*)(vc::TSpectrumFile&, const std::string&);
+const std::pair<const char*, TLoader> PeakLoaders[] = {{"read_whole", LoadReadWhole},
+                                                       {"deferred", LoadDeferred}};
+constexpr const char* PeakVariable = "VC_TAPE_BENCH_PEAK";
+
+[[maybe_unused]] const bool PeakChild = [] {
+    const char* mode = std::getenv(PeakVariable);
+    if (!mode) return false;
+    for (const auto& [name, load] : PeakLoaders) {
+        if (std::string(name) != mode) continue;
+        const std::string& file = TwentyMegabyteTzxFile();
+        TwentyMegabyteTzx();
+        malloc_trim(0);
+        if (!ResetPeak()) std::_Exit(2);
+        const int64_t before = StatusBytes("VmRSS");
+        vc::TSpectrumFile doc;
+        if (load(doc, file) != 0) std::_Exit(3);
+        std::printf("%lld %d\n", static_cast<long long>(StatusBytes("VmHWM") - before), doc.BlockCount());
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+    std::_Exit(4);
+}();
+
+// Counters: peak_mb, what the load added to the process at its peak; peak_per_file, that over the
+// file's size; budget_ratio, that over 1.2 times the file and 200 bytes a block (at or below 1 is
+// the goal). The page cache holds the file throughout (written just before).
+void BM_TzxFilePeakMemory(benchmark::State& state, const char* mode) {
+    TwentyMegabyteTzxFile();
+    const double size = static_cast<double>(TwentyMegabyteTzx().size());
+    double peak = 0, blocks = 0;
+    for (auto _ : state) {
+        const std::string command = std::string(PeakVariable) + "=" + mode + " /proc/" +
+                                    std::to_string(getpid()) + "/exe";
+        FILE* child = popen(command.c_str(), "r");
+        long long bytes = -1;
+        int count = 0;
+        const bool read = child && std::fscanf(child, "%lld %d", &bytes, &count) == 2;
+        if (child) pclose(child);
+        if (!read || bytes < 0) {
+            state.SkipWithError("the measuring process failed");
+            break;
+        }
+        peak = std::max(peak, static_cast<double>(bytes));
+        blocks = count;
+    }
+    state.counters["peak_mb"] = peak / (1 << 20);
+    state.counters["peak_per_file"] = peak / size;
+    state.counters["budget_ratio"] = peak / (1.2 * size + 200 * blocks);
+    state.counters["blocks"] = blocks;
+}
+BENCHMARK_CAPTURE(BM_TzxFilePeakMemory, read_whole, "read_whole")
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_TzxFilePeakMemory, deferred, "deferred")
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 #ifdef VC_HAVE_LIBSPECTRUM
 

@@ -4,11 +4,14 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "formats/tape/tzxformat.h"
 #include "formats/tape/tzxprepare.h"
 #include "model/bytes.h"
+#include "platform/filebytes.h"
+#include "platform/filehelpers.h"
 
 namespace vc {
 namespace {
@@ -37,17 +40,17 @@ RawBytes Random(size_t n, uint32_t& seed) {
     return out;
 }
 
-// About 3 MB of every tape block kind (headers, data, custom flags, broken parities, bodies just
+// About 3 MB (or more) of every tape block kind (headers, data, custom flags, broken parities, bodies just
 // below and above the size the threads take), with pulses, pauses and groups between them.
-RawBytes MixedTape() {
+RawBytes MixedTape(size_t size = size_t{3} << 20) {
     ByteWriter w;
     w.bytes("ZXTape!").u8(0x1A).u8(1).u8(20);
     uint32_t seed = 77;
     const size_t sizes[] = {17, 1023, 1024, 1025, 30000, 49152, 65533, 200, 5000};
-    for (int n = 0; w.size() < (size_t{3} << 20); ++n) {
-        const size_t size = sizes[static_cast<size_t>(n) % std::size(sizes)];
-        const RawBytes data = Random(size, seed);
-        const uint8_t flag = n % 7 == 3 ? 0x42 : size == 17 ? 0 : 255;
+    for (int n = 0; w.size() < size; ++n) {
+        const size_t length = sizes[static_cast<size_t>(n) % std::size(sizes)];
+        const RawBytes data = Random(length, seed);
+        const uint8_t flag = n % 7 == 3 ? 0x42 : length == 17 ? 0 : 255;
         const bool broken = n % 11 == 5;
         switch (n % 4) {
         case 0:
@@ -131,6 +134,33 @@ TEST(TzxPrepared, BigFilesGiveTheDocumentTheReaderMakesAlone) {
         }
     }
     EXPECT_EQ(Load(file, true, false).code, 0);
+}
+
+// A big file handed over unread has its bodies read from the file and the rest as the reader goes;
+// a read that fails there starts again from the whole file, so the outcome is the reader's on the
+// bytes as they are.
+TEST(TzxPrepared, DeferredFilesGiveTheSameDocument) {
+    const RawBytes whole = MixedTape(TFileBytes::DeferredMinimum + 100000);
+    const std::string name = GetTempDirectory() + "vc_tzx_prepared_test.tzx";
+    const RawBytes cases[] = {whole, whole.substr(0, whole.size() - 20000),
+                              whole + RawBytes(1, '\x99')};
+    for (const RawBytes& bytes : cases) {
+        {
+            std::FILE* f = std::fopen(name.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+            std::fclose(f);
+        }
+        for (bool implode : {false, true}) {
+            TFileBytes file;
+            ASSERT_TRUE(file.Open(name));
+            ASSERT_TRUE(file.Deferred());
+            EXPECT_EQ(TFileBytes::Owning(file.View()), &file);
+            EXPECT_EQ(CRC32OfFileBytes(file), CRC32OfBuffer(bytes));
+            ExpectSame(Load(file.View(), true, implode), Load(bytes, false, implode), "deferred");
+        }
+    }
+    std::remove(name.c_str());
 }
 
 // A body asked for where the scan found none (a reader that sees the blocks otherwise) is not
