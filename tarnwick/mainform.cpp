@@ -34,6 +34,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "controls/barprogress.h"
 #include "controls/blockicons.h"
 #include "controls/blocklistview.h"
 #include "controls/formresizing.h"
@@ -77,41 +78,6 @@ std::string S(const QString& text) { return text.toStdString(); }
 // File names are bytes: the document keeps them as they are and only the views decode them.
 QString FromFileName(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
 std::string ToFileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
-
-// The progress bar handed to readers and writers; it repaints now and then during long work.
-class TBarProgress : public TProgress {
-public:
-    explicit TBarProgress(QProgressBar* bar) : bar_(bar) { timer_.start(); }
-    void SetMax(int64_t max) override {
-        scale_ = max > 1000000 ? max / 1000000 + 1 : 1;
-        bar_->setRange(0, static_cast<int>(max / scale_));
-    }
-    void SetPosition(int64_t position) override {
-        bar_->setValue(static_cast<int>(position / scale_));
-        if (timer_.elapsed() > 100) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            timer_.restart();
-        }
-    }
-
-private:
-    QProgressBar* bar_;
-    int64_t scale_ = 1;
-    QElapsedTimer timer_;
-};
-
-// Shows the progress bar for the life of the object.
-class TProgressScope {
-public:
-    explicit TProgressScope(QProgressBar* bar) : bar_(bar) {
-        bar_->setValue(0);
-        bar_->setVisible(true);
-    }
-    ~TProgressScope() { bar_->setVisible(false); }
-
-private:
-    QProgressBar* bar_;
-};
 
 // Toolbar and menu pictures, drawn in code at 16 pixels.
 enum ToolImage {

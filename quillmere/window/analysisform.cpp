@@ -1,5 +1,7 @@
 #include "quillmere/window/analysisform.h"
 
+#include "controls/barprogress.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -91,7 +93,12 @@ bool CheckSyntax(Tmainform& form, TScanList* list) {
     int dialect = caret.found ? caret.state.dialect : doc.StartDialect;
     if (dialect < 1 || dialect > 4) dialect = doc.StartDialect >= 1 && doc.StartDialect <= 4 ? doc.StartDialect : 1;
     std::string message;
-    const bool ok = CheckDocumentSyntax(doc, dialect, list, nullptr, message);
+    bool ok = false;
+    {
+        TProgressScope shown(form.ProgressBar());
+        TBarProgress progress(form.ProgressBar());
+        ok = CheckDocumentSyntax(doc, dialect, list, &progress, message);
+    }
     form.SetSyntaxMessage(QString::fromLatin1(message.data(), static_cast<int>(message.size())));
     form.SetSyntaxState(ok ? 0 : 1);
     if (!ok) QApplication::beep();

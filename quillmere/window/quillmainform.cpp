@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextStream>
@@ -427,6 +428,12 @@ void Tmainform::CreateStatusBar() {
     pathLabel_ = new TPathText(bar);
     pathLabel_->setObjectName(QStringLiteral("PathLabel"));
     bar->addWidget(pathLabel_, 1);
+    // Long work (the syntax check) shows its progress here.
+    progressBar_ = new QProgressBar(bar);
+    progressBar_->setObjectName(QStringLiteral("main_ProgressBar"));
+    progressBar_->setMaximumHeight(bar->sizeHint().height());
+    progressBar_->hide();
+    bar->addPermanentWidget(progressBar_, 1);
     connect(syntaxHelpPopup_, &QMenu::aboutToShow, this, [this] {
         syntaxHelpPopup_->clear();
         for (const QString& e : syntaxHelpEntries_)

@@ -19,6 +19,7 @@
 class QAction;
 class QActionGroup;
 class QLabel;
+class QProgressBar;
 class QScrollBar;
 class QTimer;
 class QToolButton;
@@ -91,6 +92,7 @@ public:
     QLabel* FileTypeInfoLabel() const { return fileTypeInfoLabel_; }
     TPathText* PathLabel() const { return pathLabel_; }
     QLabel* XYInfoLabel() const { return xyInfoLabel_; }
+    QProgressBar* ProgressBar() const { return progressBar_; }
     QLabel* BasicModeInfoLabel() const { return basicModeInfoLabel_; }
     QToolButton* SyntaxHelpButton() const { return syntaxHelpButton_; }
     const QImage& BackBuffer() const { return buffer_; }
@@ -244,6 +246,7 @@ private:
     QString lastHelpKeyword_;
 
     QLabel* xyInfoLabel_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
     QLabel* modifiedInfoLabel_ = nullptr;
     QLabel* fileTypeInfoLabel_ = nullptr;
     QLabel* basicModeInfoLabel_ = nullptr;

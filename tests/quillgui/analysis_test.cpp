@@ -1,6 +1,8 @@
 // The syntax check of the editor window and the analysis window's tree.
 #include <gtest/gtest.h>
 
+#include <QProgressBar>
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -71,6 +73,11 @@ TEST_F(QuillAnalysis, CheckShowsOkayOrTheErrorAndMovesTheCaret) {
     EXPECT_TRUE(CheckSyntax(form, nullptr));
     EXPECT_EQ(form.SyntaxHelpButton()->text(), "Basic program okay!");
     EXPECT_EQ(form.Document().CaretRow, 0);
+    // The check ran through the window's progress bar, which is hidden again.
+    ASSERT_NE(form.ProgressBar(), nullptr);
+    EXPECT_GT(form.ProgressBar()->maximum(), 10);
+    EXPECT_EQ(form.ProgressBar()->value(), form.ProgressBar()->maximum());
+    EXPECT_TRUE(form.ProgressBar()->isHidden());
 
     Tmainform& vars = Form(emVariables, {kCur + "\xF1" "a=1"});
     EXPECT_TRUE(CheckSyntax(vars, nullptr));
