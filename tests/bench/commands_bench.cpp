@@ -1,0 +1,241 @@
+// The block document's commands on documents of 1,000, 10,000 and 100,000 blocks: each benchmark
+// gives the time per block of the document (per_block, in seconds), which stays flat across the
+// three sizes when the command is linear in the document. Commands that change a part of the
+// document (paste, delete, move, fold, undo) change 100 blocks in the middle of it, so their cost
+// per block falls with the size when they are linear in the change as well.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+
+#include "formats/formats.h"
+#include "formats/tape/tzxformat.h"
+#include "model/blockgroups.h"
+#include "model/bytes.h"
+#include "model/formatregistry.h"
+#include "model/headerediting.h"
+#include "model/metafile.h"
+#include "model/selection.h"
+#include "model/spectrumfile.h"
+#include "model/undohistory.h"
+
+namespace {
+
+constexpr int Change = 100;
+
+void TapePart(vc::ByteWriter& w, uint8_t flag, std::string_view data) {
+    w.u16le(static_cast<uint32_t>(data.size() + 2));
+    uint8_t parity = flag;
+    for (char c : data) parity ^= static_cast<uint8_t>(c);
+    w.u8(flag).bytes(data).u8(parity);
+}
+
+// A TZX of count standard blocks: pairs of a code header and 32 bytes of data, every 50 pairs in a
+// group (0x21 .. 0x22) of their own, as compilations hold their games.
+const vc::RawBytes& Tape(int count) {
+    static std::map<int, vc::RawBytes> files;
+    vc::RawBytes& file = files[count];
+    if (!file.empty()) return file;
+    vc::ByteWriter w;
+    w.bytes("ZXTape!").u8(0x1A).u8(1).u8(20);
+    for (int pair = 0; 2 * pair < count; ++pair) {
+        if (pair % 50 == 0) w.u8(0x21).u8(4).bytes("game");
+        std::string header(17, ' ');
+        header[0] = 3;
+        header.replace(1, 6, "code" + std::to_string(pair % 100));
+        header[11] = 32;
+        header[12] = 0;
+        header[14] = static_cast<char>(0x80);
+        header[16] = static_cast<char>(0x80);
+        w.u8(0x10).u16le(100);
+        TapePart(w, 0, header);
+        std::string data(32, static_cast<char>(pair));
+        w.u8(0x10).u16le(1000);
+        TapePart(w, 255, data);
+        if (pair % 50 == 49 || 2 * (pair + 1) >= count) w.u8(0x22);
+    }
+    file = w.take();
+    return file;
+}
+
+void Open(vc::TSpectrumFile& doc, int count) {
+    const vc::RawBytes& file = Tape(count);
+    vc::LoadTZXFile(doc, file, "", static_cast<int64_t>(file.size()), false, false, false, nullptr,
+                    nullptr);
+}
+
+void PerBlock(benchmark::State& state, const vc::TSpectrumFile& doc) {
+    state.counters["blocks"] = doc.BlockCount();
+    state.counters["per_block"] = benchmark::Counter(
+        static_cast<double>(doc.BlockCount()),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+}
+
+void BM_Open(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Tape(count);
+    vc::TSpectrumFile last;
+    for (auto _ : state) {
+        vc::TSpectrumFile doc;
+        Open(doc, count);
+        benchmark::DoNotOptimize(doc.BlockCount());
+    }
+    Open(last, count);
+    PerBlock(state, last);
+}
+BENCHMARK(BM_Open)->Apply(Sizes);
+
+// Save in each writable tape format of a tape document and the meta file.
+void BM_Save(benchmark::State& state, vc::filetypes kind) {
+    static const bool registered = (vc::RegisterFormats(), true);
+    (void)registered;
+    vc::TSpectrumFile doc;
+    Open(doc, static_cast<int>(state.range(0)));
+    const vc::TFormatWriter write = vc::FindWriter(kind);
+    if (!write) {
+        state.SkipWithError("no writer");
+        return;
+    }
+    for (auto _ : state) {
+        vc::RawBytes out;
+        vc::TSaveRequest request{doc, out, "bench", kind};
+        if (write(request) != 0) {
+            state.SkipWithError("the writer failed");
+            break;
+        }
+        benchmark::DoNotOptimize(out.size());
+    }
+    PerBlock(state, doc);
+}
+BENCHMARK_CAPTURE(BM_Save, tap, vc::wendletapefile)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Save, tzx, vc::tzxfile)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Save, pzx, vc::pzxfile)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Save, vmf, vc::vmffile)->Apply(Sizes);
+// (The CSW writer takes a document of one recording, which a tape of blocks is not.)
+
+// Paste of 100 blocks into the middle and their deletion, timed apart.
+void BM_PasteDelete(benchmark::State& state, bool timePaste) {
+    vc::TSpectrumFile doc, source;
+    Open(doc, static_cast<int>(state.range(0)));
+    vc::TPlainBlockList list;
+    doc.SetListView(&list);
+    doc.BeginUpdate();  // the list takes the rows
+    doc.EndUpdate();
+    const int blocks = doc.BlockCount();
+    for (int i = 0; i < Change; ++i) source.AddDataBlock(vc::mcodeblock, vc::RawBytes(16, 'c'), 16, 500, false);
+    for (auto _ : state) {
+        if (!timePaste) state.PauseTiming();
+        int index = blocks / 2 + 1;
+        vc::SelectBlock(doc, index);
+        vc::PasteBlocks(doc, source, index, true, true, true);
+        if (timePaste)
+            state.PauseTiming();
+        else
+            state.ResumeTiming();
+        benchmark::DoNotOptimize(vc::DeleteSelectedBlocks(doc, true, true));
+        if (timePaste) state.ResumeTiming();
+    }
+    if (doc.BlockCount() != blocks) state.SkipWithError("the document did not come back");
+    PerBlock(state, doc);
+    doc.SetListView(nullptr);
+}
+BENCHMARK_CAPTURE(BM_PasteDelete, paste, true)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_PasteDelete, delete, false)->Apply(Sizes);
+
+// A group of the middle moved down past the next and back up.
+void BM_Move(benchmark::State& state) {
+    vc::TSpectrumFile doc;
+    Open(doc, static_cast<int>(state.range(0)));
+    vc::TPlainBlockList list;
+    doc.SetListView(&list);
+    doc.BeginUpdate();  // the list takes the rows
+    doc.EndUpdate();
+    int first = doc.BlockCount() / 2;
+    int last = first;
+    while (first > 0 && doc.GetGroup(first - 1) == doc.GetGroup(first)) --first;
+    while (last + 1 < doc.BlockCount() && doc.GetGroup(last + 1) == doc.GetGroup(last)) ++last;
+    for (auto _ : state) {
+        vc::SelectBlockRange(doc, first, last);
+        int oldFirst = 0, newIndex = 0, count = 0;
+        if (vc::MoveSelectionDown(doc, oldFirst, newIndex, count) == 0 ||
+            vc::MoveSelectionUp(doc, oldFirst, newIndex, count) == 0) {
+            state.SkipWithError("the selection did not move");
+            break;
+        }
+    }
+    PerBlock(state, doc);
+    doc.SetListView(nullptr);
+}
+BENCHMARK(BM_Move)->Apply(Sizes);
+
+// Every data block split by its header, as opening with "explode" does.
+void BM_ExplodeAll(benchmark::State& state) {
+    vc::TSpectrumFile doc;
+    Open(doc, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        vc::TSpectrumFile copy;
+        copy.AppendBlocksFrom(doc, 0, -1);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(vc::ExplodeAllBlocks(copy, false));
+    }
+    PerBlock(state, doc);
+}
+BENCHMARK(BM_ExplodeAll)->Apply(Sizes);
+
+// A TZX group of the middle folded into a meta block and the meta block exploded back.
+void BM_FoldUnfold(benchmark::State& state) {
+    vc::TSpectrumFile doc;
+    Open(doc, static_cast<int>(state.range(0)));
+    const int blocks = doc.BlockCount();
+    int at = blocks / 2;
+    while (at < blocks && doc.GetBlockType(at) != vc::tzxgroupstartblock) ++at;
+    for (auto _ : state) {
+        int count = 0;
+        if (!vc::ImplodeTzxGroup(doc, at) || !vc::ExplodeBlock(doc, at, count)) {
+            state.SkipWithError("the group did not fold and unfold");
+            break;
+        }
+    }
+    if (doc.BlockCount() != blocks) state.SkipWithError("the document did not come back");
+    PerBlock(state, doc);
+}
+BENCHMARK(BM_FoldUnfold)->Apply(Sizes);
+
+// One edit recorded in the undo history, undone (the snapshot before it read back into the
+// document) and redone.
+void BM_UndoRedo(benchmark::State& state) {
+    vc::TSpectrumFile doc;
+    Open(doc, static_cast<int>(state.range(0)));
+    vc::Tundolist list(20);
+    auto record = [&](uint8_t reason) {
+        vc::RawBytes text;
+        vc::WriteMetaFile(doc, text, true, nullptr);
+        vc::StabiliseSnapshotGroups(text);
+        vc::TUndoState undoState;
+        undoState.Reason = reason;
+        list.Add(std::move(text), undoState);
+    };
+    auto restore = [&](int index) {
+        std::string text;
+        vc::TUndoState undoState;
+        list.Get(index, text, undoState);
+        doc.Clear();
+        vc::ReadMetaFile(doc, text, "", 0, false, nullptr);
+    };
+    record(vc::urRestart);
+    for (auto _ : state) {
+        doc.DeleteBlock(doc.BlockCount() / 2);
+        record(vc::urDelete);
+        restore(list.Count() - 2);
+        restore(list.Count() - 1);
+    }
+    PerBlock(state, doc);
+}
+BENCHMARK(BM_UndoRedo)->Apply(Sizes);
+
+}  // namespace
