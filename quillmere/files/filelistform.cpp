@@ -343,6 +343,8 @@ void Tfilelistform::SetShowVisualBlocks(bool value) {
     pages_->setCurrentIndex(0);
 }
 
+void Tfilelistform::SetVisualInfoVisible(bool visible) { visualInfo_->setVisible(visible); }
+
 void Tfilelistform::SetIconScaling(Ticonscaling scaling) {
     scaling_ = scaling;
     resizer_->SetIconScaling(scaling);

@@ -53,6 +53,8 @@ public:
     void SetEditableBlockTypes(const Tblockarray& types);
     void SetVisualBlockTypes(const Tblockarray& types);
     void SetShowVisualBlocks(bool show);
+    // The "Single-click to change current block" panel under the thumbnails.
+    void SetVisualInfoVisible(bool visible);
     bool ShowVisualBlocks() const { return showVisualBlocks_; }
     void SetIconScaling(Ticonscaling scaling);
 

@@ -109,6 +109,7 @@ void TQuillFiles::Configure() {
     w.SetVisualBlockTypes({tzxpictureblock, colouredcharmap, transparentcharmap, tzxseparatescreensblock, screensblock,
                            timexhicolorscreensblock, ctileblock});
     w.SetShowVisualBlocks(true);
+    w.SetVisualInfoVisible(false);
 
     commands.Container.LoadFile = [this](const std::string& name, bool askToAdd, bool implode) {
         return fileWindow_->Window().LoadFile(name, askToAdd, implode);
