@@ -120,6 +120,24 @@ TEST_F(FileListForm, TheEditedBlockIsNeitherDeletedNorCutNorHandedToAnotherProgr
     EXPECT_FALSE(form_.Action("ModifyWithQuillmereAction")->isVisible());
 }
 
+TEST_F(FileListForm, CopiedBlocksPasteBeforeTheSelectedGroupAndTheEditedBlockStays) {
+    form_.Window().SelectAndOpenBlock(3);
+    form_.List()->SetSelectedFlags({true, true, false, false}, 4);
+    form_.Copy();
+    form_.RefreshActions();
+    ASSERT_TRUE(form_.Action("EditPasteAction")->isEnabled());
+    Select(3);
+    form_.Paste();
+    TSpectrumFile& doc = form_.Document();
+    ASSERT_EQ(doc.BlockCount(), 6);
+    EXPECT_EQ(form_.Window().EditedIndex(), 5);
+    EXPECT_EQ(doc.GetBlockDataString(5), "cd");
+    content_ = "new";
+    ASSERT_TRUE(form_.Window().StoreEditorContent());
+    EXPECT_EQ(doc.GetBlockDataString(5), "new");
+    EXPECT_EQ(doc.GetBlockDataString(3), "ab");
+}
+
 TEST_F(FileListForm, ClosingOnlyHides) {
     bool told = false;
     form_.OnClose = [&told] { told = true; };
