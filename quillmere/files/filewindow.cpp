@@ -509,7 +509,11 @@ void TFileWindow::AddCharMapHeaderAndBlock(bool clearFirst, int what, bool notif
         std::string values;
         const int w = descriptor >= 0 && doc_.GetBlockValues(descriptor, values) ? ValueAsNumber(values, 1, -1) : -1;
         const int h = descriptor >= 0 ? ValueAsNumber(values, 2, -1) : -1;
-        if (w >= 0 && h >= 0) {
+        // A descriptor read from a file may name any size: beyond a screen's worth of 8 x 8 cells a
+        // thousand times over the map is not made.
+        constexpr int MaxPixels = 256 * 192 * 4;
+        if (w >= 0 && h >= 0 && w <= MaxPixels && h <= MaxPixels &&
+            int64_t{(w + 7) / 8} * ((h + 7) / 8) <= 768 * 1000) {
             const int across = (w + 7) / 8, down = (h + 7) / 8;
             const int cell = transparent ? 8 : 9;
             RawBytes bytes;

@@ -272,6 +272,12 @@ TEST_F(FileWindowTest, CharacterMapsFollowTheDescriptorAndTheLastName) {
     std::string values;
     ASSERT_TRUE(doc.GetBlockValues(2, values));
     EXPECT_EQ(values.substr(0, 1), "B");
+
+    // A descriptor of an absurd size (as a file may hold one) makes no map of that size.
+    window.Clear();
+    doc.AddInfoBlock(imageformatdescription, {int64_t(2147483647), int64_t(2147483647)}, false);
+    window.AddCharMapHeaderAndBlock(false, awBlock, true, false, -1, -1, "Z");
+    for (int i = 0; i < doc.BlockCount(); ++i) EXPECT_LT(doc.GetLength(i), 1 << 24);
 }
 
 TEST_F(FileWindowTest, SavingChecksTheFormatAndAsksForBlocksLeftOut) {
