@@ -97,12 +97,15 @@ TScan ScanBlocks(std::string_view file, size_t minimum, TFileBytes* deferred) {
 
 // Bodies not asked for by now are never taken: the threads need not copy them.
 TTzxPreparedBodies::~TTzxPreparedBodies() {
+    stop_.store(true, std::memory_order_relaxed);
     if (jobs_) jobs_->Cancel();
 }
 
 bool TTzxPreparedBodies::Prepare(std::string_view file, TFileBytes* deferred) {
+    stop_.store(true, std::memory_order_relaxed);
     if (jobs_) jobs_->Cancel();
     jobs_.reset();
+    stop_.store(false, std::memory_order_relaxed);
     bodies_.clear();
     runStarts_.clear();
     blockStarts_.clear();
@@ -122,10 +125,11 @@ bool TTzxPreparedBodies::Prepare(std::string_view file, TFileBytes* deferred) {
         return read;
     }
 
-    // Runs of bodies of about equal bytes, a quarter megabyte or more each and a few per thread,
-    // taken in file order, so that the reader finds the first ones ready soon.
+    // Runs of bodies of about equal bytes, 64 KB or more each and several per thread, taken in
+    // file order, so that the reader finds the first ones ready soon and a thread held up by other
+    // programs holds up little.
     const unsigned cores = ParallelThreadCount();
-    const size_t runs = std::clamp<size_t>(scan.total / (size_t{256} << 10), 1, size_t{4} * cores);
+    const size_t runs = std::clamp<size_t>(scan.total / (size_t{64} << 10), 1, size_t{16} * cores);
     bodies_.resize(scan.bodies.size());
     runStarts_.assign(runs + 1, scan.bodies.size());
     runStarts_[0] = 0;
@@ -146,6 +150,8 @@ bool TTzxPreparedBodies::Prepare(std::string_view file, TFileBytes* deferred) {
         runs,
         [this](size_t k) {
             for (size_t i = runStarts_[k]; i < runStarts_[k + 1]; ++i) {
+                // Bodies left when the reader is done are never taken.
+                if (stop_.load(std::memory_order_relaxed)) break;
                 TBody& body = bodies_[i];
                 if (deferred_) {
                     // Straight from the file into the block's buffer.

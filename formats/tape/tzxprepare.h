@@ -13,6 +13,7 @@
 // whose parts not read in are zeros, Broken() tells the reader to start again from the whole file.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string_view>
@@ -79,6 +80,7 @@ private:
     std::string_view file_;
     TFileBytes* deferred_ = nullptr;
     bool broken_ = false;
+    std::atomic<bool> stop_{false};  // the threads leave the bodies not begun
     // Last, so that the jobs end before the bodies they fill go.
     std::unique_ptr<TParallelJobs> jobs_;
 };
