@@ -112,7 +112,9 @@ void TQuillFiles::Configure() {
     w.SetVisualInfoVisible(false);
 
     commands.Container.LoadFile = [this](const std::string& name, bool askToAdd, bool implode) {
-        return fileWindow_->Window().LoadFile(name, askToAdd, implode);
+        if (!fileWindow_->Window().LoadFile(name, askToAdd, implode)) return false;
+        fileWindow_->show();
+        return true;
     };
     commands.Container.SaveToFile = [this](const std::string& name) {
         TFileWindow& window = fileWindow_->Window();

@@ -221,6 +221,11 @@ TEST_F(QuillSuite, ANewTapeIsSavedWithTheTypedProgram) {
     const std::string name = (dir / "new.tap").string();
     ASSERT_TRUE(form_->FileCommands().SaveDocumentAs(name));
     const RawBytes tap = vc::test::ReadFile(name);
+    // Opened again, the file window shows it with its program in the editor.
+    files_->FileWindow().hide();
+    form_->FileCommands().OpenDocument(name);
+    EXPECT_TRUE(files_->FileWindow().isVisible());
+    EXPECT_EQ(EditorProgram(), kProgram);
     // Header of 19 bytes announcing 9, then the 9 program bytes with flag and parity.
     ASSERT_EQ(tap.size(), 2 + 19 + 2 + 11u);
     EXPECT_EQ(static_cast<uint8_t>(tap[2 + 12]), 9);
