@@ -68,13 +68,13 @@ public:
     // Hands the batch to up to helpers threads; false when the pool is busy with another batch
     // or has no threads. Waking a sleeping thread costs the waker a system call, so this thread
     // wakes two and each thread woken wakes two more until enough are up.
-    bool Start(TBatch& batch, unsigned helpers) {
+    bool Start(const std::shared_ptr<TBatch>& batch, unsigned helpers) {
         helpers = std::min(helpers, workers_);
         if (helpers == 0 || !turn_.try_lock()) return false;
         unsigned wakes;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            batch_ = &batch;
+            batch_ = batch;
             helpers_ = helpers;
             joined_ = 0;
             wakes = std::min(helpers, 2u);
@@ -85,13 +85,13 @@ public:
         return true;
     }
 
-    // After Start: returns when no thread works on the batch any more. Threads that wake later
-    // find no batch and sleep on.
+    // After Start, once every job is done: threads that have not joined the batch do not join it
+    // now. One still inside it (held up between jobs) finds nothing left and lets it go, so this
+    // need not wait for it.
     void End() {
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            batch_ = nullptr;
-            done_.wait(lock, [this] { return busy_ == 0; });
+            std::lock_guard<std::mutex> lock(mutex_);
+            batch_.reset();
         }
         turn_.unlock();
     }
@@ -105,28 +105,26 @@ private:
             seen = generation_;
             const unsigned wakes = std::min(toWake_, 2u);
             toWake_ -= wakes;
-            const bool join = batch_ && joined_ < helpers_;
-            TBatch* batch = batch_;
-            if (join) {
+            std::shared_ptr<TBatch> batch;
+            if (batch_ && joined_ < helpers_) {
                 ++joined_;
-                ++busy_;
+                batch = batch_;
             }
             lock.unlock();
             for (unsigned i = 0; i < wakes; ++i) wake_.notify_one();
-            if (join) batch->Drain();
+            if (batch) batch->Drain();
+            batch.reset();
             lock.lock();
-            if (join && --busy_ == 0) done_.notify_one();
         }
     }
 
     std::mutex turn_;  // held from Start to End: one batch at a time
     std::mutex mutex_;
-    std::condition_variable wake_, done_;
-    TBatch* batch_ = nullptr;
+    std::condition_variable wake_;
+    std::shared_ptr<TBatch> batch_;
     unsigned helpers_ = 0;  // threads the batch wants
     unsigned joined_ = 0;   // threads that took part in it
     unsigned toWake_ = 0;   // threads still to be woken for it
-    unsigned busy_ = 0;  // threads inside the batch
     uint64_t generation_ = 0;
     unsigned workers_ = 0;
 };
@@ -140,14 +138,14 @@ TWorkerPool& Pool() {
 }  // namespace
 
 TParallelJobs::TParallelJobs(size_t count, std::function<void(size_t)> job, unsigned maxThreads)
-    : batch_(std::make_unique<TBatch>()) {
+    : batch_(std::make_shared<TBatch>()) {
     batch_->job = std::move(job);
     batch_->count = count;
     batch_->state = std::make_unique<std::atomic<uint8_t>[]>(count);
     for (size_t k = 0; k < count; ++k) batch_->state[k].store(0, std::memory_order_relaxed);
     if (count > 1 && maxThreads != 1) {
         const size_t wanted = std::min<size_t>(count, maxThreads > 0 ? maxThreads - 1 : count);
-        onThreads_ = Pool().Start(*batch_, static_cast<unsigned>(wanted));
+        onThreads_ = Pool().Start(batch_, static_cast<unsigned>(wanted));
     }
 }
 

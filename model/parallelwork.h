@@ -36,7 +36,8 @@ public:
     struct TBatch;
 
 private:
-    std::unique_ptr<TBatch> batch_;
+    // Shared with the threads: one that is slow to notice the batch is over may still look at it.
+    std::shared_ptr<TBatch> batch_;
     bool onThreads_ = false;
 };
 
