@@ -163,6 +163,45 @@ TEST(TzxPrepared, DeferredFilesGiveTheSameDocument) {
     std::remove(name.c_str());
 }
 
+// Damage anywhere (lengths, ids, bodies) may make the scan and the reader see the blocks otherwise;
+// the document stays the one the reader makes alone, from memory and from a deferred file.
+TEST(TzxPrepared, DamagedFilesGiveTheDocumentTheReaderMakesAlone) {
+    const size_t kept = TTzxPreparedBodies::MinimumTotal;
+    TTzxPreparedBodies::MinimumTotal = 64 << 10;
+    const RawBytes small = MixedTape(400 << 10);
+    uint32_t seed = 99;
+    auto damaged = [&seed](RawBytes bytes, int changes) {
+        for (int i = 0; i < changes; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const size_t at = 10 + (seed >> 4) % (bytes.size() - 10);
+            seed = seed * 1103515245u + 12345u;
+            bytes[at] = static_cast<char>(seed >> 20);
+        }
+        return bytes;
+    };
+    for (int round = 0; round < 200; ++round) {
+        const RawBytes bytes = damaged(small, 1 + round % 8);
+        SCOPED_TRACE(round);
+        ExpectSame(Load(bytes, true, round % 2 == 1), Load(bytes, false, round % 2 == 1), "damaged");
+    }
+    const RawBytes big = MixedTape(TFileBytes::DeferredMinimum + 1000);
+    const std::string name = GetTempDirectory() + "vc_tzx_damaged_test.tzx";
+    for (int round = 0; round < 4; ++round) {
+        const RawBytes bytes = damaged(big, 3);
+        std::FILE* f = std::fopen(name.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        std::fclose(f);
+        TFileBytes file;
+        ASSERT_TRUE(file.Open(name));
+        ASSERT_TRUE(file.Deferred());
+        SCOPED_TRACE(round);
+        ExpectSame(Load(file.View(), true, false), Load(bytes, false, false), "damaged, deferred");
+    }
+    std::remove(name.c_str());
+    TTzxPreparedBodies::MinimumTotal = kept;
+}
+
 // A body asked for where the scan found none (a reader that sees the blocks otherwise) is not
 // given; the bodies after it still are, and those passed over are dropped.
 TEST(TzxPrepared, BodiesAreGivenOnlyWhereTheScanFoundThem) {
