@@ -131,23 +131,29 @@ void TBlockIconList::RenderFromOriginals(int /*originalSize*/, int size) {
 }
 
 void TBlockIconList::Render() {
-    pictures_.clear();
-    icons_.clear();
-    pictures_.reserve(BlockTypeCount);
-    icons_.reserve(BlockTypeCount);
-    for (int i = 0; i < BlockTypeCount; ++i) {
-        pictures_.push_back(DrawBlockIconPixmap(i, size_));
-        icons_.emplace_back(pictures_.back());
-    }
+    pictures_.assign(BlockTypeCount, QPixmap());
+    icons_.assign(BlockTypeCount, QIcon());
+    drawn_.assign(BlockTypeCount, false);
+}
+
+void TBlockIconList::Draw(size_t ordinal) const {
+    if (drawn_[ordinal]) return;
+    pictures_[ordinal] = DrawBlockIconPixmap(static_cast<int>(ordinal), size_);
+    icons_[ordinal] = QIcon(pictures_[ordinal]);
+    drawn_[ordinal] = true;
 }
 
 const QPixmap& TBlockIconList::Picture(int ordinal) const {
     static const QPixmap none;
-    return ordinal >= 0 && ordinal < BlockTypeCount ? pictures_[static_cast<size_t>(ordinal)] : none;
+    if (ordinal < 0 || ordinal >= BlockTypeCount) return none;
+    Draw(static_cast<size_t>(ordinal));
+    return pictures_[static_cast<size_t>(ordinal)];
 }
 
 QIcon TBlockIconList::Icon(int ordinal) const {
-    return ordinal >= 0 && ordinal < BlockTypeCount ? icons_[static_cast<size_t>(ordinal)] : QIcon();
+    if (ordinal < 0 || ordinal >= BlockTypeCount) return QIcon();
+    Draw(static_cast<size_t>(ordinal));
+    return icons_[static_cast<size_t>(ordinal)];
 }
 
 }  // namespace vc

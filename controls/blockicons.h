@@ -44,7 +44,8 @@ extern const TBlockIconStyle BlockIconStyles[BlockTypeCount];
 QPixmap DrawBlockIconPixmap(int ordinal, int size);
 
 // The block-type icon list handed to the document (TSpectrumBlockImages::SetPictures): one picture
-// per ordinal, redrawn at the requested size.
+// per ordinal, redrawn at the requested size. A picture is drawn when it is first asked for, so a
+// window starts without drawing all the block types it may never show.
 class TBlockIconList : public TScalableImageList {
 public:
     explicit TBlockIconList(int size = 16);
@@ -56,9 +57,11 @@ public:
 
 private:
     void Render();
+    void Draw(size_t ordinal) const;
     int size_;
-    std::vector<QPixmap> pictures_;
-    std::vector<QIcon> icons_;
+    mutable std::vector<QPixmap> pictures_;
+    mutable std::vector<QIcon> icons_;
+    mutable std::vector<bool> drawn_;
 };
 
 }  // namespace vc

@@ -1,6 +1,7 @@
 #include "controls/staticimagelist.h"
 
 #include <QBitmap>
+#include <QIconEngine>
 #include <QPainter>
 
 namespace vc {
@@ -44,13 +45,118 @@ QImage EmbossedImage(const QImage& image, const QPalette& palette) {
     return out;
 }
 
+namespace {
+
+QPixmap FittedImage(const QPixmap& image, int width, int height) {
+    return image.size() == QSize(width, height)
+               ? image
+               : image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+// The looks of one image in an item's state (see TStaticImageList::StatePixmap).
+struct TStateLooks {
+    bool checkable = false;
+    bool drawBorder = false;
+    QColor borderColor;
+    int width = 0;
+    int height = 0;
+};
+
+QPixmap StatePixmapOf(const QPixmap& picture, const TStateLooks& looks, bool enabled, bool checked,
+                      const QPalette& palette) {
+    QImage image = picture.toImage();
+    if (image.isNull()) return {};
+    if (!enabled) return QPixmap::fromImage(EmbossedImage(image, palette));
+    if (looks.checkable && !checked) {
+        MakeGreyImage(image);
+        return QPixmap::fromImage(image);
+    }
+    if (looks.drawBorder) {
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        QPainter p(&image);
+        p.setPen(looks.borderColor);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(0, 0, looks.width - 1, looks.height - 1);
+    }
+    return QPixmap::fromImage(image);
+}
+
+QIcon StateIcon(const QPixmap& picture, const TStateLooks& looks) {
+    QIcon icon;
+    icon.addPixmap(StatePixmapOf(picture, looks, true, true, QPalette()), QIcon::Normal, QIcon::On);
+    icon.addPixmap(StatePixmapOf(picture, looks, true, false, QPalette()), QIcon::Normal, QIcon::Off);
+    QPixmap disabled = StatePixmapOf(picture, looks, false, false, QPalette());
+    icon.addPixmap(disabled, QIcon::Disabled, QIcon::On);
+    icon.addPixmap(disabled, QIcon::Disabled, QIcon::Off);
+    return icon;
+}
+
+// An icon that builds its pixmaps when it is first drawn or measured and answers from them after;
+// copies of the icon share what was built.
+class TDeferredIconEngine final : public QIconEngine {
+public:
+    explicit TDeferredIconEngine(std::function<QIcon()> build)
+        : state_(std::make_shared<TState>()) {
+        state_->build = std::move(build);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        Built().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    // Sizes come here already in device pixels: the built icon is asked at a ratio of 1.
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Built().pixmap(size, 1.0, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return pixmap(size, mode, state).size();
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return Built().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("TDeferredIconEngine"); }
+    QIconEngine* clone() const override { return new TDeferredIconEngine(*this); }
+
+private:
+    struct TState {
+        std::function<QIcon()> build;
+        QIcon icon;
+    };
+    const QIcon& Built() const {
+        if (state_->build) {
+            state_->icon = state_->build();
+            state_->build = nullptr;
+        }
+        return state_->icon;
+    }
+    std::shared_ptr<TState> state_;
+};
+
+}  // namespace
+
+const QPixmap& TStaticImageList::TImageSlot::Get() {
+    if (make) {
+        image = FittedImage(make(), width, height);
+        make = nullptr;
+    }
+    return image;
+}
+
 TStaticImageList::TStaticImageList(int size) : width_(size), height_(size) {}
 
 int TStaticImageList::Add(const QPixmap& image) {
-    images_.push_back(image.size() == QSize(width_, height_)
-                          ? image
-                          : image.scaled(width_, height_, Qt::IgnoreAspectRatio,
-                                         Qt::FastTransformation));
+    auto slot = std::make_shared<TImageSlot>();
+    slot->image = FittedImage(image, width_, height_);
+    images_.push_back(std::move(slot));
+    Change();
+    return Count() - 1;
+}
+
+int TStaticImageList::AddDeferred(std::function<QPixmap()> make) {
+    auto slot = std::make_shared<TImageSlot>();
+    slot->make = std::move(make);
+    slot->width = width_;
+    slot->height = height_;
+    images_.push_back(std::move(slot));
     Change();
     return Count() - 1;
 }
@@ -62,15 +168,18 @@ void TStaticImageList::Clear() {
 
 const QPixmap& TStaticImageList::Image(int index) const {
     static const QPixmap none;
-    return index >= 0 && index < Count() ? images_[static_cast<size_t>(index)] : none;
+    return index >= 0 && index < Count() ? images_[static_cast<size_t>(index)]->Get() : none;
 }
 
 void TStaticImageList::Resample(int width, int height) {
-    std::vector<QPixmap> scaled;
+    // New slots: icons made before keep the images they were made from.
+    std::vector<std::shared_ptr<TImageSlot>> scaled;
     scaled.reserve(images_.size());
-    for (const QPixmap& image : images_)
-        scaled.push_back(
-            image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    for (const std::shared_ptr<TImageSlot>& image : images_) {
+        auto slot = std::make_shared<TImageSlot>();
+        slot->image = image->Get().scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        scaled.push_back(std::move(slot));
+    }
     images_ = std::move(scaled);
     width_ = width;
     height_ = height;
@@ -114,21 +223,8 @@ bool TStaticImageList::IsCheckable(int index) const {
 
 QPixmap TStaticImageList::StatePixmap(int index, bool enabled, bool checked,
                                       const QPalette& palette) const {
-    QImage image = Image(index).toImage();
-    if (image.isNull()) return {};
-    if (!enabled) return QPixmap::fromImage(EmbossedImage(image, palette));
-    if (IsCheckable(index) && !checked) {
-        MakeGreyImage(image);
-        return QPixmap::fromImage(image);
-    }
-    if (drawBorder_) {
-        image = image.convertToFormat(QImage::Format_ARGB32);
-        QPainter p(&image);
-        p.setPen(borderColor_);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(0, 0, width_ - 1, height_ - 1);
-    }
-    return QPixmap::fromImage(image);
+    return StatePixmapOf(Image(index), {IsCheckable(index), drawBorder_, borderColor_, width_, height_},
+                         enabled, checked, palette);
 }
 
 void TStaticImageList::DrawState(QPainter& painter, int x, int y, int index, bool enabled,
@@ -141,14 +237,11 @@ void TStaticImageList::DrawState(QPainter& painter, int x, int y, int index, boo
 }
 
 QIcon TStaticImageList::Icon(int index) const {
-    QIcon icon;
-    if (index < 0 || index >= Count()) return icon;
-    icon.addPixmap(StatePixmap(index, true, true), QIcon::Normal, QIcon::On);
-    icon.addPixmap(StatePixmap(index, true, false), QIcon::Normal, QIcon::Off);
-    QPixmap disabled = StatePixmap(index, false, false);
-    icon.addPixmap(disabled, QIcon::Disabled, QIcon::On);
-    icon.addPixmap(disabled, QIcon::Disabled, QIcon::Off);
-    return icon;
+    if (index < 0 || index >= Count()) return QIcon();
+    const TStateLooks looks{IsCheckable(index), drawBorder_, borderColor_, width_, height_};
+    std::shared_ptr<TImageSlot> slot = images_[static_cast<size_t>(index)];
+    if (!slot->make) return StateIcon(slot->image, looks);
+    return QIcon(new TDeferredIconEngine([slot, looks] { return StateIcon(slot->Get(), looks); }));
 }
 
 void TStaticImageList::EndUpdate() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QColor>
@@ -33,6 +34,9 @@ public:
     int Height() const override { return height_; }
     int Count() const { return static_cast<int>(images_.size()); }
     int Add(const QPixmap& image);
+    // Adds an image that is made when it is first needed (a window's start need not draw the
+    // pictures of menus that are not open); icons of such an image make it when first drawn.
+    int AddDeferred(std::function<QPixmap()> make);
     void Clear();
     const QPixmap& Image(int index) const;
     void RenderFromOriginals(int originalSize, int size) override;
@@ -64,11 +68,19 @@ public:
     int ChangesReported() const { return changes_; }
 
 private:
+    // One image, made on first use; icons share it, so a deferred image is made at most once.
+    struct TImageSlot {
+        std::function<QPixmap()> make;
+        QPixmap image;
+        int width = 0;
+        int height = 0;
+        const QPixmap& Get();
+    };
     void Change();
 
     int width_;
     int height_;
-    std::vector<QPixmap> images_;
+    std::vector<std::shared_ptr<TImageSlot>> images_;
     QString checkableIcons_;
     bool drawBorder_ = false;
     QColor borderColor_ = Qt::red;

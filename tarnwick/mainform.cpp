@@ -237,7 +237,8 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
     setProperty("helpContext", 1);
     toolbarImages_ = std::make_unique<TStaticImageList>(16);
     toolbarImages_->BeginUpdate();
-    for (int i = 0; i < imgCount; ++i) toolbarImages_->Add(ToolImagePixmap(i));
+    // Drawn when first shown: most pictures belong to menus that are not open yet.
+    for (int i = 0; i < imgCount; ++i) toolbarImages_->AddDeferred([i] { return ToolImagePixmap(i); });
     toolbarImages_->EndUpdate();
 
     // FormCreate: defaults are the settings' initial values.
