@@ -1,11 +1,17 @@
 #include "quillmere/files/quillfiles.h"
 
 #include <QAction>
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <filesystem>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 
+#include "controls/apphelpers.h"
 #include "formats/formats.h"
+#include "formats/screen/basickeywords.h"
 #include "model/blockformats.h"
 #include "model/diskinfo.h"
 #include "model/filetypetable.h"
@@ -14,8 +20,10 @@
 #include "model/textfields.h"
 #include "model/userinterface.h"
 #include "platform/commandline.h"
+#include "platform/filehelpers.h"
 #include "quillmere/editor/documentfiles.h"
 #include "quillmere/editor/programrows.h"
+#include "quillmere/editor/syntaxcheck.h"
 #include "quillmere/editor/variablesrows.h"
 #include "quillmere/files/filelistform.h"
 #include "quillmere/files/newfileform.h"
@@ -23,6 +31,22 @@
 #include "quillmere/window/quillmainform.h"
 
 namespace vc::quill {
+
+std::string KeywordHelpTopic(const std::string& keyword, int dialect) {
+    static const char* const Suffix[5] = {"", "_48k", "_128k", "_BB3", "_BB4"};
+    if (dialect < 1 || dialect > 4) return std::string();
+    auto trim = [](std::string t) {
+        const size_t a = t.find_first_not_of(' ');
+        if (a == std::string::npos) return std::string();
+        return t.substr(a, t.find_last_not_of(' ') - a + 1);
+    };
+    std::string topic = trim(keyword);
+    for (char& c : topic)
+        if (c == ' ') c = '_';
+    if (!topic.empty() && topic.back() == '#') topic = trim(topic.substr(0, topic.size() - 1));
+    if (topic.empty()) return std::string();
+    return topic + Suffix[dialect] + ".htm";
+}
 
 namespace {
 
@@ -126,6 +150,13 @@ void TQuillFiles::Configure() {
     commands.Container.NewFile = [this](filetypes type) { FillNewFile(type); };
     commands.Container.SetVisible = [this](bool visible) { fileWindow_->setVisible(visible); };
     commands.SendToHost = [this] { return SendContentToHost(); };
+
+    auto* help = new QAction(&form_);
+    help->setObjectName(QStringLiteral("KeywordHelpAction"));
+    help->setShortcut(QKeySequence::HelpContents);
+    help->setShortcutContext(Qt::WindowShortcut);
+    connect(help, &QAction::triggered, this, [this] { Help(); });
+    form_.addAction(help);
 
     for (QAction* menu : form_.menuBar()->actions()) {
         if (!menu->menu()) continue;
@@ -312,6 +343,48 @@ void TQuillFiles::ReceiveVariables(const RawBytes& data) {
     if (hosted) hostBlockReceived_ = true;
     form_.Relayout();
     form_.RequestRepaint(1);
+}
+
+// ---- help ---------------------------------------------------------------------------------------
+
+std::string TQuillFiles::KeywordAtCaret() const {
+    const TEditorDocument& doc = form_.Document();
+    const TCaretRecord& caret = form_.Painter().caret;
+    const int dialect = caret.state.dialect;
+    if (doc.EditorMode == emText || !caret.found || caret.lastItemBefore <= 0 || doc.CaretRow < 0 ||
+        doc.CaretRow >= static_cast<int>(doc.Rows.size()) || dialect < 1)
+        return std::string();
+    const std::string& row = doc.Rows[static_cast<size_t>(doc.CaretRow)];
+    const size_t at = static_cast<size_t>(caret.lastItemBefore - 1);
+    if (at >= row.size() || static_cast<uint8_t>(row[at]) < 165) return std::string();
+    bool statementStart = false;
+    std::string keyword = TokenToText(static_cast<uint8_t>(row[at]), static_cast<BasicDialect>(dialect), statementStart);
+    // A Beta BASIC FN names the function its letter stands for.
+    std::string function, rest = row.substr(at);
+    std::erase(rest, static_cast<char>(item::Cursor));
+    if (static_cast<uint8_t>(row[at]) == zxcode::Fn && BetaBasicKeywordForText(dialect, rest, false, function))
+        keyword = function;
+    const size_t a = keyword.find_first_not_of(' ');
+    return a == std::string::npos ? std::string() : keyword.substr(a, keyword.find_last_not_of(' ') - a + 1);
+}
+
+void TQuillFiles::Help() {
+    const std::string keyword = KeywordAtCaret();
+    lastHelpTopic_.clear();
+    if (keyword.empty() || form_.Document().EditorMode != emBasic) {
+        bool callHelp = false;
+        DispatchHelp(0, HelpContextOf(&form_), callHelp);
+        return;
+    }
+    const std::string topic = KeywordHelpTopic(keyword, form_.Painter().caret.state.dialect);
+    if (topic.empty()) return;
+    lastHelpTopic_ = std::string(KeywordHelpFile) + "::/" + topic;
+    // The viewer is given the file; a page inside it cannot be named to it.
+    const std::string file = ProgramDirectory() + KeywordHelpFile;
+    if (std::filesystem::exists(file))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
+    else
+        UserInterface().ShowMessage(NoHelpMessage);
 }
 
 // ---- sending ------------------------------------------------------------------------------------

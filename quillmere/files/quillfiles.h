@@ -33,6 +33,12 @@ inline constexpr const char* VariablesOnlyInBasicMessage =
     "MGT or IMG file and try again!";
 inline constexpr const char* BlockTooBigMessage = "Sent datablock too big!";
 
+// The page of the BASIC keyword help file for a keyword in a dialect (1 48K, 2 128K, 3 and 4 Beta
+// BASIC): blanks become "_", a final "#" goes, then the dialect's suffix and ".htm"; empty for
+// dialect 0 or no keyword.
+std::string KeywordHelpTopic(const std::string& keyword, int dialect);
+inline constexpr const char* KeywordHelpFile = "spectrumbasic.chm";
+
 class TQuillFiles : public QObject {
 public:
     // listen: open the program's own socket so that the suite finds it (the program does; tests of
@@ -60,6 +66,12 @@ public:
     bool SendContentToHost();
     // The editor content to a module (Tarnwick 1, Lanternfen 2), started when it is not running.
     bool SendContentToModule(int module);
+    // F1: in BASIC mode on a keyword its page of the keyword help, else the program's help. The
+    // keyword the caret stands after, as the syntax help shows it (empty when none).
+    void Help();
+    std::string KeywordAtCaret() const;
+    // The help file and page last asked for (tests).
+    const std::string& LastHelpTopic() const { return lastHelpTopic_; }
 
 private:
     void Configure();
@@ -78,6 +90,7 @@ private:
     QAction* newFileAction_ = nullptr;
     QMenu* sendMenu_ = nullptr;
     bool closeRequestOpen_ = false;
+    std::string lastHelpTopic_;
     // Hosted: the host's own block has come (the first one), so later ones are changes.
     bool hostBlockReceived_ = false;
 };

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
+#include "controls/apphelpers.h"
 #include "model/diskinfo.h"
 #include "model/newblocks.h"
 #include "model/selection.h"
@@ -270,6 +271,36 @@ TEST_F(QuillSuite, TheEditedProgramGoesToTarnwickOrLanternfenIsNotFound) {
     ASSERT_NE(files_->SendMenu(), nullptr);
     emit files_->SendMenu()->aboutToShow();
     EXPECT_TRUE(files_->SendMenu()->actions()[0]->isEnabled());
+}
+
+TEST(KeywordHelp, TopicsFollowTheKeywordAndDialect) {
+    struct Case {
+        const char* keyword;
+        int dialect;
+        const char* topic;
+    };
+    for (const Case& c : {Case{"OPEN #", 2, "OPEN__128k.htm"}, Case{" PRINT ", 1, "PRINT_48k.htm"},
+                          Case{"DEF PROC", 3, "DEF_PROC_BB3.htm"}, Case{"#", 4, ""}, Case{"PRINT", 0, ""}})
+        EXPECT_EQ(KeywordHelpTopic(c.keyword, c.dialect), c.topic) << c.keyword;
+}
+
+TEST_F(QuillSuite, HelpOnAKeywordAsksForItsPage) {
+    Start(false);
+    form_->resize(640, 400);
+    form_->SetEditorMode(emBasic);
+    form_->Document().SetRows({std::string("  10 ") + static_cast<char>(0xF5) + static_cast<char>(item::Cursor)});
+    form_->Relayout();
+    form_->RepaintEditor(false);
+    ASSERT_EQ(files_->KeywordAtCaret(), "PRINT");
+    files_->Help();
+    EXPECT_EQ(files_->LastHelpTopic(), "spectrumbasic.chm::/PRINT_48k.htm");
+    EXPECT_EQ(ui_.messages, std::vector<std::string>{NoHelpMessage});
+    // Not on a keyword: the program's own help.
+    form_->Document().SetRows({std::string("  10 ") + static_cast<char>(item::Cursor)});
+    form_->Relayout();
+    form_->RepaintEditor(false);
+    files_->Help();
+    EXPECT_TRUE(files_->LastHelpTopic().empty());
 }
 
 }  // namespace
