@@ -12,6 +12,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <string>
+#include <unordered_map>
+
 #include "controls/blockicons.h"
 #include "controls/blocklistview.h"
 #include "model/spectrumfile.h"
@@ -87,17 +90,23 @@ std::string NormaliseRecord(std::string record, bool comparePause, bool compareS
 
 std::string CompareDocuments(const TSpectrumFile& a, const TSpectrumFile& b, bool comparePause,
                              bool compareSkipExpand, std::vector<int>& matchesOfB) {
-    std::vector<std::string> normalA;
-    for (int j = 0; j < a.BlockCount(); ++j) normalA.push_back(NormaliseRecord(a.GetBlockRecord(j), comparePause, compareSkipExpand));
+    // Each record of b matches the first record of a equal to it but for the case of ASCII
+    // letters: one lookup by the upper-case form instead of a pass over a, so that comparing two
+    // big files takes a moment rather than minutes.
+    auto key = [&](const std::string& record) {
+        std::string text = NormaliseRecord(record, comparePause, compareSkipExpand);
+        for (char& c : text)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return text;
+    };
+    std::unordered_map<std::string, int> firstInA;
+    firstInA.reserve(static_cast<size_t>(a.BlockCount()));
+    for (int j = 0; j < a.BlockCount(); ++j) firstInA.emplace(key(a.GetBlockRecord(j)), j);
     matchesOfB.assign(b.BlockCount(), -1);
     int unequal = 0, elsewhere = 0, same = 0;
     for (int i = 0; i < b.BlockCount(); ++i) {
-        const std::string record = NormaliseRecord(b.GetBlockRecord(i), comparePause, compareSkipExpand);
-        for (int j = 0; j < static_cast<int>(normalA.size()); ++j)
-            if (SameTextIgnoringCase(normalA[j], record)) {
-                matchesOfB[i] = j;
-                break;
-            }
+        const auto found = firstInA.find(key(b.GetBlockRecord(i)));
+        if (found != firstInA.end()) matchesOfB[i] = found->second;
         if (matchesOfB[i] < 0) ++unequal;
         else if (matchesOfB[i] == i) ++same;
         else ++elsewhere;
