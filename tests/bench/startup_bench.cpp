@@ -35,10 +35,11 @@ void TimeStart(benchmark::State& state, const char* program) {
         state.SkipWithError("no X display (run under xvfb-run)");
         return;
     }
-    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+    // One connection for the whole run: when the last client leaves, Xvfb resets and refuses the
+    // next connection for a moment.
+    static xcb_connection_t* const x = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(x)) {
         state.SkipWithError("cannot connect to the X display");
-        xcb_disconnect(x);
         return;
     }
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
@@ -58,6 +59,10 @@ void TimeStart(benchmark::State& state, const char* program) {
     char* argv[] = {path.data(), nullptr};
 
     for (auto _ : state) {
+        // Events of the previous start (its later windows) must not end this one: a round trip,
+        // then drop what has arrived.
+        free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+        while (xcb_generic_event_t* stale = xcb_poll_for_event(x)) free(stale);
         const auto begin = std::chrono::steady_clock::now();
         pid_t pid = 0;
         if (posix_spawn(&pid, program, nullptr, nullptr, argv, envp.data()) != 0) {
@@ -81,7 +86,6 @@ void TimeStart(benchmark::State& state, const char* program) {
         }
         state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
     }
-    xcb_disconnect(x);
 }
 
 void BM_StartBareQtWindow(benchmark::State& state) { TimeStart(state, VC_BAREWINDOW_PROGRAM); }
