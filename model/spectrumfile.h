@@ -6,6 +6,7 @@
 // 8 target length, 9 CRC-32 (8 upper-case hex digits), 10 pause in ms. Empty means unset.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -77,9 +78,10 @@ public:
     uint64_t Value() const { return value_; }
 
 private:
+    // Blocks may be made on the readers' worker threads.
     static uint64_t Next() {
-        static uint64_t last = 0;
-        return ++last;
+        static std::atomic<uint64_t> last{0};
+        return last.fetch_add(1, std::memory_order_relaxed) + 1;
     }
     uint64_t value_;
 };
