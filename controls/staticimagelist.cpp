@@ -1,7 +1,8 @@
 #include "controls/staticimagelist.h"
 
+#include "controls/deferredicon.h"
+
 #include <QBitmap>
-#include <QIconEngine>
 #include <QPainter>
 
 namespace vc {
@@ -90,46 +91,6 @@ QIcon StateIcon(const QPixmap& picture, const TStateLooks& looks) {
     icon.addPixmap(disabled, QIcon::Disabled, QIcon::Off);
     return icon;
 }
-
-// An icon that builds its pixmaps when it is first drawn or measured and answers from them after;
-// copies of the icon share what was built.
-class TDeferredIconEngine final : public QIconEngine {
-public:
-    explicit TDeferredIconEngine(std::function<QIcon()> build)
-        : state_(std::make_shared<TState>()) {
-        state_->build = std::move(build);
-    }
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-        Built().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    // Sizes come here already in device pixels: the built icon is asked at a ratio of 1.
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return Built().pixmap(size, 1.0, mode, state);
-    }
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return pixmap(size, mode, state).size();
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-        return Built().availableSizes(mode, state);
-    }
-    bool isNull() override { return false; }
-    QString key() const override { return QStringLiteral("TDeferredIconEngine"); }
-    QIconEngine* clone() const override { return new TDeferredIconEngine(*this); }
-
-private:
-    struct TState {
-        std::function<QIcon()> build;
-        QIcon icon;
-    };
-    const QIcon& Built() const {
-        if (state_->build) {
-            state_->icon = state_->build();
-            state_->build = nullptr;
-        }
-        return state_->icon;
-    }
-    std::shared_ptr<TState> state_;
-};
 
 }  // namespace
 
@@ -241,7 +202,7 @@ QIcon TStaticImageList::Icon(int index) const {
     const TStateLooks looks{IsCheckable(index), drawBorder_, borderColor_, width_, height_};
     std::shared_ptr<TImageSlot> slot = images_[static_cast<size_t>(index)];
     if (!slot->make) return StateIcon(slot->image, looks);
-    return QIcon(new TDeferredIconEngine([slot, looks] { return StateIcon(slot->Get(), looks); }));
+    return DeferredIcon([slot, looks] { return StateIcon(slot->Get(), looks); }, true);
 }
 
 void TStaticImageList::EndUpdate() {

@@ -36,6 +36,7 @@ public:
     int Add(const QPixmap& image);
     // Adds an image that is made when it is first needed (a window's start need not draw the
     // pictures of menus that are not open); icons of such an image make it when first drawn.
+    // make must give a picture, not a null pixmap.
     int AddDeferred(std::function<QPixmap()> make);
     void Clear();
     const QPixmap& Image(int index) const;

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QStyle>
@@ -17,6 +18,7 @@
 
 #include "controls/apphelpers.h"
 #include "controls/blockicons.h"
+#include "controls/deferredicon.h"
 #include "controls/blocklistview.h"
 #include "controls/formresizing.h"
 #include "controls/visualblocks.h"
@@ -190,19 +192,26 @@ QAction* Tfilelistform::AddAction(const char* name, const QString& caption, cons
 }
 
 void Tfilelistform::CreateActions() {
-    QStyle* s = style();
-    auto block = [this](blocktypes t) { return blockIcons_->Icon(static_cast<int>(t)); };
+    // The pictures are made when the window first shows them, not when Quillmere starts.
+    auto block = [size = blockIcons_->Width()](blocktypes t) {
+        const int ordinal = static_cast<int>(t);
+        return DeferredIcon([ordinal, size] { return QIcon(DrawBlockIconPixmap(ordinal, size)); });
+    };
+    auto standard = [form = QPointer<Tfilelistform>(this)](QStyle::StandardPixmap sp) {
+        return DeferredIcon([form, sp] { return (form ? form->style() : QApplication::style())->standardIcon(sp); });
+    };
+    auto theme = [](const QString& name) { return DeferredIcon([name] { return QIcon::fromTheme(name); }); };
     TFileWindow& w = window_;
     auto openLast = [this] { window_.SelectAndOpenBlock(window_.Document().BlockCount() - 1); };
 
     AddAction("EditCopyAction", QStringLiteral("&Copy"), "copies the current selected datablock to the clipboard",
-              QIcon::fromTheme(QStringLiteral("edit-copy")), [this] { Copy(); })
+              theme(QStringLiteral("edit-copy")), [this] { Copy(); })
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
     AddAction("EditCutAction", QStringLiteral("Cu&t"), "cuts the current selected block to the clipboard",
-              QIcon::fromTheme(QStringLiteral("edit-cut")), [this] { Cut(); })
+              theme(QStringLiteral("edit-cut")), [this] { Cut(); })
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+X")));
     AddAction("EditPasteAction", QStringLiteral("&Paste"), "pastes the content of the clipboard at the end of the list",
-              QIcon::fromTheme(QStringLiteral("edit-paste")), [this] { Paste(); })
+              theme(QStringLiteral("edit-paste")), [this] { Paste(); })
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+V")));
     toolbar_->addSeparator();
     AddAction("CreateProgramHeaderAction", QString(), "adds a new program header at the end of the list",
@@ -252,7 +261,7 @@ void Tfilelistform::CreateActions() {
                   openLast();
               });
     AddAction("TransformAction", QString(), "change image type from coloured to transparent and vice versa",
-              s->standardIcon(QStyle::SP_BrowserReload), [&w] { w.TransformSelectedBlock(); });
+              standard(QStyle::SP_BrowserReload), [&w] { w.TransformSelectedBlock(); });
     AddAction("CreateCtileBlockAction", QString(), "adds a new, empty Bifrost*ColorTile datablock at the end of the list",
               block(ctileblock), [&w, openLast] {
                   w.AddCtileBlocks(false, true, 1, 56);
@@ -264,24 +273,24 @@ void Tfilelistform::CreateActions() {
                   openLast();
               });
     toolbar_->addSeparator();
-    AddAction("DeleteAction", QString(), "deletes the selected datablock", s->standardIcon(QStyle::SP_TrashIcon),
+    AddAction("DeleteAction", QString(), "deletes the selected datablock", standard(QStyle::SP_TrashIcon),
               [this] { Delete(); });
     toolbar_->addSeparator();
-    AddAction("MoveDownAction", QString(), "moves the current selection down", s->standardIcon(QStyle::SP_ArrowDown),
+    AddAction("MoveDownAction", QString(), "moves the current selection down", standard(QStyle::SP_ArrowDown),
               [&w] { w.MoveSelectionDown(); });
-    AddAction("MoveUpAction", QString(), "moves the current selection up", s->standardIcon(QStyle::SP_ArrowUp),
+    AddAction("MoveUpAction", QString(), "moves the current selection up", standard(QStyle::SP_ArrowUp),
               [&w] { w.MoveSelectionUp(); });
     toolbar_->addSeparator();
     AddAction("ExplodeAction", QStringLiteral("Explode block"), "explodes the selected meta block", block(metablock),
               [&w] { w.ExplodeSelectedBlock(); });
     toolbar_->addSeparator();
     AddAction("ComposeAction", QString(), "creates a new datablock with the datablock composer",
-              s->standardIcon(QStyle::SP_FileDialogNewFolder), [&w] { w.ComposeNewBlocks(); });
+              standard(QStyle::SP_FileDialogNewFolder), [&w] { w.ComposeNewBlocks(); });
     AddAction("AddTurboDataAction", QString(), "appends a turbo data to the datablock",
-              s->standardIcon(QStyle::SP_MediaSeekForward), [this] {
+              standard(QStyle::SP_MediaSeekForward), [this] {
                   if (AppendTurboDatablock(static_cast<int>(scaling_), window_.Document())) window_.Notify();
               });
-    AddAction("ModifyAction", QString(), "modifies the selected datablock", s->standardIcon(QStyle::SP_FileDialogDetailedView),
+    AddAction("ModifyAction", QString(), "modifies the selected datablock", standard(QStyle::SP_FileDialogDetailedView),
               [this] {
                   if (EditSelectedDatablock(composerDisplayMode_, static_cast<int>(scaling_), window_.Document()))
                       window_.Notify();

@@ -46,13 +46,18 @@ public:
 
 }  // namespace
 
-void Tmainform::CreateDialogCommands(QMenu* edit, QMenu* view) {
-    searchForm_ = new Tsearchtextform(this);
-    searchForm_->OnSearch = [this] { SearchNext(); };
-    searchForm_->OnReplace = [this] { ReplaceNext(); };
-    searchForm_->OnReplaceAll = [this] { ReplaceAll(); };
-    searchForm_->OnGoto = [this] { GotoItem(); };
+Tsearchtextform* Tmainform::SearchForm() {
+    if (!searchForm_) {
+        searchForm_ = new Tsearchtextform(this);
+        searchForm_->OnSearch = [this] { SearchNext(); };
+        searchForm_->OnReplace = [this] { ReplaceNext(); };
+        searchForm_->OnReplaceAll = [this] { ReplaceAll(); };
+        searchForm_->OnGoto = [this] { GotoItem(); };
+    }
+    return searchForm_;
+}
 
+void Tmainform::CreateDialogCommands(QMenu* edit, QMenu* view) {
     keyboardForm_ = new TKeyboardform(this);
     keyboardForm_->OnKeyDown = [this](uint16_t code, Qt::KeyboardModifiers shift) { KeyDown(QtKeyOfWindowsCode(code), shift); };
     keyboardForm_->OnChar = [this](uint8_t c) { KeyPress(QString(QChar(c))); };
@@ -61,8 +66,8 @@ void Tmainform::CreateDialogCommands(QMenu* edit, QMenu* view) {
 
     edit->addSeparator();
     edit->addAction(QStringLiteral("&Search/replace text..."), this, [this] {
-        searchForm_->show();
-        searchForm_->raise();
+        SearchForm()->show();
+        SearchForm()->raise();
     });
     QAction* line = edit->addAction(QStringLiteral("Search l&ine number"), this, [this] {
         bool ok = false;
@@ -125,13 +130,13 @@ bool Tmainform::GotoItemOrLine(int kind, int lineNumber) {
 }
 
 void Tmainform::SearchNext() {
-    const Tsearchtextform& f = *searchForm_;
+    const Tsearchtextform& f = *SearchForm();
     if (!FindText(f.SearchText(), f.CaseSensitive(), f.TokenDialect(), f.TokenSearch()))
         UserInterface().ShowMessage("Search text not found!");
 }
 
 void Tmainform::ReplaceNext() {
-    const Tsearchtextform& f = *searchForm_;
+    const Tsearchtextform& f = *SearchForm();
     if (!FindText(f.SearchText(), f.CaseSensitive(), f.TokenDialect(), f.TokenSearch())) {
         UserInterface().ShowMessage("Search text not found!");
         return;
@@ -145,7 +150,7 @@ void Tmainform::ReplaceNext() {
 }
 
 void Tmainform::ReplaceAll() {
-    Tsearchtextform& f = *searchForm_;
+    Tsearchtextform& f = *SearchForm();
     TSearchOptions options;
     options.text = f.SearchText();
     options.caseSensitive = f.CaseSensitive();
@@ -195,7 +200,7 @@ void Tmainform::ReplaceAll() {
 }
 
 void Tmainform::GotoItem() {
-    if (!GotoItemOrLine(searchForm_->GotoItem(), -1)) UserInterface().ShowMessage("Item not found!");
+    if (!GotoItemOrLine(SearchForm()->GotoItem(), -1)) UserInterface().ShowMessage("Item not found!");
 }
 
 // ---- renumbering --------------------------------------------------------------------------------

@@ -167,7 +167,8 @@ public:
     const QStringList& SyntaxHelpLines() const { return syntaxHelpLines_; }
 
     // Search, replace and go to, renumbering, options and the virtual keyboard (dialogcommands.cpp).
-    Tsearchtextform* SearchForm() const { return searchForm_; }
+    // Made when first used: a window the start need not build.
+    Tsearchtextform* SearchForm();
     TKeyboardform* KeyboardForm() const { return keyboardForm_; }
     TRenumberingForm* RenumberingForm();
     Toptionsform* OptionsForm();

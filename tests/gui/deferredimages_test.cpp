@@ -6,6 +6,7 @@
 #include <QPixmap>
 
 #include "controls/blockicons.h"
+#include "controls/deferredicon.h"
 #include "controls/staticimagelist.h"
 
 namespace vc {
@@ -72,6 +73,30 @@ TEST(DeferredImages, IconMadeBeforeAResampleKeepsItsImage) {
     EXPECT_EQ(list.Image(0).width(), 32);
     EXPECT_EQ(before.availableSizes(), QList<QSize>{QSize(16, 16)});
     EXPECT_EQ(list.Icon(0).availableSizes(), QList<QSize>{QSize(32, 32)});
+}
+
+// A deferred icon answers whether it is null as its icon would (a tool button shows the text of an
+// action without a picture), built once; one promised never null is not built by the question.
+TEST(DeferredImages, NullIconsStayNullAndAPromisedPictureWaits) {
+    int built = 0;
+    QIcon empty = DeferredIcon([&built] {
+        ++built;
+        return QIcon();
+    });
+    EXPECT_TRUE(empty.isNull());
+    EXPECT_TRUE(QIcon(empty).isNull());
+    EXPECT_EQ(built, 1);
+    QIcon promised = DeferredIcon(
+        [&built] {
+            ++built;
+            return QIcon(Sample(Qt::green));
+        },
+        true);
+    EXPECT_FALSE(promised.isNull());
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(promised.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
+              Sample(Qt::green).toImage().convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(built, 2);
 }
 
 // Block pictures are drawn when first asked for, the same as drawn on their own, at every size.
