@@ -204,12 +204,16 @@ TEST(UnzipFolder, PrivateAndRefusesEscapingNames) {
                                        {{"../x", "escape"}, {"sub/game.tap", "inside"}, {"link.tap", "plain"}}));
     Tcompressedfile archive;
     std::string path;
-    EXPECT_EQ(ExtractMemberToFolder(archive, zip, "../x", path), em_failed);
-    EXPECT_TRUE(path.empty());
     const std::string folder = UnzipFolder();
     ASSERT_FALSE(folder.empty());
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder).parent_path() / "x") &&
-                 std::filesystem::exists(std::filesystem::path(folder) / ".." / "x"));
+    // A file "x" beside the folder may be there already (another program's): it must stay as it was.
+    const std::filesystem::path beside = std::filesystem::path(folder).parent_path() / "x";
+    const bool wasThere = std::filesystem::exists(beside);
+    const auto written = wasThere ? std::filesystem::last_write_time(beside) : std::filesystem::file_time_type{};
+    EXPECT_EQ(ExtractMemberToFolder(archive, zip, "../x", path), em_failed);
+    EXPECT_TRUE(path.empty());
+    EXPECT_EQ(std::filesystem::exists(beside), wasThere);
+    if (wasThere) EXPECT_EQ(std::filesystem::last_write_time(beside), written);
     EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
     ASSERT_EQ(ExtractMemberToFolder(archive, zip, "sub/game.tap", path), em_extracted);
