@@ -230,13 +230,13 @@ bool RenderCharMap(std::string_view data, TRgbaImage& image, int widthCells, boo
                    int heightCells) {
     if (widthCells < 1 || heightCells < 1) return false;
     const int64_t cells = int64_t{widthCells} * heightCells;
+    const size_t cellSize = transparent ? 8 : 9;
     // The sizes come from the block's description: checked against the data before any picture
-    // is made of them.
-    if (cells * (transparent ? 8 : 9) != static_cast<int64_t>(data.size())) return false;
+    // is made of them (by division, as the product of huge counts would overflow).
+    if (data.size() % cellSize != 0 || cells != static_cast<int64_t>(data.size() / cellSize)) return false;
     if (cells * 64 > MaxPreviewPixels) return false;
     TRgbaImage picture(widthCells * 8, heightCells * 8);
     const TULAColors& colors = SpectrumPalette().Colors;
-    const size_t cellSize = transparent ? 8 : 9;
     for (int row = 0; row < heightCells; ++row)
         for (int column = 0; column < widthCells; ++column) {
             const size_t at = static_cast<size_t>(int64_t{row} * widthCells + column) * cellSize;
