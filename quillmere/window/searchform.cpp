@@ -139,6 +139,8 @@ Tsearchtextform::Tsearchtextform(QWidget* parent) : QDialog(parent, Qt::Tool | Q
     connect(pages_, &QTabWidget::currentChanged, this, &Tsearchtextform::PageChanged);
 
     resizer_ = new TDialogResizing(this);
+    // The designed size, but never below what the controls need (the window widens to that when shown).
+    layout->activate();
     resize(509, 183);
 }
 
@@ -155,8 +157,11 @@ void Tsearchtextform::SetOptionsShown(bool shown) {
     if (shown == optionsShown_) return;
     optionsShown_ = shown;
     const int width = optionsPanel_->width();
+    const int target = this->width() + (shown ? width : -width);
     optionsPanel_->setVisible(shown);
-    resize(this->width() + (shown ? width : -width), height());
+    // The layout's minimum width must follow the panel at once, or a shown window could not narrow.
+    layout()->activate();
+    resize(target, height());
 }
 
 bool Tsearchtextform::CaseSensitive() const { return caseBox_->isChecked(); }

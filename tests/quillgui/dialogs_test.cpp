@@ -156,7 +156,7 @@ TEST_F(QuillDialogs, ReplaceAllRefusesAnEmptySearchTextAndIsOneUndoStep) {
     r.ReplaceButton()->click();
     EXPECT_EQ(form_->Document().Rows[0], "xy"s + kCur + " a");
     EXPECT_EQ(form_->Document().Undo.Count(), 1);
-    EXPECT_EQ(form_->Document().Undo.KindAt(0), ukReplaceText);
+    EXPECT_EQ(form_->Document().UndoHintKind(), ukReplaceText) << "the step an undo reverts";
 
     // Prompting: No leaves a match, Cancel ends.
     Form(emText, {kCur + "a a a"s});
@@ -189,6 +189,15 @@ TEST_F(QuillDialogs, SearchWindowOptionsFollowThePage) {
     EXPECT_FALSE(s.OptionsButton(0)->isChecked()) << "the three buttons go together";
     s.OptionsButton(2)->click();
     EXPECT_EQ(s.width(), wide);
+
+    // Shown, the window's layout holds its minimum width: hiding the panel must still narrow it.
+    s.show();
+    const int shown = s.width();
+    s.OptionsButton(0)->click();
+    EXPECT_EQ(s.width(), shown - 185);
+    s.OptionsButton(0)->click();
+    EXPECT_EQ(s.width(), shown);
+    s.hide();
 
     int fired = 0;
     s.OnReplace = [&] { ++fired; };
