@@ -30,7 +30,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        form_->Repaint();
+        form_->Render();
         QPainter p(this);
         p.drawImage(0, 0, form_->bitmap_);
     }
@@ -155,6 +155,11 @@ void Tpatterneditform::showEvent(QShowEvent* event) {
 }
 
 void Tpatterneditform::Repaint() {
+    Render();
+    box_->update();
+}
+
+void Tpatterneditform::Render() {
     const QSize size = box_->size().isEmpty() ? QSize(8, 8) : box_->size();
     if (bitmap_.size() != size) bitmap_ = QImage(size, QImage::Format_RGB32);
     const double cw = size.width() / 8.0, ch = size.height() / 8.0;
@@ -168,8 +173,11 @@ void Tpatterneditform::Repaint() {
     QPainter p(&bitmap_);
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c) {
+            // Each cell reaches to where the next one starts: rounding both corner and size would leave
+            // unpainted rows and columns at fractional cell sizes.
             const int x = static_cast<int>(std::lround(c * cw)), y = static_cast<int>(std::lround(r * ch));
-            const QRect cell(x, y, static_cast<int>(std::lround(cw)), static_cast<int>(std::lround(ch)));
+            const QRect cell(QPoint(x, y), QPoint(static_cast<int>(std::lround((c + 1) * cw)) - 1,
+                                                  static_cast<int>(std::lround((r + 1) * ch)) - 1));
             p.fillRect(cell, (pattern_[r] >> (7 - c)) & 1 ? one : zero);
         }
     for (int i = 0; i <= 8; ++i) {
@@ -184,7 +192,6 @@ void Tpatterneditform::Repaint() {
         }
     }
     p.end();
-    box_->update();
     ignoreMouse_ = false;
     value_->setText(ValueText());
 }

@@ -53,6 +53,8 @@ protected:
 
 private:
     friend class TPatternPaintBox;
+    // Draws the bitmap without asking the paint box for another paint (its paint event calls this).
+    void Render();
 
     uint8_t pattern_[8] = {};
     bool coloured_ = false;

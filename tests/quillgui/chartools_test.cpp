@@ -245,6 +245,26 @@ TEST(PatternEditor, ValuesAttributeAndDrawing) {
     EXPECT_EQ(QColor(form.Bitmap().pixel(5, 20)), QColor(Qt::white));
 }
 
+TEST(PatternEditor, FractionalCellsLeaveNoUnpaintedRows) {
+    // 209 / 8 cells: a cell whose corner and size are both rounded stops a row short of the next one.
+    Tpatterneditform form(nullptr);
+    form.PaintBox()->resize(214, 209);
+    const uint8_t full[8] = {255, 255, 255, 255, 255, 255, 255, 255};
+    form.Begin(true, full, 2 + 6 * 8);
+    const QImage& image = form.Bitmap();
+    ASSERT_EQ(image.size(), QSize(214, 209));
+    const double ch = 209 / 8.0, cw = 214 / 8.0;
+    auto onLine = [](int v, double cell) {
+        for (int i = 0; i <= 8; ++i)
+            if (v == static_cast<int>(std::lround(i * cell))) return true;
+        return false;
+    };
+    for (int y = 0; y < image.height(); ++y)
+        if (!onLine(y, ch)) ASSERT_EQ(QColor(image.pixel(13, y)), PaletteColour(2)) << "row " << y;
+    for (int x = 0; x < image.width(); ++x)
+        if (!onLine(x, cw)) ASSERT_EQ(QColor(image.pixel(x, 13)), PaletteColour(2)) << "column " << x;
+}
+
 class PaletteEditor : public ::testing::Test {
 protected:
     void SetUp() override {
