@@ -199,7 +199,7 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
     scrollTimer_->start();
     // Idle work: a pending repaint runs when the event queue is empty.
     idleTimer_ = new QTimer(this);
-    idleTimer_->setInterval(0);
+    idleTimer_->setInterval(10);
     connect(idleTimer_, &QTimer::timeout, this, &Tmainform::OnIdle);
     idleTimer_->start();
     qApp->installEventFilter(this);
