@@ -752,16 +752,33 @@ void TEditorDocument::DeleteBackward() {
 
 // ---- undo -------------------------------------------------------------------------------------
 
+// A snapshot is taken when the kind changes and then holds the result of the run before it, so it
+// carries that run's kind; a run of edits of one kind is one step.
 void TEditorDocument::RecordUndoStep(int kind) {
-    if (kind == ukIgnore || UndoSuspended) return;
+    if (UndoSuspended || kind == ukIgnore) return;
     if (kind == ukRestart) {
         Undo.Clear();
-        lastUndoKind_ = -1;
-        return;
+    } else if (kind == ukUndoing) {
+        if (lastUndoKind_ != ukUndoing)
+            Undo.Add(Rows, static_cast<uint8_t>(lastUndoKind_), SelectionEnd, SelectionStart);
+    } else if (kind != lastUndoKind_) {
+        const int label = lastUndoKind_ == ukUndoing ? kind : lastUndoKind_;
+        Undo.Add(Rows, static_cast<uint8_t>(label), SelectionEnd, SelectionStart);
     }
-    if (kind != lastUndoKind_ || Undo.Count() == 0)
-        Undo.Add(Rows, static_cast<uint8_t>(kind), SelectionEnd, SelectionStart);
     lastUndoKind_ = kind;
+}
+
+int TEditorDocument::UndoHintKind() const {
+    const int index = Undo.CurrentIndex();
+    if (index >= Undo.Count() - 1 && Undo.Count() > 0 && lastUndoKind_ != ukUndoing) return lastUndoKind_;
+    if (index <= 0) return ukIgnore;
+    return Undo.KindAt(index);
+}
+
+int TEditorDocument::RedoHintKind() const {
+    const int index = Undo.CurrentIndex();
+    if (index >= Undo.Count() - 1) return ukIgnore;
+    return Undo.KindAt(index + 1);
 }
 
 void TEditorDocument::ApplyUndoState(int index) {

@@ -146,9 +146,15 @@ public:
     bool ReplaceKeywordsInRow(int row);
     void ReplaceKeywordsInCaretRow();
 
-    // Undo: records the current state before a change of the given kind (consecutive changes of one
-    // kind are one step; "Ignore" records nothing).
+    // Undo: called before a change of the given kind. When the kind differs from the last one the
+    // current state is pushed, labelled with the last kind (consecutive changes of one kind are one
+    // step); "Restart" empties the history, "Undoing" comes from undo and redo, "Ignore" records
+    // nothing.
     void RecordUndoStep(int kind);
+    int LastUndoKind() const { return lastUndoKind_; }
+    // The kind an undo would revert and the kind a redo would repeat; "Ignore" when there is none.
+    int UndoHintKind() const;
+    int RedoHintKind() const;
     void UndoStep();
     void RedoStep();
 
@@ -159,7 +165,7 @@ private:
     std::string RowWithoutCursor(int row) const;
 
     TCellMetrics cells_;
-    int lastUndoKind_ = -1;
+    int lastUndoKind_ = ukRestart;
     TRowMetrics* metrics_ = &cells_;
 };
 

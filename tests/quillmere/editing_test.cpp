@@ -235,5 +235,67 @@ TEST(UndoHistory, UndoRedoAndANewEditDropsTheRedoPart) {
     EXPECT_EQ(doc.Rows[0], "ab\x18");
 }
 
+TEST(UndoSteps, ARunOfOneKindIsOneStepLabelledWithItsKind) {
+    TEditorDocument doc = Doc({"\x18"});
+    doc.RecordUndoStep(ukRestart);
+    EXPECT_EQ(doc.UndoHintKind(), ukIgnore) << "nothing to undo after a restart";
+    Type(doc, "abc");
+    doc.InsertAtCursor("\x10\x02", ukColour);
+    ASSERT_EQ(doc.Undo.Count(), 2) << "the state before the run and the state after it";
+    EXPECT_EQ(doc.Undo.KindAt(1), ukInsertText) << "the snapshot taken at the change holds the typed run";
+    EXPECT_EQ(doc.Undo.Item(1)->GetRow(0), "abc\x18");
+
+    // Undo reverts the colour change, then the three characters at once.
+    EXPECT_EQ(UndoKindText(doc.UndoHintKind()), "Changing colour");
+    EXPECT_EQ(doc.RedoHintKind(), ukIgnore) << "nothing to redo at the newest step";
+    doc.UndoStep();
+    EXPECT_EQ(doc.Rows[0], "abc\x18");
+    EXPECT_EQ(doc.Undo.KindAt(2), ukColour) << "undo pushed the current state with the last kind";
+    EXPECT_EQ(UndoKindText(doc.UndoHintKind()), "Inserting text");
+    EXPECT_EQ(UndoKindText(doc.RedoHintKind()), "Changing colour");
+    doc.UndoStep();
+    EXPECT_EQ(doc.Rows[0], "\x18");
+    EXPECT_EQ(doc.UndoHintKind(), ukIgnore) << "the oldest state has nothing before it";
+    EXPECT_EQ(UndoKindText(doc.RedoHintKind()), "Inserting text");
+    const int count = doc.Undo.Count();
+    doc.UndoStep();
+    EXPECT_EQ(doc.Undo.Count(), count) << "a second undo in a row pushes nothing";
+
+    doc.RedoStep();
+    doc.RedoStep();
+    EXPECT_EQ(doc.Rows[0], "abc\x10\x02\x18");
+    EXPECT_EQ(UndoKindText(doc.UndoHintKind()), "Changing colour") << "after redo: the kind of the step reached";
+    EXPECT_EQ(doc.RedoHintKind(), ukIgnore);
+}
+
+TEST(UndoSteps, IgnoreSuspensionAndAnEditAfterUndo) {
+    TEditorDocument doc = Doc({"\x18"});
+    Type(doc, "a");
+    doc.RecordUndoStep(ukIgnore);
+    Type(doc, "b");
+    EXPECT_EQ(doc.Undo.Count(), 1) << "Ignore neither pushes nor ends the run";
+    EXPECT_EQ(doc.LastUndoKind(), ukInsertText);
+    doc.UndoSuspended = true;
+    doc.RecordUndoStep(ukDeleteText);
+    doc.RecordUndoStep(ukRestart);
+    doc.UndoSuspended = false;
+    EXPECT_EQ(doc.Undo.Count(), 1);
+    EXPECT_EQ(doc.LastUndoKind(), ukInsertText) << "a suspended call changes nothing";
+
+    // An edit after an undo: the state undone to is pushed with the new edit's kind.
+    doc.UndoStep();
+    EXPECT_EQ(doc.Rows[0], "\x18");
+    Type(doc, "x");
+    EXPECT_EQ(doc.Undo.Count(), 1) << "the redo part and the state at the position went";
+    EXPECT_EQ(doc.Undo.KindAt(0), ukInsertText);
+    EXPECT_EQ(UndoKindText(doc.UndoHintKind()), "Inserting text");
+    doc.UndoStep();
+    EXPECT_EQ(doc.Rows[0], "\x18");
+    doc.RecordUndoStep(ukRestart);
+    EXPECT_EQ(doc.Undo.Count(), 0);
+    EXPECT_EQ(doc.UndoHintKind(), ukIgnore);
+    EXPECT_EQ(doc.RedoHintKind(), ukIgnore);
+}
+
 }  // namespace
 }  // namespace vc::quill
