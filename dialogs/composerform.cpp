@@ -832,14 +832,22 @@ void Tdatablockcomposerform::SearchFileButtonClick() {
         case vk_ULABYTES: {
             RawBytes bytes = byteEditor_->Table().DataBlock();
             if (bytes.size() != 64) return;
-            TPaletteEditorForm form(this);
-            if (form.EditULAPlusPalette(reinterpret_cast<uint8_t*>(bytes.data())))
-                byteEditor_->Table().SetDataBlock(bytes);
+            uint8_t* palette = reinterpret_cast<uint8_t*>(bytes.data());
+            bool ok = false;
+            if (PaletteEditor) {
+                ok = PaletteEditor(this, palette);
+            } else {
+                TPaletteEditorForm form(this);
+                ok = form.EditULAPlusPalette(palette);
+            }
+            if (ok) byteEditor_->Table().SetDataBlock(bytes);
             break;
         }
         default: break;
     }
 }
+
+Tdatablockcomposerform::TPaletteEditor Tdatablockcomposerform::PaletteEditor;
 
 void Tdatablockcomposerform::EnableClosingActions(bool enabled) {
     for (QAction* a : {ok_, insert_, add_, connect_, addFirst_, cancel_}) a->setEnabled(enabled);

@@ -3,6 +3,8 @@
 // TComposerCore; InstallComposerWindow makes the entry operations of composerentries.h show it.
 #pragma once
 
+#include <functional>
+
 #include <QDialog>
 
 #include "dialogs/composer/composerentries.h"
@@ -26,6 +28,11 @@ class Tdatablockcomposerform : public QDialog {
 public:
     Tdatablockcomposerform(QWidget* owner, TComposerCore& core, TComposerRequest& request);
     ~Tdatablockcomposerform() override;
+
+    // The editor of a value of 64 ULAplus palette bytes (in and out); true for OK. Empty: the block
+    // editor's palette editor. The BASIC editor puts its own in its place.
+    using TPaletteEditor = std::function<bool(QWidget* owner, uint8_t palette[64])>;
+    static TPaletteEditor PaletteEditor;
 
     // Shows the form modally; true for a successful build, closing action set.
     bool Run(TComposerClosingAction& action);

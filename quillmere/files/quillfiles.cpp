@@ -10,6 +10,7 @@
 #include <QToolBar>
 
 #include "controls/apphelpers.h"
+#include "dialogs/composerform.h"
 #include "formats/formats.h"
 #include "formats/screen/basickeywords.h"
 #include "model/blockformats.h"
@@ -27,6 +28,7 @@
 #include "quillmere/editor/variablesrows.h"
 #include "quillmere/files/filelistform.h"
 #include "quillmere/files/newfileform.h"
+#include "quillmere/tools/ulapaletteeditor.h"
 #include "quillmere/window/filecommands.h"
 #include "quillmere/window/quillmainform.h"
 
@@ -66,6 +68,11 @@ bool KeepingModified(TEditorDocument& doc, F convert) {
 
 TQuillFiles::TQuillFiles(Tmainform& form, bool listen) : form_(form) {
     RegisterFormats();
+    // The composer's ULAplus palette bytes open this program's palette editor.
+    Tdatablockcomposerform::PaletteEditor = [](QWidget* owner, uint8_t palette[64]) {
+        TULAPlusPaletteEditorForm editor(owner);
+        return editor.Execute(palette);
+    };
     fileWindow_ = std::make_unique<Tfilelistform>(&form);
     newFileForm_ = std::make_unique<Tnewfileform>(&form);
     endpoint_ = std::make_unique<TSuiteEndpoint>(this);

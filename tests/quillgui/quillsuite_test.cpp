@@ -2,10 +2,14 @@
 // hosted editing, received programs and pictures, control codes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QMenu>
 #include <QTemporaryDir>
 
 #include "controls/apphelpers.h"
+#include "dialogs/composerform.h"
 #include "model/diskinfo.h"
 #include "model/newblocks.h"
 #include "model/selection.h"
@@ -14,6 +18,7 @@
 #include "quillmere/editor/programrows.h"
 #include "quillmere/files/filelistform.h"
 #include "quillmere/files/quillfiles.h"
+#include "quillmere/tools/ulapaletteeditor.h"
 #include "quillmere/window/filecommands.h"
 #include "quillmere/window/quillmainform.h"
 #include "suite/suitetransport.h"
@@ -107,6 +112,25 @@ protected:
     std::unique_ptr<Tmainform> form_;
     std::unique_ptr<TQuillFiles> files_;
 };
+
+TEST_F(QuillSuite, TheComposersPaletteBytesOpenQuillmeresPaletteEditor) {
+    Tdatablockcomposerform::PaletteEditor = nullptr;
+    Start(false);
+    ASSERT_TRUE(Tdatablockcomposerform::PaletteEditor);
+    uint8_t palette[64];
+    std::fill(std::begin(palette), std::end(palette), 0x1C);
+    bool ours = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            ours = dynamic_cast<TULAPlusPaletteEditorForm*>(dialog) != nullptr;
+            if (auto* d = qobject_cast<QDialog*>(dialog)) d->reject();
+        }
+    });
+    EXPECT_FALSE(Tdatablockcomposerform::PaletteEditor(form_.get(), palette));
+    EXPECT_TRUE(ours);
+    EXPECT_EQ(palette[0], 0x1C) << "Cancel leaves the bytes";
+    Tdatablockcomposerform::PaletteEditor = nullptr;
+}
 
 TEST_F(QuillSuite, HostedEditingSendsTheBlockBackOnAccept) {
     Start(true);
