@@ -18,6 +18,12 @@
 #include "model/selection.h"
 #include "model/spectrumfile.h"
 #include "model/undohistory.h"
+#include "formats/screen/basictokeniser.h"
+#include "model/diskinfo.h"
+#include "model/newblocks.h"
+#include "quillmere/editor/editordocument.h"
+#include "quillmere/editor/programrows.h"
+#include "quillmere/editor/syntaxcheck.h"
 
 namespace {
 
@@ -58,7 +64,14 @@ const vc::RawBytes& Tape(int count) {
     return file;
 }
 
+// The readers and writers of the TZX blocks (groups among them) are those of the registry.
+void Register() {
+    static const bool registered = (vc::RegisterFormats(), true);
+    (void)registered;
+}
+
 void Open(vc::TSpectrumFile& doc, int count) {
+    Register();
     const vc::RawBytes& file = Tape(count);
     vc::LoadTZXFile(doc, file, "", static_cast<int64_t>(file.size()), false, false, false, nullptr,
                     nullptr);
@@ -91,8 +104,7 @@ BENCHMARK(BM_Open)->Apply(Sizes);
 
 // Save in each writable tape format of a tape document and the meta file.
 void BM_Save(benchmark::State& state, vc::filetypes kind) {
-    static const bool registered = (vc::RegisterFormats(), true);
-    (void)registered;
+    Register();
     vc::TSpectrumFile doc;
     Open(doc, static_cast<int>(state.range(0)));
     const vc::TFormatWriter write = vc::FindWriter(kind);
@@ -237,5 +249,205 @@ void BM_UndoRedo(benchmark::State& state) {
     PerBlock(state, doc);
 }
 BENCHMARK(BM_UndoRedo)->Apply(Sizes);
+
+// Open with "implode": every TZX group folded into a meta block as it is read.
+void BM_OpenImplode(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const vc::RawBytes& file = Tape(count);
+    vc::TSpectrumFile last;
+    auto open = [&](vc::TSpectrumFile& doc) {
+        vc::LoadTZXFile(doc, file, "", static_cast<int64_t>(file.size()), false, true, false, nullptr, nullptr);
+    };
+    Register();
+    for (auto _ : state) {
+        vc::TSpectrumFile doc;
+        open(doc);
+        benchmark::DoNotOptimize(doc.BlockCount());
+    }
+    vc::TSpectrumFile doc;
+    Open(doc, count);
+    PerBlock(state, doc);
+}
+BENCHMARK(BM_OpenImplode)->Apply(Sizes);
+
+// The implode command on the selected group of the middle (its 100 blocks folded into a meta
+// block) and the meta block exploded back.
+void BM_ImplodeSelected(benchmark::State& state) {
+    vc::TSpectrumFile doc;
+    Open(doc, static_cast<int>(state.range(0)));
+    vc::TPlainBlockList list;
+    doc.SetListView(&list);
+    doc.BeginUpdate();
+    doc.EndUpdate();
+    const int blocks = doc.BlockCount();
+    int at = blocks / 2;
+    while (at < blocks && doc.GetBlockType(at) != vc::tzxgroupstartblock) ++at;
+    for (auto _ : state) {
+        vc::SelectBlock(doc, at);
+        vc::ImplodeSelectedBlocks(doc);
+        int count = 0;
+        if (doc.GetBlockType(at) != vc::metablock || !vc::ExplodeBlock(doc, at, count)) {
+            state.SkipWithError("the group did not implode and explode");
+            break;
+        }
+    }
+    if (doc.BlockCount() != blocks) state.SkipWithError("the document did not come back");
+    PerBlock(state, doc);
+    doc.SetListView(nullptr);
+}
+BENCHMARK(BM_ImplodeSelected)->Apply(Sizes);
+
+// A disk document of count blocks: the format blocks, then pairs of a bytes header and 32 bytes of
+// data, as many as the blocks allow. Big documents do not fit any disk: their save walks the
+// whole document and ends with the writer's message that there is no room.
+enum TDiskFamily { dfDsk, dfTrd, dfMgt, dfImg };
+
+const vc::TSpectrumFile& DiskDocument(TDiskFamily family, int count) {
+    static std::map<std::pair<int, int>, vc::TSpectrumFile> docs;
+    vc::TSpectrumFile& doc = docs[{family, count}];
+    if (doc.BlockCount() != 0) return doc;
+    switch (family) {
+        case dfDsk: vc::AddDskFormatPreset(doc, 2, 0); break;
+        case dfTrd: vc::AddTrdFormatPreset(doc, 1); break;
+        case dfMgt: vc::AddMgtFormatPreset(doc, 1); break;
+        case dfImg: vc::AddMgtFormatPreset(doc, 2); break;
+    }
+    for (int file = 0; doc.BlockCount() + 2 <= count; ++file) {
+        const std::string name = "f" + std::to_string(file);
+        switch (family) {
+            case dfDsk: vc::NewDskBytesHeader(doc, 32768, 32, name, "..."); break;
+            case dfTrd: vc::NewTrdBytesHeader(doc, 32768, 32, name); break;
+            case dfMgt:
+            case dfImg: vc::NewMgtBytesHeader(doc, "", 32768, 32, 0, name, ""); break;
+        }
+        vc::NewDataBlock(doc, vc::standardblock, 32, std::string(32, static_cast<char>(file)), -1, false);
+    }
+    return doc;
+}
+
+void BM_SaveDisk(benchmark::State& state, TDiskFamily family, vc::filetypes kind) {
+    Register();
+    vc::TSpectrumFile doc;
+    doc.AppendBlocksFrom(DiskDocument(family, static_cast<int>(state.range(0))), 0, -1);
+    const vc::TFormatWriter write = vc::FindWriter(kind);
+    if (!write) {
+        state.SkipWithError("no writer");
+        return;
+    }
+    int result = 0;
+    for (auto _ : state) {
+        vc::RawBytes out;
+        vc::TSaveRequest request{doc, out, "bench", kind};
+        request.showErrors = false;
+        result = write(request);
+        benchmark::DoNotOptimize(out.size());
+    }
+    state.counters["result"] = result;
+    PerBlock(state, doc);
+}
+BENCHMARK_CAPTURE(BM_SaveDisk, dsk, dfDsk, vc::dskfile)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SaveDisk, trd, dfTrd, vc::trdfile)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SaveDisk, scl, dfTrd, vc::sclfile)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SaveDisk, hobeta, dfTrd, vc::hobetacodefile)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SaveDisk, mgt, dfMgt, vc::mgtfile)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SaveDisk, img, dfImg, vc::imgfile)->Apply(Sizes);
+
+// Quillmere: a BASIC program of count rows in the editor, lines of eight kinds (REM, LET with
+// functions, PRINT AT, IF ... GO TO, FOR/NEXT, DATA with BIN, colour statements, GO SUB with
+// RETURN); the line numbers run 1 to 9999 and again.
+const vc::RawBytes& Program(int count) {
+    static std::map<int, vc::RawBytes> programs;
+    vc::RawBytes& program = programs[count];
+    if (!program.empty()) return program;
+    vc::TStringList lines;
+    for (int i = 0; i < count; ++i) {
+        const int n = 1 + i % 9990;
+        const std::string ns = std::to_string(n), is = std::to_string(i % 1000), k = std::to_string(i % 10);
+        switch (i % 8) {
+            case 0: lines.push_back(ns + " REM line " + is + " of the benchmark program"); break;
+            case 1: lines.push_back(ns + " LET a" + k + "=a" + k + "+" + is + ".5*SIN x-COS " + is + "/2"); break;
+            case 2:
+                lines.push_back(ns + " PRINT AT " + std::to_string(i % 22) + "," + std::to_string(i % 32) + ";\"text " +
+                                is + "\";TAB 10;a" + k);
+                break;
+            case 3: lines.push_back(ns + " IF a" + k + ">" + is + " THEN GO TO " + std::to_string(n + 10)); break;
+            case 4: lines.push_back(ns + " FOR j=1 TO " + is + " STEP 2: NEXT j"); break;
+            case 5: lines.push_back(ns + " DATA " + is + "," + std::to_string(i % 1000 + 1) + ",\"x\",BIN 101"); break;
+            case 6:
+                lines.push_back(ns + " INK " + std::to_string(i % 8) + ": PAPER 7: BORDER " + std::to_string(i % 8) +
+                                ": BEEP 0.1," + std::to_string(i % 20));
+                break;
+            default: lines.push_back(ns + " GO SUB " + std::to_string(n + 20) + ": RETURN"); break;
+        }
+    }
+    vc::BasicTextToProgram(lines, program, vc::kDialect48K);
+    return program;
+}
+
+bool Edit(vc::quill::TEditorDocument& doc, int count) {
+    doc.EditorMode = vc::quill::emBasic;
+    return vc::quill::BasicProgramToRows(doc, Program(count), true, true);
+}
+
+void PerRow(benchmark::State& state, const vc::quill::TEditorDocument& doc) {
+    state.counters["rows"] = static_cast<double>(doc.Rows.size());
+    state.counters["per_row"] = benchmark::Counter(
+        static_cast<double>(doc.Rows.size()),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The syntax check of the whole program, as the editor's command runs it, with the scan.
+void BM_SyntaxCheck(benchmark::State& state) {
+    vc::quill::TEditorDocument doc;
+    if (!Edit(doc, static_cast<int>(state.range(0)))) {
+        state.SkipWithError("the program did not load");
+        return;
+    }
+    for (auto _ : state) {
+        vc::quill::TScanList list;
+        std::string message;
+        if (!vc::quill::CheckDocumentSyntax(doc, 1, &list, nullptr, message)) {
+            state.SkipWithError(message.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(list.Count());
+    }
+    PerRow(state, doc);
+}
+BENCHMARK(BM_SyntaxCheck)->Apply(Sizes);
+
+// The editor's rows written as a tokenised program (what a store puts into the block).
+void BM_RowsToProgram(benchmark::State& state) {
+    vc::quill::TEditorDocument doc;
+    if (!Edit(doc, static_cast<int>(state.range(0)))) {
+        state.SkipWithError("the program did not load");
+        return;
+    }
+    for (auto _ : state) {
+        vc::ByteWriter out;
+        if (!vc::quill::RowsToBasicProgram(doc, out)) {
+            state.SkipWithError("the rows did not write");
+            break;
+        }
+        benchmark::DoNotOptimize(out.size());
+    }
+    PerRow(state, doc);
+}
+BENCHMARK(BM_RowsToProgram)->Apply(Sizes);
+
+// The program read into the editor's rows (what opening the block does).
+void BM_ProgramToRows(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Program(count);
+    vc::quill::TEditorDocument doc;
+    for (auto _ : state) {
+        if (!Edit(doc, count)) {
+            state.SkipWithError("the program did not load");
+            break;
+        }
+    }
+    PerRow(state, doc);
+}
+BENCHMARK(BM_ProgramToRows)->Apply(Sizes);
 
 }  // namespace
