@@ -178,7 +178,8 @@ std::vector<TPiece> TRowPainter::Walk(const TEditorDocument& doc, int row, bool 
             size_t q = p;
             if (s.dialect != 0 && IsDigit(c)) while (q < text.size() && IsDigit(At(text, q))) ++q;
             else if (s.dialect != 0 && IsAlpha(c)) while (q < text.size() && IsAlpha(At(text, q))) ++q;
-            else if (s.dialect == 0 && c >= 32) while (q < text.size() && At(text, q) >= 32) ++q;
+            // A quote is a piece of its own (it may open a string), the text after it the next run.
+            else if (s.dialect == 0 && c >= 32 && c != '"') while (q < text.size() && At(text, q) >= 32) ++q;
             if (q > p + 1) len = static_cast<int>(q - p);
         }
         TPiece piece;

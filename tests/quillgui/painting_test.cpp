@@ -96,5 +96,27 @@ TEST_F(QuillPainting, RowsWithDesktopFontsByMetrics) {
     EXPECT_GE(form->Document().RowLayouts[0].rowHeight, 2 * h1 - 2);
 }
 
+TEST_F(QuillPainting, TextModeQuoteAfterAnItemKeepsTheRestOfTheRow) {
+    // A run of text that starts with a quote right after an attribute item once drew only the quote.
+    auto form = std::make_unique<Tmainform>();
+    form->resize(520, 300);
+    form->SetEditorMode(emText);
+    form->Document().SetRows({"PRINT \"quoted\" after", "PRINT \x13\x01\"quoted\" after",
+                              "PRINT \x10\x02\"quoted\" after", std::string(1, kCur)});
+    form->Relayout();
+    const auto& layouts = form->Document().RowLayouts;
+    ASSERT_EQ(layouts.size(), 4u);
+    EXPECT_GT(layouts[0].rowWidth, 0);
+    // The drawn pieces (runs of text) reach as far as in the row without the item.
+    auto extent = [&](int row) {
+        int right = 0;
+        for (const auto& piece : form->Painter().Walk(form->Document(), row, false)) right = std::max(right, piece.x + piece.w);
+        return right;
+    };
+    EXPECT_GT(extent(0), 0);
+    EXPECT_EQ(extent(1), extent(0));
+    EXPECT_EQ(extent(2), extent(0));
+}
+
 }  // namespace
 }  // namespace vc::quill
