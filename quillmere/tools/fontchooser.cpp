@@ -50,14 +50,14 @@ Tselectfontform::Tselectfontform(QWidget* owner) : QDialog(owner, Qt::Tool) {
     auto* h = new QHBoxLayout;
     outer->addLayout(h, 1);
     auto* left = new QVBoxLayout;
-    h->addLayout(left, 1);
+    h->addLayout(left, 2);
     list_ = new TOwnFontlist(this);
     list_->Preview().Visible = false;
     left->addWidget(list_, 1);
     nameLabel_ = new QLabel(this);
     left->addWidget(nameLabel_);
     auto* right = new QVBoxLayout;
-    h->addLayout(right, 2);
+    h->addLayout(right, 3);
     right->addWidget(new QLabel(QStringLiteral("Preview text:"), this));
     previewBox_ = new TPreviewBox(this);
     right->addWidget(previewBox_, 1);
