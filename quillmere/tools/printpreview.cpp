@@ -275,6 +275,8 @@ TPrintPreviewDialog::TPrintPreviewDialog(QWidget* owner, Ticonscaling scaling) :
     }
     setupButton_ = new QPushButton(QStringLiteral("Printer Setup..."), paper);
     pg->addWidget(setupButton_, 5, 0, 1, 2);
+    // The room left over goes to an empty column, not to the spin boxes.
+    pg->setColumnStretch(2, 1);
     tabs_->addTab(paper, QStringLiteral("Paper format"));
     auto orientation = [this](bool land) {
         if (updating_) return;
@@ -377,6 +379,7 @@ TPrintPreviewDialog::TPrintPreviewDialog(QWidget* owner, Ticonscaling scaling) :
     pgl->addWidget(pagesHigh_, 1, 1);
     pgl->addWidget(rowByRow_, 2, 0);
     pgl->addWidget(colByCol_, 2, 1);
+    pgl->setColumnStretch(2, 1);
     tabs_->addTab(pages, QStringLiteral("Pages"));
     auto pageSizeChange = [this] {
         if (updating_) return;
