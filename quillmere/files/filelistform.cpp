@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "controls/apphelpers.h"
+#include "controls/barprogress.h"
 #include "controls/blockicons.h"
 #include "controls/deferredicon.h"
 #include "controls/blocklistview.h"
@@ -97,6 +98,8 @@ Tfilelistform::Tfilelistform(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::Win
     progress_->setMaximumHeight(10);
     progress_->setVisible(false);
     listLayout->addWidget(progress_);
+    barProgress_ = std::make_unique<TBarProgress>(progress_);
+    window_.Progress = barProgress_.get();
     pages_->addWidget(listPage);
 
     auto* visualPage = new QWidget(pages_);
@@ -166,6 +169,7 @@ Tfilelistform::Tfilelistform(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::Win
 }
 
 Tfilelistform::~Tfilelistform() {
+    window_.Progress = nullptr;
     window_.Document().OnModified = nullptr;
     list_->SetDocument(nullptr);
 }

@@ -22,6 +22,7 @@ class QTimer;
 class QToolBar;
 
 namespace vc {
+class TBarProgress;
 class TBlockIconList;
 class TBlocksListView;
 class TDialogResizing;
@@ -44,6 +45,8 @@ public:
     TBlocksListView* List() const { return list_; }
     TVisualBlocksView* VisualBlocks() const { return visual_; }
     QTabBar* Tabs() const { return tabs_; }
+    // Shown while a file loads or saves.
+    QProgressBar* ProgressBar() const { return progress_; }
     // The action of that name (the names of the toolbar's actions), or nullptr.
     QAction* Action(const std::string& name) const;
 
@@ -89,6 +92,7 @@ private:
     QLabel* listInfo_ = nullptr;
     QLabel* visualInfo_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    std::unique_ptr<TBarProgress> barProgress_;
     QTimer* idle_ = nullptr;
     TDialogResizing* resizer_ = nullptr;
     std::map<std::string, QAction*> actions_;

@@ -331,7 +331,7 @@ bool TFileWindow::LoadFile(const std::string& fileName, bool askToAdd, bool impl
     OpenBlock(-1);
     doc_.BeginUpdate();
     Clear();
-    const filetypes read = doc_.LoadFromStream(data, fileName, static_cast<int64_t>(data.size()), 0, nullptr, true,
+    const filetypes read = doc_.LoadFromStream(data, fileName, static_cast<int64_t>(data.size()), 0, Progress, true,
                                                true, implodeTzxGroups);
     bool ok = read != invalidfile;
     if (ok) {
@@ -373,7 +373,7 @@ bool TFileWindow::SaveToFile(const std::string& fileName) {
     RawBytes stream;
     if (type == vmffile) {
         // Version and file information blocks describe the file read, not the one written.
-        const int result = WriteMetaFile(doc_, stream, false, nullptr);
+        const int result = WriteMetaFile(doc_, stream, false, Progress);
         if (result != 0) {
             UserInterface().ShowMessage(MetaFileMessage(result));
             return false;
@@ -383,7 +383,7 @@ bool TFileWindow::SaveToFile(const std::string& fileName) {
         if (WriteCtileFile(doc_, stream, skipped, true) != 0) return false;
         if (skipped && UserInterface().Ask("One or more blocks cannot be converted. Saving anyway?", true) != TAnswer::Yes)
             return false;
-    } else if (SaveDocumentToStream(doc_, fileName, stream, nullptr, true) == invalidfile) {
+    } else if (SaveDocumentToStream(doc_, fileName, stream, Progress, true) == invalidfile) {
         // The writer told its error, or the user did not want the blocks left out.
         return false;
     }

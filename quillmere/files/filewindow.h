@@ -82,6 +82,8 @@ public:
 
     // The module hosting the window (its own sibling action is never shown).
     int OwnModule = 4;
+    // The progress of loading and saving files (none: not shown).
+    TProgress* Progress = nullptr;
 
     void SetEditableBlockTypes(const Tblockarray& types) { editableTypes_ = types; }
     const Tblockarray& EditableBlockTypes() const { return editableTypes_; }

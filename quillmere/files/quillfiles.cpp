@@ -11,6 +11,7 @@
 
 #include "controls/apphelpers.h"
 #include "dialogs/composerform.h"
+#include "controls/barprogress.h"
 #include "formats/formats.h"
 #include "formats/screen/basickeywords.h"
 #include "model/blockformats.h"
@@ -30,6 +31,7 @@
 #include "quillmere/files/newfileform.h"
 #include "quillmere/tools/ulapaletteeditor.h"
 #include "quillmere/window/filecommands.h"
+#include "quillmere/window/mainextras.h"
 #include "quillmere/window/quillmainform.h"
 
 namespace vc::quill {
@@ -96,6 +98,7 @@ TQuillFiles::~TQuillFiles() {
     TFileCommands& commands = form_.FileCommands();
     commands.Container = {};
     commands.SendToHost = nullptr;
+    form_.Extras().OnIconScaling = nullptr;
 }
 
 void TQuillFiles::Configure() {
@@ -143,12 +146,18 @@ void TQuillFiles::Configure() {
     w.SetVisualInfoVisible(false);
 
     commands.Container.LoadFile = [this](const std::string& name, bool askToAdd, bool implode) {
-        if (!fileWindow_->Window().LoadFile(name, askToAdd, implode)) return false;
+        bool loaded = false;
+        {
+            TProgressScope shown(fileWindow_->ProgressBar());
+            loaded = fileWindow_->Window().LoadFile(name, askToAdd, implode);
+        }
+        if (!loaded) return false;
         fileWindow_->show();
         return true;
     };
     commands.Container.SaveToFile = [this](const std::string& name) {
         TFileWindow& window = fileWindow_->Window();
+        TProgressScope shown(fileWindow_->ProgressBar());
         if (!window.SaveToFile(name)) return false;
         window.Document().SetModified(false);
         return true;
@@ -157,6 +166,9 @@ void TQuillFiles::Configure() {
     commands.Container.NewFile = [this](filetypes type) { FillNewFile(type); };
     commands.Container.SetVisible = [this](bool visible) { fileWindow_->setVisible(visible); };
     commands.SendToHost = [this] { return SendContentToHost(); };
+    // The file window follows the window's icon scaling, from the one the settings gave.
+    w.SetIconScaling(form_.Settings().IconScaling);
+    form_.Extras().OnIconScaling = [this](Ticonscaling scaling) { fileWindow_->SetIconScaling(scaling); };
 
     auto* help = new QAction(&form_);
     help->setObjectName(QStringLiteral("KeywordHelpAction"));
@@ -378,7 +390,7 @@ std::string TQuillFiles::KeywordAtCaret() const {
 void TQuillFiles::Help() {
     const std::string keyword = KeywordAtCaret();
     lastHelpTopic_.clear();
-    if (keyword.empty() || form_.Document().EditorMode != emBasic) {
+    if (form_.Extras().ContextHelpMode() || keyword.empty() || form_.Document().EditorMode != emBasic) {
         bool callHelp = false;
         DispatchHelp(0, HelpContextOf(&form_), callHelp);
         return;

@@ -211,12 +211,18 @@ void TFileCommands::AddEditActions(QMenu* edit) {
     cutAction_ = add(QStringLiteral("Cu&t"), QKeySequence(Qt::SHIFT | Qt::Key_Delete), [this] { CopyCutDeleteSelection(1); });
     copyAction_ = add(QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_Insert), [this] { CopyCutDeleteSelection(0); });
     pasteAction_ = add(QStringLiteral("&Paste"), QKeySequence(Qt::SHIFT | Qt::Key_Insert), [this] { PasteFromClipboard(); });
+    pasteAction_->setObjectName(QStringLiteral("EditPasteAction"));
     connect(edit, &QMenu::aboutToShow, this, [this] {
         const bool selected = form_.Document().HasSelection();
         cutAction_->setEnabled(selected);
         copyAction_->setEnabled(selected);
         pasteAction_->setEnabled(ClipboardHasContent());
     });
+    // Paste follows the clipboard as it changes, also while the menu is closed (a toolbar or a
+    // shortcut sees the same state).
+    pasteAction_->setEnabled(ClipboardHasContent());
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, pasteAction_,
+            [this] { pasteAction_->setEnabled(ClipboardHasContent()); });
 }
 
 void TFileCommands::AddInsertActions(QMenu* insert) {
@@ -490,9 +496,16 @@ bool TFileCommands::WriteOwn(const std::string& fileName, bool ask) {
 bool TFileCommands::SaveDocument() {
     TEditorDocument& doc = form_.Document();
     if (form_.StartMode() == 1 && SendToHost) {
-        const bool modified = doc.Modified;
-        SetModified(false);
-        if (!modified || SendToHost()) form_.close();
+        // The changes count as saved only once the host has them; a failed send has said so and
+        // keeps them.
+        if (doc.Modified) {
+            if (!SendToHost()) {
+                SetModified(true);
+                return false;
+            }
+            SetModified(false);
+        }
+        form_.close();
         return true;
     }
     const TSpectrumFileName& name = form_.DocumentName();

@@ -37,6 +37,7 @@
 #include "quillmere/window/builtincharset.h"
 #include "quillmere/tools/chartools.h"
 #include "quillmere/window/filecommands.h"
+#include "quillmere/window/mainextras.h"
 #include "quillmere/window/sinclairkeys.h"
 #include "quillmere/window/virtualkeyboard.h"
 #include "suite/externalappform.h"
@@ -176,8 +177,12 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
     fileCommands_ = new TFileCommands(*this);
     CreateActions();
     CreateStatusBar();
+    extras_ = new TMainExtras(*this);
     resizer_ = new TMainformResizing(this);
-    resizer_->OnAfterScaling = [this](Ticonscaling scaling) { SizeColourPickers(IconSizeOf(scaling)); };
+    resizer_->OnAfterScaling = [this](Ticonscaling scaling) {
+        SizeColourPickers(IconSizeOf(scaling));
+        extras_->AfterScaling(scaling);
+    };
     resize(738, 533);
 
     flashTimer_ = new QTimer(this);
@@ -228,6 +233,7 @@ void Tmainform::CreateActions() {
     fileCommands_->AddFileActions(file, exitAction);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setToolTipsVisible(true);  // the undo and redo hints; items without a hint show none
     undoAction_ = edit->addAction(QStringLiteral("&Undo"), this, [this] {
         doc_.UndoStep();
         Relayout();
@@ -839,6 +845,12 @@ void Tmainform::UpdateStatus() {
     newMenu_->menuAction()->setEnabled(startMode_ != 1);
     undoAction_->setEnabled(doc_.Undo.Count() > 0);
     redoAction_->setEnabled(doc_.Undo.Count() > 0);
+    // The hints name the step an undo or redo would take; none when there is nothing to take.
+    auto hint = [](const char* prefix, int kind) {
+        return kind == ukIgnore ? QString() : QString::fromLatin1(prefix) + QString::fromStdString(UndoKindText(kind));
+    };
+    undoAction_->setToolTip(hint("Undo: ", doc_.UndoHintKind()));
+    redoAction_->setToolTip(hint("Redo: ", doc_.RedoHintKind()));
     xyInfoLabel_->setText(QStringLiteral("Col:%1, Row:%2").arg(painter_.caret.column).arg(doc_.CaretRow + 1));
     basicModeInfoLabel_->setText(doc_.EditorMode == emBasic       ? QStringLiteral("Basic mode")
                                  : doc_.EditorMode == emVariables ? QStringLiteral("Vars mode")

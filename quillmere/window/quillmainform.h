@@ -70,6 +70,7 @@ bool ScreenToBlockItems(const std::string& screen, bool coloured, int rotation, 
 
 class TEditorView;
 class TFileCommands;
+class TMainExtras;
 class Tsearchtextform;
 class TKeyboardform;
 class TRenumberingForm;
@@ -98,6 +99,7 @@ public:
     const QImage& BackBuffer() const { return buffer_; }
     TEditorView* View() const { return view_; }
     TFileCommands& FileCommands() { return *fileCommands_; }
+    TMainExtras& Extras() { return *extras_; }
     TMRUList& LastUsedFiles() { return lastUsedFiles_; }
 
     // The first activation: command-line switches, settings, the file named on the command line.
@@ -212,6 +214,7 @@ private:
     TMainformResizing* resizer_ = nullptr;
     TMRUList lastUsedFiles_{10};
     TFileCommands* fileCommands_ = nullptr;  // a child of the window
+    TMainExtras* extras_ = nullptr;          // a child of the window
     TEditorView* view_ = nullptr;
     QScrollBar* hBar_ = nullptr;
     QScrollBar* vBar_ = nullptr;
