@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <unordered_set>
 
 #include "formats/disk/diskcollect.h"
 #include "formats/disk/diskdocument.h"
@@ -97,10 +98,11 @@ uint8_t CollectDskFiles(const TSpectrumFile& doc, Tcommondiskfiles& files, bool&
         return IsPlus3HeaderType(type) ? int{CollectPlus3File(doc, i, type, files)} : -1;
     });
     if (code != dfOk) return code;
+    // One set of the names, not a pass over the files for each: a big document is refused at once.
+    std::unordered_set<RawBytes> names;
+    names.reserve(static_cast<size_t>(files.Count()));
     for (int a = 0; a < files.Count(); ++a)
-        for (int b = a + 1; b < files.Count(); ++b)
-            if (static_cast<TDSKFile*>(files.Items(a))->Name == static_cast<TDSKFile*>(files.Items(b))->Name)
-                return 20;
+        if (!names.insert(static_cast<TDSKFile*>(files.Items(a))->Name).second) return 20;
     return dfOk;
 }
 

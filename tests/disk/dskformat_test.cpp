@@ -118,6 +118,24 @@ TEST(DskFormat, WriterChecks) {
              }
          },
          20, false},
+        {"the first and the last file of one name among others",
+         [](TSpectrumFile& d) {
+             AddDskFormatPreset(d, 1, 0);
+             for (const char* name : {"same", "b", "c", "d", "same"}) {
+                 NewDskBytesHeader(d, 0, 3, name, "...");
+                 NewDataBlock(d, standardblock, 3, "abc", -1, false);
+             }
+         },
+         20, false},
+        {"distinct names",
+         [](TSpectrumFile& d) {
+             AddDskFormatPreset(d, 1, 0);
+             for (const char* name : {"a", "b", "a.b", "b.a"}) {
+                 NewDskBytesHeader(d, 0, 3, name, "...");
+                 NewDataBlock(d, standardblock, 3, "abc", -1, false);
+             }
+         },
+         0, false},
         {"custom info left out",
          [](TSpectrumFile& d) {
              AddDskFormatPreset(d, 1, 0);
