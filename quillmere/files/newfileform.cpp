@@ -354,7 +354,8 @@ Tnewfileform::Tnewfileform(QWidget* owner) : QDialog(owner) {
     resize(620, 380);
 
     images_ = std::make_unique<TStaticImageList>(32);
-    for (int i = 0; i < NewFileIconCount; ++i) images_->Add(NewFileIcon(i, 32));
+    // Drawn when the dialog first shows them.
+    for (int i = 0; i < NewFileIconCount; ++i) images_->AddDeferred([i] { return NewFileIcon(i, 32); });
 
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
