@@ -335,7 +335,7 @@ void TEditorDocument::LayoutRows() {
                                 : -1;
         if (!layout.layoutValid) {
             int height = 0, width = 0;
-            metrics_->MeasureRow(*this, static_cast<int>(i), height, width);
+            Metrics().MeasureRow(*this, static_cast<int>(i), height, width);
             layout.rowHeight = height;
             layout.rowWidth = width;
             layout.layoutValid = 1;
@@ -356,7 +356,7 @@ void TEditorDocument::LayoutRows() {
             }
         }
     }
-    CaretX = CaretRow >= 0 ? metrics_->PositionX(*this, CaretRow, CaretPos) : 0;
+    CaretX = CaretRow >= 0 ? Metrics().PositionX(*this, CaretRow, CaretPos) : 0;
 }
 
 // ---- autonumbering ----------------------------------------------------------------------------
@@ -566,7 +566,7 @@ bool TEditorDocument::CaretUp(bool extend, bool toRowEnd, bool replace) {
     if (replace) ReplaceKeywordsInCaretRow();
     RecordUndoStep(ukMoveCursor);
     const int target = CaretRow - 1;
-    const int hit = toRowEnd ? 0 : metrics_->HitTest(*this, target, CaretX);
+    const int hit = toRowEnd ? 0 : Metrics().HitTest(*this, target, CaretX);
     RemoveCursorItem();
     const int length = static_cast<int>(Rows[static_cast<size_t>(target)].size());
     CaretRow = target;
@@ -580,7 +580,7 @@ bool TEditorDocument::CaretDown(bool extend, bool toRowStart, bool replace) {
     if (replace) ReplaceKeywordsInCaretRow();
     RecordUndoStep(ukMoveCursor);
     const int target = CaretRow + 1;
-    const int hit = toRowStart ? 1 : metrics_->HitTest(*this, target, CaretX);
+    const int hit = toRowStart ? 1 : Metrics().HitTest(*this, target, CaretX);
     RemoveCursorItem();
     const int length = static_cast<int>(Rows[static_cast<size_t>(target)].size());
     CaretRow = target;
@@ -592,7 +592,7 @@ bool TEditorDocument::CaretDown(bool extend, bool toRowStart, bool replace) {
 bool TEditorDocument::CaretPageUp(bool extend) {
     if (!CaretValid() || CaretRow <= 0) return false;
     ReplaceKeywordsInCaretRow();
-    const int view = std::abs(metrics_->ViewHeight(*this));
+    const int view = std::abs(Metrics().ViewHeight(*this));
     int row = CaretRow, sum = 0;
     while (row > 0) {
         sum += RowLayouts[static_cast<size_t>(row)].rowHeight;
@@ -600,7 +600,7 @@ bool TEditorDocument::CaretPageUp(bool extend) {
         --row;
     }
     RecordUndoStep(ukMoveCursor);
-    const int hit = metrics_->HitTest(*this, row, CaretX);
+    const int hit = Metrics().HitTest(*this, row, CaretX);
     RemoveCursorItem();
     const int length = static_cast<int>(Rows[static_cast<size_t>(row)].size());
     RestoreCursorItem({hit >= 1 && hit <= length ? hit : length + 1, row});
@@ -612,7 +612,7 @@ bool TEditorDocument::CaretPageDown(bool extend) {
     const int last = static_cast<int>(Rows.size()) - 1;
     if (!CaretValid() || CaretRow >= last) return false;
     ReplaceKeywordsInCaretRow();
-    const int view = std::abs(metrics_->ViewHeight(*this));
+    const int view = std::abs(Metrics().ViewHeight(*this));
     int row = CaretRow, sum = 0;
     while (row < last) {
         sum += RowLayouts[static_cast<size_t>(row)].rowHeight;
@@ -620,7 +620,7 @@ bool TEditorDocument::CaretPageDown(bool extend) {
         ++row;
     }
     RecordUndoStep(ukMoveCursor);
-    const int hit = metrics_->HitTest(*this, row, CaretX);
+    const int hit = Metrics().HitTest(*this, row, CaretX);
     RemoveCursorItem();
     const int length = static_cast<int>(Rows[static_cast<size_t>(row)].size());
     RestoreCursorItem({hit >= 1 && hit <= length ? hit : length + 1, row});

@@ -82,8 +82,8 @@ public:
     // Changes the mode; every row is measured again.
     void SetEditorMode(int mode);
 
-    void SetMetrics(TRowMetrics* metrics) { metrics_ = metrics ? metrics : &cells_; }
-    TRowMetrics& Metrics() const { return *metrics_; }
+    void SetMetrics(TRowMetrics* metrics) { metrics_ = metrics; }
+    TRowMetrics& Metrics() const { return metrics_ ? *metrics_ : cells_; }
 
     // Row primitives (no undo steps of their own).
     void AddRow(const std::string& text);
@@ -164,9 +164,11 @@ private:
     void ApplyUndoState(int index);
     std::string RowWithoutCursor(int row) const;
 
-    TCellMetrics cells_;
+    mutable TCellMetrics cells_;
     int lastUndoKind_ = ukRestart;
-    TRowMetrics* metrics_ = &cells_;
+    // The painter's metrics; null for the own grid, so a copied document never measures with the
+    // grid of the document it was copied from.
+    TRowMetrics* metrics_ = nullptr;
 };
 
 // The state after walking a row from the state at its start (what MeasureRow leaves for the next
