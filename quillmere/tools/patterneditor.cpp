@@ -1,5 +1,6 @@
 #include "quillmere/tools/patterneditor.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QActionGroup>
@@ -183,11 +184,12 @@ void Tpatterneditform::Render() {
     for (int i = 0; i <= 8; ++i) {
         p.setPen(i == 0 || i == 8 ? Qt::black : Qt::gray);
         if (cw > 5) {
-            const int x = static_cast<int>(std::lround(i * cw));
+            // The closing line on the last pixel column, not one past the bitmap.
+            const int x = std::min(static_cast<int>(std::lround(i * cw)), size.width() - 1);
             p.drawLine(x, 0, x, size.height());
         }
         if (ch > 5) {
-            const int y = static_cast<int>(std::lround(i * ch));
+            const int y = std::min(static_cast<int>(std::lround(i * ch)), size.height() - 1);
             p.drawLine(0, y, size.width(), y);
         }
     }

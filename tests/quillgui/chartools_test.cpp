@@ -255,14 +255,17 @@ TEST(PatternEditor, FractionalCellsLeaveNoUnpaintedRows) {
     ASSERT_EQ(image.size(), QSize(214, 209));
     const double ch = 209 / 8.0, cw = 214 / 8.0;
     auto onLine = [](int v, double cell) {
-        for (int i = 0; i <= 8; ++i)
+        for (int i = 0; i < 8; ++i)
             if (v == static_cast<int>(std::lround(i * cell))) return true;
-        return false;
+        return v == static_cast<int>(std::lround(8 * cell)) - 1;
     };
     for (int y = 0; y < image.height(); ++y)
         if (!onLine(y, ch)) ASSERT_EQ(QColor(image.pixel(13, y)), PaletteColour(2)) << "row " << y;
     for (int x = 0; x < image.width(); ++x)
         if (!onLine(x, cw)) ASSERT_EQ(QColor(image.pixel(x, 13)), PaletteColour(2)) << "column " << x;
+    // The frame closes on the last pixel row and column.
+    EXPECT_EQ(QColor(image.pixel(213, 100)), QColor(Qt::black));
+    EXPECT_EQ(QColor(image.pixel(100, 208)), QColor(Qt::black));
 }
 
 class PaletteEditor : public ::testing::Test {
