@@ -203,8 +203,11 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
     });
     scrollTimer_->start();
     // Idle work: a pending repaint runs when the event queue is empty.
+    // Idle work runs once after each batch of events (the event filter arms it), not on a clock, so
+    // an idle window sleeps and a key's repaint follows at once.
     idleTimer_ = new QTimer(this);
-    idleTimer_->setInterval(10);
+    idleTimer_->setSingleShot(true);
+    idleTimer_->setInterval(0);
     connect(idleTimer_, &QTimer::timeout, this, &Tmainform::OnIdle);
     idleTimer_->start();
     qApp->installEventFilter(this);
@@ -837,6 +840,7 @@ void Tmainform::OnIdle() {
     const int request = repaintRequest_;
     if (request & 1) ScrollCaretIntoView();
     if (RepaintEditor(true)) repaintRequest_ = 0;
+    else idleTimer_->start(10);  // yielded to a held key: the rest follows shortly
 }
 
 void Tmainform::UpdateStatus() {
@@ -1269,6 +1273,7 @@ int Tmainform::PrintDocumentWidth() const {
 // ---- keyboard -----------------------------------------------------------------------------------
 
 bool Tmainform::eventFilter(QObject* watched, QEvent* event) {
+    if (idleTimer_ && watched != idleTimer_ && !idleTimer_->isActive()) idleTimer_->start(0);
     // The key table sees every key of the application, auto-repeat included.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         const auto* k = static_cast<QKeyEvent*>(event);
