@@ -69,14 +69,22 @@ bool WouldBecomeKeyword(const std::string& name) {
     return changed;
 }
 
-bool TEditorDocument::ReplaceKeywordsInRow(int row) {
-    if (row < 0 || row >= static_cast<int>(Rows.size())) return false;
-    const Trowlayout& layout = RowLayouts[static_cast<size_t>(row)];
-    std::string text = Rows[static_cast<size_t>(row)];
-    bool leadingSeen = false;
-    if (!ReplaceKeywordsInText(text, layout.dialect, EditorMode, leadingSeen, layout.inString, layout.afterRem))
+bool ReplaceKeywordsInDocumentRow(TEditorDocument& doc, int row, bool& leadingSeen) {
+    leadingSeen = false;
+    if (row < 0 || row >= static_cast<int>(doc.Rows.size())) return false;
+    const Trowlayout& layout = doc.RowLayouts[static_cast<size_t>(row)];
+    std::string text = doc.Rows[static_cast<size_t>(row)];
+    if (!ReplaceKeywordsInText(text, layout.dialect, doc.EditorMode, leadingSeen, layout.inString, layout.afterRem)) {
+        leadingSeen = false;
         return false;
-    SetRow(row, text, false);
+    }
+    doc.SetRow(row, text, false);
+    return true;
+}
+
+bool TEditorDocument::ReplaceKeywordsInRow(int row) {
+    bool leadingSeen = false;
+    if (!ReplaceKeywordsInDocumentRow(*this, row, leadingSeen)) return false;
     if (leadingSeen) InvalidateRowsFrom(row);
     return true;
 }

@@ -14,6 +14,14 @@ namespace vc::quill {
 bool ReplaceKeywordsInText(std::string& text, BasicDialect dialect, int editorMode, bool& leadingSeen,
                            bool inString, bool afterRem);
 
+class TEditorDocument;
+
+// The replacement in one row of doc, as TEditorDocument::ReplaceKeywordsInRow does it but leaving
+// the rows after it measured: leadingSeen tells that the row's line number had blanks before it, for
+// which the caller marks the rows from this one on to be measured again. A pass over many rows
+// marks them once rather than once per such row.
+bool ReplaceKeywordsInDocumentRow(TEditorDocument& doc, int row, bool& leadingSeen);
+
 // Whether replacement in the widest dialect would turn part of name into a token.
 bool WouldBecomeKeyword(const std::string& name);
 

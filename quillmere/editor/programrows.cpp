@@ -353,10 +353,19 @@ bool RowsToBasicProgram(TEditorDocument& doc, ByteWriter& stream, TProgress* pro
     if (doc.ReplaceTokens) {
         doc.LayoutRows();
         const int count = static_cast<int>(doc.Rows.size());
+        // Rows from the first one whose line number had blanks before it are all to be measured
+        // again: nothing in the pass measures them, so they are marked once, not once per such row.
+        bool remeasureMarked = false;
         for (int i = 0; i < count; ++i) {
             // The next row starts in the state this row now ends in (a new REM, a closed string);
             // one layout pass at the end measures the rows.
-            if (doc.ReplaceKeywordsInRow(i) && i + 1 < count)
+            bool leadingSeen = false;
+            const bool replaced = ReplaceKeywordsInDocumentRow(doc, i, leadingSeen);
+            if (replaced && leadingSeen && !remeasureMarked) {
+                doc.InvalidateRowsFrom(i);
+                remeasureMarked = true;
+            }
+            if (replaced && i + 1 < count)
                 doc.RowLayouts[static_cast<size_t>(i + 1)].CarryStateFrom(RowEndState(doc, i));
             if (progress) progress->SetPosition(i);
         }

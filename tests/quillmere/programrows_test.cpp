@@ -216,5 +216,56 @@ TEST(ProgramRows, ZmakebasProgramsKeepTheirBytes) {
     EXPECT_GT(compared, 5);
 }
 
+// Writing replaces typed keywords and brings line numbers written with blanks before them into
+// form; every row is measured afterwards as a fresh layout of the same rows measures it, also the
+// rows after the first such line (which are marked for measuring once for all of them).
+TEST(ProgramRows, WritingLeavesEveryRowMeasuredAsAFreshLayout) {
+    TEditorDocument doc;
+    doc.EditorMode = emBasic;
+    doc.SetRows({"   5 print 1", "  10 rem print", "20 print 2", "  30 print \"print\"", "40 print 3"});
+    doc.LayoutRows();
+    ByteWriter out;
+    ASSERT_TRUE(RowsToBasicProgram(doc, out));
+    TEditorDocument fresh;
+    fresh.EditorMode = emBasic;
+    fresh.SetRows(doc.Rows);
+    fresh.LayoutRows();
+    ASSERT_EQ(doc.Rows.size(), fresh.Rows.size());
+    for (size_t i = 0; i < doc.Rows.size(); ++i) {
+        EXPECT_EQ(doc.RowLayouts[i].rowWidth, fresh.RowLayouts[i].rowWidth) << i;
+        EXPECT_EQ(doc.RowLayouts[i].rowHeight, fresh.RowLayouts[i].rowHeight) << i;
+        EXPECT_EQ(doc.RowLayouts[i].afterRem, fresh.RowLayouts[i].afterRem) << i;
+    }
+    // The typed keywords became tokens, the REM's text and the string stay letters.
+    const std::string program = out.take();
+    EXPECT_NE(program.find("\xF5"), std::string::npos);
+    EXPECT_NE(program.find("\xEA" "print"), std::string::npos);
+    EXPECT_NE(program.find("\"print\""), std::string::npos);
+    EXPECT_EQ(doc.Rows[1].substr(0, 4), "  10");
+}
+
+// A line number written with blanks before it has every row from it on measured again, rows that
+// writing leaves as they are too.
+TEST(ProgramRows, RowsFromALineNumberWithBlanksOnAreMeasuredAgain) {
+    struct TCountingMetrics : TCellMetrics {
+        std::vector<int> measured;
+        void MeasureRow(const TEditorDocument& doc, int row, int& height, int& width) override {
+            if (row >= static_cast<int>(measured.size())) measured.resize(static_cast<size_t>(row) + 1, 0);
+            ++measured[static_cast<size_t>(row)];
+            TCellMetrics::MeasureRow(doc, row, height, width);
+        }
+    } metrics;
+    TEditorDocument doc;
+    doc.SetMetrics(&metrics);
+    doc.EditorMode = emBasic;
+    doc.SetRows({"1000 x", "  10 print 1", "1001 y", "  20 print 2", "1002 z"});
+    doc.LayoutRows();
+    metrics.measured.assign(5, 0);
+    ByteWriter out;
+    ASSERT_TRUE(RowsToBasicProgram(doc, out));
+    for (int row = 1; row < 5; ++row) EXPECT_GE(metrics.measured[static_cast<size_t>(row)], 1) << row;
+    doc.SetMetrics(nullptr);
+}
+
 }  // namespace
 }  // namespace vc::quill
