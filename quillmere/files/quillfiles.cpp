@@ -75,8 +75,6 @@ TQuillFiles::TQuillFiles(Tmainform& form, bool listen) : form_(form) {
         TULAPlusPaletteEditorForm editor(owner);
         return editor.Execute(palette);
     };
-    fileWindow_ = std::make_unique<Tfilelistform>(&form);
-    newFileForm_ = std::make_unique<Tnewfileform>(&form);
     endpoint_ = std::make_unique<TSuiteEndpoint>(this);
     endpoint_->OnMessage = [this](const SuiteMessage& message, const TSuiteAddress& reply) {
         HandleMessage(message, reply);
@@ -101,10 +99,24 @@ TQuillFiles::~TQuillFiles() {
     form_.Extras().OnIconScaling = nullptr;
 }
 
-void TQuillFiles::Configure() {
+// The file window and the new-file dialog are made when first needed: most starts edit a program
+// of their own and never show them.
+Tfilelistform& TQuillFiles::FileWindow() {
+    if (!fileWindow_) {
+        fileWindow_ = std::make_unique<Tfilelistform>(&form_);
+        ConfigureFileWindow();
+    }
+    return *fileWindow_;
+}
+
+Tnewfileform& TQuillFiles::NewFileForm() {
+    if (!newFileForm_) newFileForm_ = std::make_unique<Tnewfileform>(&form_);
+    return *newFileForm_;
+}
+
+void TQuillFiles::ConfigureFileWindow() {
     Tfilelistform& w = *fileWindow_;
     TFileWindow& fw = w.Window();
-    TFileCommands& commands = form_.FileCommands();
     fw.OwnModule = smQuillmere;
     fw.OnCanStore = [](blocktypes, const TBlockInfo&) { return true; };
     fw.OnIsEditableBlock = [](blocktypes t, const RawBytes*, const TBlockInfo&, int) { return IsProgramOrVariables(t); };
@@ -144,31 +156,40 @@ void TQuillFiles::Configure() {
                            timexhicolorscreensblock, ctileblock});
     w.SetShowVisualBlocks(true);
     w.SetVisualInfoVisible(false);
+    // It follows the window's icon scaling, from the one the settings gave.
+    w.SetIconScaling(form_.Settings().IconScaling);
+}
 
+void TQuillFiles::Configure() {
+    TFileCommands& commands = form_.FileCommands();
     commands.Container.LoadFile = [this](const std::string& name, bool askToAdd, bool implode) {
         bool loaded = false;
         {
-            TProgressScope shown(fileWindow_->ProgressBar());
-            loaded = fileWindow_->Window().LoadFile(name, askToAdd, implode);
+            TProgressScope shown(FileWindow().ProgressBar());
+            loaded = FileWindow().Window().LoadFile(name, askToAdd, implode);
         }
         if (!loaded) return false;
-        fileWindow_->show();
+        FileWindow().show();
         return true;
     };
     commands.Container.SaveToFile = [this](const std::string& name) {
-        TFileWindow& window = fileWindow_->Window();
-        TProgressScope shown(fileWindow_->ProgressBar());
+        TFileWindow& window = FileWindow().Window();
+        TProgressScope shown(FileWindow().ProgressBar());
         if (!window.SaveToFile(name)) return false;
         window.Document().SetModified(false);
         return true;
     };
-    commands.Container.Clear = [this] { fileWindow_->Window().Clear(); };
+    commands.Container.Clear = [this] {
+        if (fileWindow_) fileWindow_->Window().Clear();
+    };
     commands.Container.NewFile = [this](filetypes type) { FillNewFile(type); };
-    commands.Container.SetVisible = [this](bool visible) { fileWindow_->setVisible(visible); };
+    commands.Container.SetVisible = [this](bool visible) {
+        if (visible || fileWindow_) FileWindow().setVisible(visible);
+    };
     commands.SendToHost = [this] { return SendContentToHost(); };
-    // The file window follows the window's icon scaling, from the one the settings gave.
-    w.SetIconScaling(form_.Settings().IconScaling);
-    form_.Extras().OnIconScaling = [this](Ticonscaling scaling) { fileWindow_->SetIconScaling(scaling); };
+    form_.Extras().OnIconScaling = [this](Ticonscaling scaling) {
+        if (fileWindow_) fileWindow_->SetIconScaling(scaling);
+    };
 
     auto* help = new QAction(&form_);
     help->setObjectName(QStringLiteral("KeywordHelpAction"));
@@ -224,7 +245,7 @@ void TQuillFiles::Configure() {
 void TQuillFiles::NewFileCommand() {
     if (form_.StartMode() == 1) return;  // a hosted editor edits the block it was given
     int dskFormat = 0, dskKind = 2, trd = 0, mgt = 0, loader = 0;
-    const filetypes type = newFileForm_->Execute(dskFormat, dskKind, trd, mgt, loader);
+    const filetypes type = NewFileForm().Execute(dskFormat, dskKind, trd, mgt, loader);
     if (type == invalidfile || !form_.FileCommands().AskSaveChanges()) return;
     const int mode = type == textfile || type == qmefile || type == qpdfile || type == qplfile ? emText : emBasic;
     form_.FileCommands().NewDocument(type, mode);
@@ -232,17 +253,17 @@ void TQuillFiles::NewFileCommand() {
 
 void TQuillFiles::FillNewFile(int t) {
     const filetypes type = static_cast<filetypes>(t);
-    TFileWindow& w = fileWindow_->Window();
+    TFileWindow& w = FileWindow().Window();
     TSpectrumFile& doc = w.Document();
-    TNewFileChoice c = newFileForm_->LastChoice();
+    TNewFileChoice c = NewFileForm().LastChoice();
     if (c.type != type) c = TNewFileChoice{type};
     // A new disk carries the format blocks its writer builds the image from.
     if (type == dskfile) AddDskFormatPreset(doc, c.dskFormat > 0 ? c.dskFormat : 1, c.dskImageKind == 1 ? 1 : 0);
     if (type == trdfile) AddTrdFormatPreset(doc, c.trdGeometry > 0 ? c.trdGeometry : 1);
     if (type == mgtfile || type == imgfile) AddMgtFormatPreset(doc, type == mgtfile ? 1 : 2);
     if (c.loaderKind == 0 || !w.NewFileWithLoader(c.loaderKind)) w.AddProgramHeaderAndBlock(false, awBoth, true, type);
-    newFileForm_->ForgetChoice();
-    fileWindow_->show();
+    NewFileForm().ForgetChoice();
+    FileWindow().show();
 }
 
 // ---- messages -----------------------------------------------------------------------------------
@@ -312,7 +333,7 @@ void TQuillFiles::ReceiveProgram(const RawBytes& data) {
     const bool basicMode = doc.EditorMode == emBasic || doc.EditorMode == emVariables;
     if (!hosted && commands.FileWindowMode()) {
         // The edited block keeps what was typed into it: the program comes as a block of its own.
-        TFileWindow& w = fileWindow_->Window();
+        TFileWindow& w = FileWindow().Window();
         TSpectrumFile& file = w.Document();
         file.AddDataBlock(programblock, data.empty() ? TBlockData() : TBlockData(data), static_cast<int>(data.size()),
                           IsDiskFileType(form_.DocumentName().FileType()) ? -1 : 0, false);
@@ -429,7 +450,7 @@ bool TQuillFiles::ContentAsBlock(int& type, RawBytes& bytes) {
 
 bool TQuillFiles::SendContentToHost() {
     TFileCommands& commands = form_.FileCommands();
-    if (!fileWindow_->Window().StoreEditorContent()) {
+    if (!FileWindow().Window().StoreEditorContent()) {
         UserInterface().ShowMessage(SaveBlockFailedMessage);
         commands.SetModified(true);
         return false;
@@ -456,7 +477,7 @@ bool TQuillFiles::SendContentToHost() {
 }
 
 bool TQuillFiles::SendContentToModule(int module) {
-    if (!fileWindow_->Window().StoreEditorContent()) {
+    if (!FileWindow().Window().StoreEditorContent()) {
         UserInterface().ShowMessage(SaveBlockFailedMessage);
         return false;
     }

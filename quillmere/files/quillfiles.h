@@ -46,8 +46,8 @@ public:
     TQuillFiles(Tmainform& form, bool listen);
     ~TQuillFiles() override;
 
-    Tfilelistform& FileWindow() { return *fileWindow_; }
-    Tnewfileform& NewFileForm() { return *newFileForm_; }
+    Tfilelistform& FileWindow();
+    Tnewfileform& NewFileForm();
     TSuiteEndpoint& Endpoint() { return *endpoint_; }
     const TSuiteAddress& HostAddress() const { return host_; }
     QAction* NewFileAction() const { return newFileAction_; }
@@ -75,6 +75,7 @@ public:
 
 private:
     void Configure();
+    void ConfigureFileWindow();
     void ReceiveBlock(const std::string& record, const RawBytes& data);
     void ReceiveProgram(const RawBytes& data);
     void ReceiveVariables(const RawBytes& data);
