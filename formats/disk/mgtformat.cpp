@@ -420,7 +420,8 @@ uint8_t SaveMgt(bool isImg, TSpectrumFile& doc, RawBytes& stream, bool& blocksLe
     KeepForeignEntriesDeep(list, used);
 
     uint8_t code = dfOk;
-    for (int i = 0; i < list.Count(); ++i) {
+    // The first file without room decides the answer: the files after it are not placed.
+    for (int i = 0; i < list.Count() && code == dfOk; ++i) {
         TMGTFile& file = MgtFile(list, i);
         const bool subdirectory = dynamic_cast<TMGTsubdirectory*>(&file) != nullptr;
         const int payload = subdirectory ? 512 : DataPerSector;

@@ -159,7 +159,8 @@ uint8_t SaveTrd(TSpectrumFile& doc, RawBytes& stream, bool& blocksLeftOut, TProg
     TBinaryArray used(0, blocks - 1);
     for (int32_t b = 0; b < image->SectorsPerTrack(); ++b) used.SetBit(b, true);
     uint8_t code = dfOk;
-    for (int i = 0; i < list.Count(); ++i) {
+    // The first file without room decides the answer: the files after it are not placed.
+    for (int i = 0; i < list.Count() && code == dfOk; ++i) {
         TTRDFile& file = TrdFile(list, i);
         RawBytes body;
         BuildTrdFileBody(file, false, file.Status != 1, body);

@@ -6,6 +6,7 @@
 #include "model/diskinfo.h"
 #include "model/newblocks.h"
 #include "model/snapshotmemory.h"
+#include "support/testsupport.h"
 
 namespace vc {
 namespace {
@@ -118,6 +119,28 @@ TEST(MgtFormat, WriterChecks) {
     const auto blocks = test::FileBlocks(back);
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(blocks[1].data, RawBytes(510, '\0') + "\xFF\xFF");
+}
+
+// A full disk: the message gives the room left before the first file that does not fit and that
+// file's size, though a small file after it would still fit.
+TEST(MgtFormat, TheFirstFileWithoutRoomIsReported) {
+    TScriptedUserInterface ui;
+    SetUserInterface(&ui);
+    TSpectrumFile doc;
+    AddMgtFormatPreset(doc, 1);
+    for (int i = 0; i < 13; ++i) {
+        ASSERT_TRUE(NewMgtBytesHeader(doc, "", 0, 65535, 0, "big" + std::to_string(i), ".."));
+        ASSERT_TRUE(NewDataBlock(doc, standardblock, 65535, test::Pattern(65535, i), -1, false));
+    }
+    ASSERT_TRUE(NewMgtBytesHeader(doc, "", 0, 1, 0, "small", ".."));
+    ASSERT_TRUE(NewDataBlock(doc, standardblock, 1, "x", -1, false));
+    RawBytes stream;
+    bool leftOut = false;
+    EXPECT_EQ(SaveMGTFile(false, doc, stream, leftOut, true, nullptr), 22);
+    SetUserInterface(nullptr);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    // 1560 sectors after the directory, twelve files of 129 of them.
+    EXPECT_NE(ui.messages[0].find("6144 bytes free, but 66048 bytes needed"), std::string::npos) << ui.messages[0];
 }
 
 TEST(MgtFormat, SnapshotsTravelAsRegistersAndMemory) {

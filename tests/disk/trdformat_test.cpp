@@ -168,6 +168,28 @@ TEST(TrdFormat, SclOf256FilesNeedsMoreEntriesThanItCounts) {
     EXPECT_NE(ui.messages[0].find("255 entries free, but 256 needed"), std::string::npos);
 }
 
+// A full disk: the message gives the room left before the first file that does not fit and that
+// file's size, though a small file after it would still fit.
+TEST(TrdFormat, TheFirstFileWithoutRoomIsReported) {
+    TScriptedUserInterface ui;
+    SetUserInterface(&ui);
+    TSpectrumFile doc;
+    AddTrdFormatPreset(doc, 1);
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(NewTrdBytesHeader(doc, 0, 65280, "big" + std::to_string(i)));
+        ASSERT_TRUE(NewDataBlock(doc, standardblock, 65280, test::Pattern(65280, i), -1, false));
+    }
+    ASSERT_TRUE(NewTrdBytesHeader(doc, 0, 1, "small"));
+    ASSERT_TRUE(NewDataBlock(doc, standardblock, 1, "x", -1, false));
+    RawBytes stream;
+    bool leftOut = false;
+    EXPECT_EQ(SaveTRDFile(doc, stream, leftOut, true, nullptr), 22);
+    SetUserInterface(nullptr);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    // 2544 sectors after track 0, nine files of 255 of them.
+    EXPECT_NE(ui.messages[0].find("63744 bytes free, but 65280 bytes needed"), std::string::npos) << ui.messages[0];
+}
+
 // A print file longer than one extent: one file on a TRD disk, and in an SCL file its extents, each
 // with its own entry.
 TEST(TrdFormat, ConnectedPrintFilesTravelAsExtents) {
