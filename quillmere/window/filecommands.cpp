@@ -357,6 +357,7 @@ void TFileCommands::OpenDocument(const std::string& givenName) {
     try {
         if (!GetFileSize64(fileName, size, false)) return;
     } catch (const std::exception&) {
+        UserInterface().ShowMessage("Cannot open file \"" + fileName + "\".");
         return;
     }
     bool inArchive = false;

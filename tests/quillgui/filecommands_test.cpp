@@ -76,6 +76,16 @@ TEST_F(QuillFiles, UnsupportedExtensionIsToldAndNothingIsLoaded) {
     EXPECT_EQ(Doc().Rows[0], "keep" + kCur);
 }
 
+// A file that is gone (a recent-file entry, a name on the command line) is told, as Tarnwick
+// tells it, and the document stays.
+TEST_F(QuillFiles, AMissingFileIsToldAndTheDocumentStays) {
+    SetRows({"keep" + kCur});
+    const std::string name = File("gone.tap");
+    Commands().OpenDocument(name);
+    EXPECT_EQ(ui_.messages, std::vector<std::string>{"Cannot open file \"" + name + "\"."});
+    EXPECT_EQ(Doc().Rows[0], "keep" + kCur);
+}
+
 TEST_F(QuillFiles, SaveAsQpdWithATabSaysNotAllContentsAndTakesTheName) {
     SetRows({"a\tb" + kCur});
     Doc().Modified = true;
