@@ -199,12 +199,17 @@ void Tcomparefileform::Fill(QTreeWidget* list, const TSpectrumFile& doc, const s
     const bool pause = ComparePauseAction->isChecked(), skip = CompareSkipExpandAction->isChecked();
     QFont struck = list->font();
     struck.setStrikeOut(true);
+    // One picture per mark and block type, drawn when first needed rather than for every row.
+    std::unordered_map<int, QIcon> marks;
     for (int i = 0; i < doc.BlockCount(); ++i) {
         QTreeWidgetItem* item = AddBlockRow(list, doc, i, nullptr);
         const int m = matches[i];
         const int state = m == i ? 2 : m < 0 ? 0 : 1;
         item->setData(0, Qt::UserRole, state);
-        item->setIcon(0, MarkedIcon(state, icons_, static_cast<int>(doc.GetBlockType(i))));
+        const int type = static_cast<int>(doc.GetBlockType(i));
+        auto mark = marks.find(type * 4 + state);
+        if (mark == marks.end()) mark = marks.emplace(type * 4 + state, MarkedIcon(state, icons_, type)).first;
+        item->setIcon(0, mark->second);
         // The fields left out of the comparison stay visible, struck out in red.
         for (int c = 1; c < BlockColumnCount; ++c) {
             const bool ignored = (!skip && (c == 4 || c == 5 || c == 6)) || (!pause && c == 8);

@@ -2,6 +2,10 @@
 // of the other whose record is the same but for the case of ASCII letters.
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QIcon>
+#include <QImage>
+#include <QTreeWidget>
 #include <string>
 #include <vector>
 
@@ -75,6 +79,40 @@ TEST(CompareRecords, BigDocumentsCompareInOnePass) {
                                          NormaliseRecord(b.GetBlockRecord(static_cast<int>(i)), true, true)));
     }
     EXPECT_FALSE(status.empty());
+}
+
+
+// Each row of the dialog's lists shows the mark of its own state, also where many rows share a
+// block type and a mark.
+TEST(CompareRecords, EveryRowShowsTheMarkOfItsState) {
+    TSpectrumFile a, b;
+    auto add = [](TSpectrumFile& doc, blocktypes type, const char* name) {
+        doc.AddBlock(type, {int64_t{0}}, RawBytes(4, 'x'), 4, 1000, false);
+        doc.SetNameText(doc.BlockCount() - 1, name);
+    };
+    for (const char* name : {"A", "B", "C"}) add(a, customblock, name);
+    add(a, standardblock, "D");
+    for (const char* name : {"A", "C", "B", "E"}) add(b, customblock, name);
+    add(b, standardblock, "D");
+    Tcomparefileform form;
+    std::vector<int> states;
+    std::vector<QImage> pictures;
+    Tcomparefileform::ExecHook = [&](Tcomparefileform& f) {
+        for (int row = 0; row < f.destListView->topLevelItemCount(); ++row) {
+            QTreeWidgetItem* item = f.destListView->topLevelItem(row);
+            states.push_back(item->data(0, Qt::UserRole).toInt());
+            pictures.push_back(item->icon(0).pixmap(QSize(32, 16)).toImage());
+        }
+        return int(QDialog::Accepted);
+    };
+    form.Execute(a, b, "b", "a");
+    Tcomparefileform::ExecHook = nullptr;
+    ASSERT_EQ(states, (std::vector<int>{2, 1, 1, 0, 1}));
+    EXPECT_EQ(pictures[1], pictures[2]);
+    EXPECT_EQ(pictures[1], pictures[4]);
+    EXPECT_NE(pictures[0], pictures[1]);
+    EXPECT_NE(pictures[3], pictures[0]);
+    EXPECT_NE(pictures[3], pictures[1]);
 }
 
 }  // namespace
