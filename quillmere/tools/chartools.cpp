@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QEvent>
 #include <QMenu>
 
 #include "controls/formresizing.h"
@@ -185,6 +186,11 @@ Tpatterneditform& TCharacterTools::PatternEditor() {
 TCharacterGridForm& TCharacterTools::CharacterGrid() {
     if (!characterGrid_) {
         characterGrid_ = new TCharacterGridForm(&form_);
+        // A tool window that stays open beside the editor; it takes the caret's font whenever it
+        // comes to the front.
+        characterGrid_->setWindowFlag(Qt::Tool, true);
+        characterGrid_->setModal(false);
+        characterGrid_->installEventFilter(this);
         (new TDialogResizing(characterGrid_))->SetIconScaling(form_.Settings().IconScaling);
         characterGrid_->OnInsertCharacter = [this](TCharacterGridForm&, int code) {
             if (code < 0 || code > 255) return;
@@ -219,9 +225,23 @@ void TCharacterTools::FontActionExecute() {
     SetFontAtCursor(form_, chooser.CurrentFont(), chooser.FontSize());
 }
 
+bool TCharacterTools::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == characterGrid_ && event->type() == QEvent::WindowActivate) SyncCharacterGrid();
+    return QObject::eventFilter(watched, event);
+}
+
 void TCharacterTools::InsertSpecialCharacterActionExecute() {
     if (!form_.Document().CaretValid()) return;
     TCharacterGridForm& grid = CharacterGrid();
+    SyncCharacterGrid();
+    grid.show();
+    grid.raise();
+    grid.activateWindow();
+}
+
+void TCharacterTools::SyncCharacterGrid() {
+    if (!characterGrid_ || !form_.Document().CaretValid()) return;
+    TCharacterGridForm& grid = *characterGrid_;
     const std::string font = CaretFontName(form_);
     grid.SetFontCharset(form_.Painter().caret.state.characterSet);
     if (!font.empty() && (font[0] == '*' || font[0] == '#')) {
@@ -233,7 +253,6 @@ void TCharacterTools::InsertSpecialCharacterActionExecute() {
     } else {
         grid.SetFontName(QString::fromLatin1(font.c_str()));
     }
-    RunModal(grid);
 }
 
 void TCharacterTools::InsertBlock(bool coloured) {

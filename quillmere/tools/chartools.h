@@ -39,7 +39,9 @@ public:
     TCharacterTools(Tmainform& form, QMenu* viewMenu, QMenu* insertMenu);
 
     void FontActionExecute();
+    // Shows the character grid beside the editor (it stays open), with the caret's font.
     void InsertSpecialCharacterActionExecute();
+    void SyncCharacterGrid();
     // Opens the pattern editor; false when it was cancelled. Tests replace the modal run.
     void InsertBlock(bool coloured);
     void EditBlock();
@@ -57,6 +59,9 @@ public:
 
     // Runs a modal dialog (tests replace it and work the dialog themselves); true for OK.
     std::function<bool(QDialog&)> RunModal;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Tmainform& form_;

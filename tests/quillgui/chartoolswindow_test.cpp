@@ -153,6 +153,22 @@ TEST_F(CharacterTools, FontChooserSetsOrReplacesTheFontItem) {
     EXPECT_FALSE(chooser.PreviewImage().isNull());
 }
 
+TEST_F(CharacterTools, CharacterGridStaysOpenBesideTheEditor) {
+    bool ranModal = false;
+    tools_->RunModal = [&](QDialog&) { return ranModal = true; };
+    tools_->InsertSpecialCharacterActionExecute();
+    TCharacterGridForm& grid = tools_->CharacterGrid();
+    EXPECT_FALSE(ranModal);
+    EXPECT_TRUE(grid.isVisible());
+    EXPECT_FALSE(grid.isModal());
+    EXPECT_TRUE(grid.windowFlags() & Qt::Tool);
+    // Typing goes on in the editor while it is open; a click inserts at the caret.
+    grid.SelectCode(65);
+    grid.InsertSelected();
+    EXPECT_EQ(Row(), std::string("ab\x0F\x41", 4) + kCur);
+    grid.close();
+}
+
 TEST_F(CharacterTools, CharacterGridSelectsAndInserts) {
     TCharacterGridForm& grid = tools_->CharacterGrid();
     grid.Grid()->resize(330, 330);  // cells of 20, centred: 5 pixels left over each side, 5 on top
