@@ -256,8 +256,14 @@ bool InsertItemText(TEditorDocument& doc, std::string_view given, int placement,
         doc.SetRow(caretRow, row.substr(0, c) + rows[0] + row.substr(c), true);
     } else {
         doc.SetRow(caretRow, row.substr(0, c) + rows[0], false);
-        for (size_t i = 1; i + 1 < rows.size(); ++i) doc.InsertRow(caretRow + static_cast<int>(i), rows[i], false);
-        doc.InsertRow(caretRow + static_cast<int>(rows.size()) - 1, rows.back() + row.substr(c), false);
+        // The new rows go in at once, not row by row: each insertion moves every row after it.
+        // All of them are measured anew from the caret row on.
+        TStringList added(rows.begin() + 1, rows.end());
+        added.back() += row.substr(c);
+        const size_t at = static_cast<size_t>(caretRow) + 1;
+        doc.Rows.insert(doc.Rows.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
+        doc.RowLayouts.insert(doc.RowLayouts.begin() + static_cast<std::ptrdiff_t>(std::min(at, doc.RowLayouts.size())),
+                              added.size(), Trowlayout());
         doc.InvalidateRowsFrom(caretRow);
     }
     doc.LayoutRows();

@@ -21,6 +21,7 @@
 #include "formats/screen/basictokeniser.h"
 #include "model/diskinfo.h"
 #include "model/newblocks.h"
+#include "quillmere/editor/documentfiles.h"
 #include "quillmere/editor/editordocument.h"
 #include "quillmere/editor/programrows.h"
 #include "quillmere/editor/syntaxcheck.h"
@@ -449,5 +450,34 @@ void BM_ProgramToRows(benchmark::State& state) {
     PerRow(state, doc);
 }
 BENCHMARK(BM_ProgramToRows)->Apply(Sizes);
+
+// Quillmere's paste of a tenth of the program's rows as text at the caret in the middle row (a
+// change that grows with the document), undone by the next iteration's fresh copy.
+void BM_QuillPasteRows(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    vc::quill::TEditorDocument doc;
+    if (!Edit(doc, count)) {
+        state.SkipWithError("the program did not load");
+        return;
+    }
+    std::string text;
+    for (int i = 0; i < count / 10; ++i) text += "pasted row " + std::to_string(i) + "\r\n";
+    const vc::TStringList rows = doc.Rows;
+    for (auto _ : state) {
+        state.PauseTiming();
+        vc::quill::TEditorDocument target;
+        target.EditorMode = vc::quill::emText;
+        target.SetRows(rows);
+        target.RemoveCursorItem();
+        target.RestoreCursorItem({1, count / 2});
+        target.LayoutRows();
+        target.Undo.Clear();
+        state.ResumeTiming();
+        vc::quill::InsertItemText(target, text, vc::quill::itpAfter, vc::quill::ukPaste, "", vc::quill::itsPlainText);
+        benchmark::DoNotOptimize(target.Rows.size());
+    }
+    PerRow(state, doc);
+}
+BENCHMARK(BM_QuillPasteRows)->Apply(Sizes);
 
 }  // namespace

@@ -195,6 +195,34 @@ TEST(ItemText, SourcesKeepTheirOwnItems) {
         << "an item cut short ends the text";
 }
 
+// Rows pasted into the first, a middle or the last row: the rows around them stay, and every row is
+// measured as a fresh layout of the same rows measures it.
+TEST(ItemText, PastedRowsAreLaidOutLikeAFreshDocument) {
+    const TStringList before{"first", "middle", "last"};
+    for (int caretRow = 0; caretRow < 3; ++caretRow) {
+        TStringList rows = before;
+        rows[static_cast<size_t>(caretRow)].insert(2, kCur);
+        TEditorDocument doc = Doc(rows);
+        doc.LayoutRows();
+        InsertItemText(doc, "one\r\ntwo two\r\nthree three three", itpAfter, ukPaste, "", itsPlainText);
+        TStringList expected = before;
+        const std::string& row = before[static_cast<size_t>(caretRow)];
+        expected[static_cast<size_t>(caretRow)] = row.substr(0, 2) + "one";
+        expected.insert(expected.begin() + caretRow + 1, {"two two", "three three three" + row.substr(2)});
+        TStringList got = doc.Rows;
+        for (std::string& r : got)
+            if (const size_t at = r.find(kCur); at != std::string::npos) r.erase(at, 1);
+        EXPECT_EQ(got, expected) << caretRow;
+        TEditorDocument fresh = Doc(doc.Rows);
+        fresh.LayoutRows();
+        ASSERT_EQ(doc.RowLayouts.size(), doc.Rows.size());
+        for (size_t i = 0; i < doc.Rows.size(); ++i) {
+            EXPECT_EQ(doc.RowLayouts[i].rowWidth, fresh.RowLayouts[i].rowWidth) << caretRow << " " << i;
+            EXPECT_EQ(doc.RowLayouts[i].layoutValid, 1) << caretRow << " " << i;
+        }
+    }
+}
+
 TEST(ItemText, SeveralRowsGoInAtTheCaretSelected) {
     TEditorDocument doc = Doc({"head", "ab" + kCur + "cd", "tail"});
     InsertItemText(doc, "1\r\n2\r\n3", itpSelect, ukPaste, "", itsOwnItems);
