@@ -487,7 +487,16 @@ bool TEditorDocument::DeleteSelection(int undoKind) {
     const size_t a = boundary(first, static_cast<size_t>(std::max(from.pos, 1) - 1), false);
     const size_t b = boundary(end, static_cast<size_t>(std::max(to.pos, 1) - 1), true);
     std::string joined = first.substr(0, a) + (from.row == to.row ? first.substr(std::max(a, b)) : end.substr(b));
-    for (int r = to.row; r > from.row; --r) DeleteRow(r, false);
+    // The rows after the first go in one step, not one by one (each step moved every row after it):
+    // the first row and the one that comes after the deleted rows are measured anew, as deleting
+    // them one by one leaves them.
+    if (to.row > from.row) {
+        const auto begin = static_cast<std::ptrdiff_t>(from.row) + 1, stop = static_cast<std::ptrdiff_t>(to.row) + 1;
+        Rows.erase(Rows.begin() + begin, Rows.begin() + stop);
+        RowLayouts.erase(RowLayouts.begin() + begin, RowLayouts.begin() + stop);
+        RowLayouts[static_cast<size_t>(from.row)].layoutValid = 0;
+        if (static_cast<size_t>(begin) < RowLayouts.size()) RowLayouts[static_cast<size_t>(begin)].layoutValid = 0;
+    }
     bool state = false;
     for (size_t p = a; p < first.size() && (from.row != to.row || p < b); p += static_cast<size_t>(ItemLength(first, p)))
         if (IsStateItem(At(first, p))) state = true;

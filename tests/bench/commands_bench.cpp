@@ -480,4 +480,32 @@ void BM_QuillPasteRows(benchmark::State& state) {
 }
 BENCHMARK(BM_QuillPasteRows)->Apply(Sizes);
 
+// Quillmere's delete of a selection of a tenth of the program's rows in the middle.
+void BM_QuillDeleteRows(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    vc::quill::TEditorDocument doc;
+    if (!Edit(doc, count)) {
+        state.SkipWithError("the program did not load");
+        return;
+    }
+    const vc::TStringList rows = doc.Rows;
+    for (auto _ : state) {
+        state.PauseTiming();
+        vc::quill::TEditorDocument target;
+        target.EditorMode = vc::quill::emText;
+        target.SetRows(rows);
+        target.LayoutRows();
+        target.SelectionStart = {1, count / 2};
+        target.SelectionEnd = {1, count / 2 + count / 10};
+        state.ResumeTiming();
+        if (!target.DeleteSelection()) {
+            state.SkipWithError("nothing was deleted");
+            break;
+        }
+        benchmark::DoNotOptimize(target.Rows.size());
+    }
+    PerRow(state, doc);
+}
+BENCHMARK(BM_QuillDeleteRows)->Apply(Sizes);
+
 }  // namespace

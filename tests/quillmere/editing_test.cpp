@@ -86,6 +86,33 @@ TEST(Caret, SelectionFollowsTheCaret) {
     EXPECT_TRUE(doc.IsDocumentEmpty());
 }
 
+// A selection over several rows: the rows between its ends go, its ends join, and every row is
+// measured as a fresh layout of the same rows measures it.
+TEST(Editing, DeletingASelectionOverRowsJoinsItsEnds) {
+    for (int last = 1; last <= 4; ++last) {
+        TEditorDocument doc = Doc({"aaa\x18", "bbb", "ccc", "ddd", "eee"});
+        doc.LayoutRows();
+        doc.SelectionStart = {2, 0};
+        doc.SelectionEnd = {2, last};
+        ASSERT_TRUE(doc.DeleteSelection());
+        TStringList expected{"a", "b", "c", "d", "e"};
+        expected[0] += std::string(2, "abcde"[last]);
+        expected.erase(expected.begin() + 1, expected.begin() + last + 1);
+        for (size_t i = 1; i < expected.size(); ++i) expected[i] = std::string(3, expected[i][0]);
+        TStringList got = doc.Rows;
+        for (std::string& r : got)
+            if (const size_t at = r.find('\x18'); at != std::string::npos) r.erase(at, 1);
+        EXPECT_EQ(got, expected) << last;
+        TEditorDocument fresh = Doc(doc.Rows);
+        fresh.LayoutRows();
+        ASSERT_EQ(doc.RowLayouts.size(), doc.Rows.size());
+        for (size_t i = 0; i < doc.Rows.size(); ++i) {
+            EXPECT_EQ(doc.RowLayouts[i].rowWidth, fresh.RowLayouts[i].rowWidth) << last << " " << i;
+            EXPECT_EQ(doc.RowLayouts[i].layoutValid, 1) << last << " " << i;
+        }
+    }
+}
+
 TEST(Editing, SplitAndJoinRows) {
     TEditorDocument doc = Doc({"ab\x18" "cd", "_ef"});
     doc.SplitRow(false);
