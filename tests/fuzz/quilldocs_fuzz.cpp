@@ -43,9 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!ParseQmeFile(again, text, more)) std::abort();
             // The own format keeps every row as it was.
             if (RowsOf(text, itsOwnItems, "", more) != rows) std::abort();
-            // Objects turned into their preview form and back are what they were.
+            // Objects turned into their preview form and back are what they were (a file may hold
+            // objects in the preview form already: those come back in the plain form).
             TEditorDocument doc;
             doc.SetRows(rows);
+            StripObjectPreviews(doc);
             const TStringList before = doc.Rows;
             BuildObjectPreviews(doc, [](const std::string&, const std::string& b) { return b.substr(0, 3); });
             StripObjectPreviews(doc);
