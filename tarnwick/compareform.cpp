@@ -169,6 +169,8 @@ Tcomparefileform::Tcomparefileform(QWidget* parent) : QDialog(parent) {
     splitter_ = new QSplitter(Qt::Vertical, this);
     splitter_->addWidget(top);
     splitter_->addWidget(bottom);
+    splitter_->setChildrenCollapsible(false);
+    splitter_->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter_);
     layout->addWidget(bar);
@@ -176,20 +178,18 @@ Tcomparefileform::Tcomparefileform(QWidget* parent) : QDialog(parent) {
 }
 
 bool Tcomparefileform::eventFilter(QObject* watched, QEvent* event) {
+    // The two panels share the height equally whatever the splitter was dragged to. Done on the
+    // splitter's own resize: the dialog's comes before its layout has sized the splitter, which left
+    // the compare file's panel collapsed when the dialog first showed.
+    if (watched == splitter_ && event->type() == QEvent::Resize) {
+        const int total = static_cast<QResizeEvent*>(event)->size().height() - splitter_->handleWidth();
+        if (total > 0) splitter_->setSizes({total / 2, total - total / 2});
+    }
     if (event->type() == QEvent::KeyRelease) {
         if (watched == sourceListView) Follow(sourceListView, destListView, SourceMatches);
         else if (watched == destListView) Follow(destListView, sourceListView, DestMatches);
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void Tcomparefileform::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    // The two panels share the height equally whatever the splitter was dragged to.
-    const QList<int> sizes = splitter_->sizes();
-    if (sizes.size() != 2) return;
-    const int total = sizes[0] + sizes[1];
-    splitter_->setSizes({total / 2, total - total / 2});
 }
 
 void Tcomparefileform::Fill(QTreeWidget* list, const TSpectrumFile& doc, const std::vector<int>& matches) {

@@ -57,7 +57,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Fill(QTreeWidget* list, const TSpectrumFile& doc, const std::vector<int>& matches);

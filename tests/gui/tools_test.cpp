@@ -208,6 +208,22 @@ TEST_F(Tools, CompareFollowsAMatchOnClickAndKeyReleaseAndSplitsTheHeight) {
     EXPECT_LE(std::abs(sizes[0] - sizes[1]), 1);
 }
 
+TEST_F(Tools, CompareShowsBothListsWhenFirstShown) {
+    const std::string a = Write("a.tap", Code("one", "11111"));
+    W().OpenFile(true, a, true);
+    QList<int> sizes;
+    Tcomparefileform::ExecHook = [&](Tcomparefileform& f) {
+        f.show();
+        QApplication::processEvents();
+        sizes = f.findChild<QSplitter*>()->sizes();
+        return int(QDialog::Accepted);
+    };
+    CompareActionExecute(W(), a);
+    ASSERT_EQ(sizes.size(), 2);
+    EXPECT_GT(sizes[1], 50);
+    EXPECT_LE(std::abs(sizes[0] - sizes[1]), 1);
+}
+
 TEST_F(Tools, ImportWithEveryRecordUntickedInsertsNothing) {
     const std::string a = Write("a.tap", Code("one", "11111"));
     const std::string b = Write("b.tap", Code("two", "2222222") + Code("three", "333"));
