@@ -41,6 +41,8 @@ TExecutionOptionsForm::TExecutionOptionsForm(QWidget* parent) : QWidget(parent) 
     delete_ = bar->addAction(QStringLiteral("Delete"));
     delete_->setToolTip(QStringLiteral("deletes the current line"));
     browse_ = new QAction(QStringLiteral("..."), this);
+    // A tool button shows the icon text, which for "..." would be stripped to nothing.
+    browse_->setIconText(QStringLiteral("..."));
     browse_->setEnabled(false);
 
     grid_ = new QTableWidget(0, 5, this);

@@ -245,6 +245,12 @@ TEST_F(RunFile, SettingsPageMenuEditorAndChoosers) {
 
 // The desktop's own lookup: the file's type, its default application, that entry's program. Runs
 // only where xdg-mime is installed; the environment points it at a private data and config folder.
+TEST_F(RunFile, CellButtonShowsItsDots) {
+    // A tool button takes the action's icon text, which strips a trailing "..." to nothing.
+    TExecutionOptionsForm page;
+    EXPECT_EQ(page.CellButton()->text(), QStringLiteral("..."));
+}
+
 TEST_F(RunFile, DesktopLookupThroughXdgMime) {
     if (QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty()) GTEST_SKIP() << "xdg-mime not installed";
     struct TEnvironment {
