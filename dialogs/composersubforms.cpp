@@ -654,6 +654,8 @@ TPaletteEditorForm::TPaletteEditorForm(QWidget* owner) : QDialog(owner) {
         grid->addWidget(spins_[i], i, 1);
         bars_[i] = new QScrollBar(Qt::Horizontal, this);
         bars_[i]->setRange(0, 255);
+        // Wide enough to drag; the narrow default left a thumb-sized track.
+        bars_[i]->setMinimumWidth(128);
         grid->addWidget(bars_[i], i, 2);
         // The spin edit and its scroll bar follow each other; the spin edit's change sets the colour.
         connect(spins_[i], &QSpinBox::valueChanged, this, [this, i](int value) {

@@ -214,6 +214,13 @@ TEST(ComposerDialogs, SkipAndExpandFields) {
     form.grab();  // the drawing paints without fault
 }
 
+TEST(ComposerDialogs, PaletteEditorScrollBarsCanBeDragged) {
+    TPaletteEditorForm form(nullptr);
+    form.show();
+    QApplication::processEvents();
+    for (int i = 0; i < 3; ++i) EXPECT_GE(form.ScrollBar(i)->width(), 100) << i;
+}
+
 TEST(ComposerDialogs, PaletteEditorWorksOnThePaletteAndPutsItBack) {
     TULAColorPalette& p = SpectrumPalette();
     const TULAColors before = p.Colors;
