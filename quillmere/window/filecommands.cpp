@@ -405,6 +405,11 @@ void TFileCommands::OpenDocument(const std::string& givenName) {
             form_.DocumentName().Assign(fileName, inArchive, type);
             form_.LastUsedFiles().Add(FromFileName(recent));
             SetModified(false);
+        } else if (fileWindowMode_) {
+            // The failed read has emptied the file window: the editor content stays as a document
+            // without a name, so that a save asks for one instead of emptying the file named before.
+            SetFileWindowMode(false);
+            form_.DocumentName().Assign(std::string(), false, qmefile);
         }
     } else if (OwnTypes().Contains(type)) {
         std::string text, fontCodes;

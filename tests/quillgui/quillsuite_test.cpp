@@ -257,6 +257,35 @@ TEST_F(QuillSuite, ANewTapeIsSavedWithTheTypedProgram) {
     EXPECT_EQ(tap.substr(2 + 19 + 3, 9), kProgram);
 }
 
+// A file that fails to read leaves the file window empty: a save afterwards must not write that
+// empty document over the file opened before it.
+TEST_F(QuillSuite, AFailedOpenDoesNotLetASaveEmptyTheFileBefore) {
+    Start(false);
+    form_->FileCommands().NewDocument(wendletapefile, emBasic);
+    BasicProgramToRows(form_->Document(), kProgram, false, false);
+    vc::test::TempDir dir;
+    const std::string good = (dir / "good.tap").string();
+    ASSERT_TRUE(form_->FileCommands().SaveDocumentAs(good));
+    const RawBytes saved = vc::test::ReadFile(good);
+    const std::string broken = (dir / "broken.tzx").string();
+    vc::test::WriteFile(broken, RawBytes("ZXTape!\x1a\x01\x20\xff", 11));
+    form_->FileCommands().OpenDocument(broken);
+    EXPECT_EQ(ui_.messages, std::vector<std::string>{"Unexpected end of file!"});
+    // The program still stands in the editor; it is changed and saved.
+    EXPECT_EQ(EditorProgram(), kProgram);
+    BasicProgramToRows(form_->Document(), kOther, false, false);
+    form_->FileCommands().SetModified(true);
+    int asked = 0;
+    TFileCommands::FileNameHook = [&asked](const QString&, const QString&, bool) {
+        ++asked;
+        return QString();
+    };
+    form_->FileCommands().SaveDocument();
+    TFileCommands::FileNameHook = nullptr;
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(vc::test::ReadFile(good), saved);
+}
+
 TEST_F(QuillSuite, ANewDiskCarriesItsFormatAndAProgramWithoutPause) {
     Start(false);
     files_->FillNewFile(dskfile);
