@@ -66,6 +66,7 @@ TSpectrumColourGrid::TSpectrumColourGrid(QWidget* parent) : QWidget(parent) {
             QToolButton* button = MakeButton(this, name, row);
             button->setAutoRaise(flat_);
             connect(button, &QToolButton::clicked, this, [this, row, c] { Clicked(row, c); });
+            connect(button, &QToolButton::toggled, this, [this] { Recolour(); });
             buttons_[row][c] = button;
         }
     paletteListener_ = AddPaletteListener([this] { Recolour(); });
@@ -168,6 +169,14 @@ void TSpectrumColourGrid::Recolour() {
             glyph.fill(Rgb(fill));
             // The toolkit's transparent colour is the bottom-left pixel: never the fill itself.
             glyph.setPixel(0, size.height() - 1, 0xFF000000u | (~fill & 0xFFFFFFu));
+            // A pressed button's sunken frame hardly shows around a full-size glyph: the chosen
+            // colour gets an inner frame in black or white, whichever stands out from it.
+            if (button->isChecked() && size.width() > 10 && size.height() > 10) {
+                const int luma = int(((fill >> 16) & 0xFF) * 3 + ((fill >> 8) & 0xFF) * 6 + (fill & 0xFF)) / 10;
+                QPainter painter(&glyph);
+                painter.fillRect(2, 2, size.width() - 4, size.height() - 4, luma < 128 ? Qt::white : Qt::black);
+                painter.fillRect(5, 5, size.width() - 10, size.height() - 10, Rgb(fill));
+            }
             button->setIcon(QIcon(QPixmap::fromImage(glyph)));
             button->setIconSize(size);
         }

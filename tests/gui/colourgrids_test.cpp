@@ -87,6 +87,22 @@ TEST_F(ColourGrids, InkAndPaperSelection) {
     EXPECT_EQ(kind, cck_ink);
 }
 
+TEST_F(ColourGrids, ThePressedColourIsFramed) {
+    grid.resize(9 * 26, 2 * 26);
+    grid.show();
+    QApplication::processEvents();
+    grid.SetInkColour(3);
+    auto inner = [](QToolButton* button) {
+        QImage image = button->icon().pixmap(button->iconSize()).toImage();
+        return image.pixel(3, image.height() / 2) & 0xFFFFFFu;
+    };
+    EXPECT_NE(inner(grid.ColourButton(0, 3)), GlyphFill(grid.ColourButton(0, 3)));
+    EXPECT_EQ(inner(grid.ColourButton(0, 2)), GlyphFill(grid.ColourButton(0, 2)));
+    grid.SetInkColour(2);
+    EXPECT_EQ(inner(grid.ColourButton(0, 3)), GlyphFill(grid.ColourButton(0, 3)));
+    EXPECT_NE(inner(grid.ColourButton(0, 2)), GlyphFill(grid.ColourButton(0, 2)));
+}
+
 TEST_F(ColourGrids, GlyphsTakeTheirClutAndGreyWhenDisabled) {
     EXPECT_EQ(GlyphFill(grid.ColourButton(0, 4)), 4u * 0x010101u);
     EXPECT_EQ(GlyphFill(grid.ColourButton(1, 4)), 12u * 0x010101u);
