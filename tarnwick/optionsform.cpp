@@ -146,6 +146,9 @@ Toptionsform::Toptionsform(QWidget* parent) : QDialog(parent) {
     auto* splitter = new QSplitter(this);
     splitter->addWidget(SettingsTree);
     splitter->addWidget(SettingsPageList);
+    // The pages get the room (the run-file table is wide); the tree keeps what its captions need.
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({240, 480});
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     ok->setDefault(true);

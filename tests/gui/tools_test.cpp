@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include <QSplitter>
+#include <QStackedWidget>
 
 #include <QAction>
 #include <QProgressBar>
@@ -206,6 +207,21 @@ TEST_F(Tools, CompareFollowsAMatchOnClickAndKeyReleaseAndSplitsTheHeight) {
     EXPECT_EQ(sourceAfterKey, W().SpectrumFile().BlockCount() - 1);
     ASSERT_EQ(sizes.size(), 2);
     EXPECT_LE(std::abs(sizes[0] - sizes[1]), 1);
+}
+
+TEST_F(Tools, OptionsPagesGetTheWidth) {
+    int tree = 0, page = 0;
+    Toptionsform::ExecHook = [&](Toptionsform& f) {
+        f.show();
+        QApplication::processEvents();
+        tree = f.SettingsTree->width();
+        page = f.SettingsPageList->width();
+        return int(QDialog::Rejected);
+    };
+    OptionsActionExecute(W());
+    Toptionsform::ExecHook = nullptr;
+    EXPECT_GT(tree, 150);
+    EXPECT_GT(page, 3 * tree / 2);
 }
 
 TEST_F(Tools, CompareShowsBothListsWhenFirstShown) {
