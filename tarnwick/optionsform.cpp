@@ -148,7 +148,7 @@ Toptionsform::Toptionsform(QWidget* parent) : QDialog(parent) {
     splitter->addWidget(SettingsPageList);
     // The pages get the room (the run-file table is wide); the tree keeps what its captions need.
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({240, 480});
+    splitter->setSizes({270, 620});
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     ok->setDefault(true);
@@ -161,7 +161,7 @@ Toptionsform::Toptionsform(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter);
     layout->addLayout(buttons);
-    resize(720, 420);
+    resize(920, 420);
 }
 
 void Toptionsform::UpdateSaveEnabling() {
