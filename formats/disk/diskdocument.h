@@ -12,7 +12,7 @@ namespace vc {
 class TDSKImage;
 
 // A new DSK image of kind (0 standard, 1 extended) formatted with preset formatIndex 0..3, its
-// specification set and written to the boot sector.
+// +3 disk geometry record set and written to the boot sector.
 std::unique_ptr<TDSKImage> NewFormattedDskImage(int formatIndex, uint8_t kind);
 // Formats a new DSK image from preset formatIndex 0..3 (+3 180K, CPC system, CPC data, +3 720K;
 // 4, a +3 disk taken without a specification, as 0); imageKind 0 standard, 1 extended.

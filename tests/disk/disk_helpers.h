@@ -10,7 +10,7 @@
 
 namespace vc::test {
 
-// A new image formatted with the preset, its specification set and written to the boot sector.
+// A new image formatted with the preset, its +3 geometry record set and written to the boot sector.
 inline std::unique_ptr<TDSKImage> FormattedDsk(int preset, uint8_t kind = 0) {
     return NewFormattedDskImage(preset, kind);
 }

@@ -109,7 +109,7 @@ TEST(DiskFormatPeer, New180KImageMatchesDskform) {
     RawBytes ourBytes, peerBytes;
     static_cast<TDSKImage*>(doc.DiskImage())->GetImageBytes(ourBytes);
     theirs.GetImageBytes(peerBytes);
-    // The specification (bytes 0-9) and the rest of the boot sector; bytes 10-15, reserved and the
+    // The geometry record (bytes 0-9) and the rest of the boot sector; bytes 10-15, reserved and the
     // fiddle byte, are 0 on ours as the +3 writes them, where libdsk leaves its filler.
     ASSERT_GE(peerBytes.size(), 512u);
     ASSERT_GE(ourBytes.size(), 512u);
