@@ -100,6 +100,13 @@ public:
     std::vector<uint8_t> memory_;
     std::vector<uint64_t> micEdges;
 
+    // The lengths of the pulses written to MIC, in T-states.
+    std::vector<int> Pulses() const {
+        std::vector<int> pulses;
+        for (size_t i = 1; i < micEdges.size(); ++i) pulses.push_back(static_cast<int>(micEdges[i] - micEdges[i - 1]));
+        return pulses;
+    }
+
 private:
     static Z80EX_BYTE ReadMemory(Z80EX_CONTEXT*, Z80EX_WORD addr, int, void* self) {
         return static_cast<TMachine*>(self)->memory_[addr];
@@ -224,9 +231,7 @@ TEST_F(TurboRoutine, SavesInTheTurboTimingAndLoadsItBack) {
     TMachine saver;
     std::copy(data.begin(), data.end(), saver.memory_.begin() + kBuffer);
     saver.Call(kSaveEntry, kBuffer, static_cast<uint16_t>(data.size()), 0x42, false);
-    std::vector<int> pulses;
-    for (size_t i = 1; i < saver.micEdges.size(); ++i)
-        pulses.push_back(static_cast<int>(saver.micEdges[i] - saver.micEdges[i - 1]));
+    std::vector<int> pulses = saver.Pulses();
     // The edge that ends the last pulse may be followed by the border colour coming back.
     ASSERT_GE(pulses.size(), 4868u + 2 + 16 * (data.size() + 2));
     ASSERT_LE(pulses.size(), 4868u + 2 + 16 * (data.size() + 2) + 1);
@@ -457,8 +462,7 @@ TEST_F(TurboRoutine, SaveStatementWritesHeaderAndData) {
     const RawBytes data = TestData(50);
     TMachine m;
     RunOnRom(m, rom, program, {}, 25, true, data, 32768);
-    std::vector<int> pulses;
-    for (size_t i = 1; i < m.micEdges.size(); ++i) pulses.push_back(static_cast<int>(m.micEdges[i] - m.micEdges[i - 1]));
+    const std::vector<int> pulses = m.Pulses();
     const std::vector<RawBytes> blocks = DecodePulses(pulses);
     ASSERT_EQ(blocks.size(), 2u);
     auto withParity = [](uint8_t flag, const RawBytes& body) {
@@ -484,9 +488,7 @@ TEST_F(TurboRoutine, ProgramSaveAndVerify) {
     ASSERT_TRUE(BasicTextToProgram({"10 LET l=USR 64036: SAVE \"me\" LINE 10: STOP"}, program, kDialect48K));
     TMachine saver;
     RunOnRom(saver, rom, program, {}, 25, true);
-    std::vector<int> pulses;
-    for (size_t i = 1; i < saver.micEdges.size(); ++i)
-        pulses.push_back(static_cast<int>(saver.micEdges[i] - saver.micEdges[i - 1]));
+    const std::vector<int> pulses = saver.Pulses();
     const std::vector<RawBytes> blocks = DecodePulses(pulses);
     ASSERT_EQ(blocks.size(), 2u);
     const uint16_t n = static_cast<uint16_t>(program.size());
@@ -536,9 +538,7 @@ TEST_F(TurboRoutine, ArraysRoundTripByData) {
                                    program, kDialect48K));
     TMachine saver;
     RunOnRom(saver, rom, program, {}, 30, true);
-    std::vector<int> pulses;
-    for (size_t i = 1; i < saver.micEdges.size(); ++i)
-        pulses.push_back(static_cast<int>(saver.micEdges[i] - saver.micEdges[i - 1]));
+    const std::vector<int> pulses = saver.Pulses();
     const std::vector<RawBytes> blocks = DecodePulses(pulses);
     ASSERT_EQ(blocks.size(), 4u);
     ASSERT_EQ(blocks[0].size(), 19u);
@@ -576,9 +576,7 @@ TEST_F(TurboRoutine, MergeOfATurboSavedProgram) {
                                    saved, kDialect48K));
     TMachine saver;
     RunOnRom(saver, rom, saved, {}, 25, true);
-    std::vector<int> pulses;
-    for (size_t i = 1; i < saver.micEdges.size(); ++i)
-        pulses.push_back(static_cast<int>(saver.micEdges[i] - saver.micEdges[i - 1]));
+    const std::vector<int> pulses = saver.Pulses();
     ASSERT_EQ(DecodePulses(pulses).size(), 2u);
 
     RawBytes merger;
@@ -608,9 +606,7 @@ TEST_F(TurboRoutine, MergeBringsTheVariables) {
                                    saved, kDialect48K));
     TMachine saver;
     RunOnRom(saver, rom, saved, {}, 25, true);
-    std::vector<int> pulses;
-    for (size_t i = 1; i < saver.micEdges.size(); ++i)
-        pulses.push_back(static_cast<int>(saver.micEdges[i] - saver.micEdges[i - 1]));
+    const std::vector<int> pulses = saver.Pulses();
     ASSERT_EQ(DecodePulses(pulses).size(), 2u);
 
     RawBytes merger;
