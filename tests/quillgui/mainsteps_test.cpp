@@ -29,6 +29,7 @@
 #include "quillmere/window/filecommands.h"
 #include "quillmere/window/mainextras.h"
 #include "quillmere/window/quillmainform.h"
+#include "windowfixture.h"
 #include "support/testsupport.h"
 
 namespace vc::quill {
@@ -36,36 +37,16 @@ namespace {
 
 const char kCur = static_cast<char>(item::Cursor);
 
-class QuillMainSteps : public ::testing::Test {
+class QuillMainSteps : public QuillWindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(settings_.isValid());
-        SetSettingsDirectory(std::filesystem::path(settings_.path().toStdString()));
-        SetCommandLineArguments(std::vector<std::string>{});
-    }
-    void TearDown() override {
-        form_.reset();
-        SetSettingsDirectory({});
-        SetCommandLineArguments(std::vector<std::string>{});
-    }
-    Tmainform& Form(int mode, const TStringList& rows = {std::string(1, kCur)}) {
-        form_ = std::make_unique<Tmainform>();
-        form_->resize(640, 400);
-        form_->SetEditorMode(mode);
-        form_->Document().SetRows(rows);
-        form_->Relayout();
-        return *form_;
-    }
     QAction* ActionWithText(const QString& text) {
         for (QAction* a : form_->findChildren<QAction*>())
             if (a->text() == text) return a;
         return nullptr;
     }
 
-    QTemporaryDir settings_;
     TScriptedUserInterface ui_;
     TUserInterfaceScope scope_{ui_};
-    std::unique_ptr<Tmainform> form_;
 };
 
 TEST_F(QuillMainSteps, UndoAndRedoHintsNameTheStepTheyWouldTake) {

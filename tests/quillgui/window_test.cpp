@@ -23,41 +23,21 @@
 #include "platform/registry.h"
 #include "quillmere/window/builtincharset.h"
 #include "quillmere/window/quillmainform.h"
+#include "windowfixture.h"
 
 namespace vc::quill {
 namespace {
 
 const char kCur = static_cast<char>(item::Cursor);
 
-class QuillWindow : public ::testing::Test {
+class QuillWindow : public QuillWindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(settings_.isValid());
-        SetSettingsDirectory(std::filesystem::path(settings_.path().toStdString()));
-        SetCommandLineArguments(std::vector<std::string>{});
-    }
-    void TearDown() override {
-        form_.reset();
-        SetSettingsDirectory({});
-        SetCommandLineArguments(std::vector<std::string>{});
-    }
-    Tmainform& Form(int mode, const TStringList& rows = {std::string(1, kCur)}) {
-        form_ = std::make_unique<Tmainform>();
-        form_->resize(640, 400);
-        form_->SetEditorMode(mode);
-        form_->Document().SetRows(rows);
-        form_->Relayout();
-        return *form_;
-    }
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString()) {
         form_->KeyDown(key, mods);
         form_->KeyPress(text);
         form_->KeyUp(key, Qt::NoModifier);
     }
     std::string Row(int i) { return form_->Document().Rows[static_cast<size_t>(i)]; }
-
-    QTemporaryDir settings_;
-    std::unique_ptr<Tmainform> form_;
 };
 
 TEST_F(QuillWindow, EmptyDocumentShowsTheCursorLetterOfTheMode) {
