@@ -84,6 +84,7 @@ int WriteMetaFile(const TSpectrumFile& doc, RawBytes& out, bool all, TProgress* 
                 // The record never claims more bytes than the buffer holds.
                 if (data.size() < static_cast<size_t>(length)) length = static_cast<int>(data.size());
             }
+            const std::string_view kept = length >= 0 ? doc.GetDataPastLength(i) : std::string_view();
             int address = doc.GetAddress(i, false);
             int skip = doc.GetSkip(i);
             int targetLength = doc.GetTargetLength(i);
@@ -106,9 +107,11 @@ int WriteMetaFile(const TSpectrumFile& doc, RawBytes& out, bool all, TProgress* 
                 .u32le(static_cast<uint32_t>(values.size()))
                 .u32le(static_cast<uint32_t>(group - firstGroup))
                 .u8(static_cast<uint32_t>(extra.size()))
-                .fill(15, 0);
+                .u32le(static_cast<uint32_t>(kept.size()))
+                .fill(11, 0);
             w.bytes(values);
             if (length > 0) w.bytes(std::string_view(data).substr(0, static_cast<size_t>(length)));
+            w.bytes(kept);
             w.bytes(extra);
         }
         if (progress) progress->SetPosition(i + 1);
@@ -133,18 +136,17 @@ int ReadMetaFile(TSpectrumFile& doc, std::string_view data, const std::string& c
     int previousGroup = -1;
     while (!r.atEnd()) {
         if (!r.has(MetaBlockRecordSize)) return vmfUnexpectedEnd;
-        uint16_t type = r.u16le();
-        int32_t length = r.s32le();
-        int32_t pause = r.s32le();
-        int32_t valuesLength = r.s32le();
-        int32_t group = r.s32le();
-        uint8_t extraLength = r.u8();
-        r.skip(15);
+        const TMetaBlockHead head = TMetaBlockHead::Read(r);
+        const uint16_t type = head.type;
+        const int32_t length = head.length;
+        const int32_t pause = head.pause;
+        const int32_t group = head.group;
+        const uint8_t extraLength = head.extraLength;
 
-        if (valuesLength < 0 || !r.has(static_cast<size_t>(valuesLength))) return vmfUnexpectedEnd;
-        std::string values = r.bytes(static_cast<size_t>(valuesLength));
-        size_t dataLength = length > 0 ? static_cast<size_t>(length) : 0;
-        if (!r.has(dataLength)) return vmfUnexpectedEnd;
+        if (head.valuesLength < 0 || !r.has(static_cast<size_t>(head.valuesLength))) return vmfUnexpectedEnd;
+        std::string values = r.bytes(static_cast<size_t>(head.valuesLength));
+        if (head.DataSize() > r.remaining()) return vmfUnexpectedEnd;
+        const size_t dataLength = static_cast<size_t>(head.DataSize());
         TBlockData blockData;
         if (dataLength > 0) blockData = r.bytes(dataLength);
         if (!r.has(extraLength)) return vmfUnexpectedEnd;
@@ -183,6 +185,19 @@ int ReadMetaFile(TSpectrumFile& doc, std::string_view data, const std::string& c
         if (progress) progress->SetPosition(static_cast<int64_t>(r.position()));
     }
     return vmfOk;
+}
+
+TMetaBlockHead TMetaBlockHead::Read(ByteReader& r) {
+    TMetaBlockHead head;
+    head.type = r.u16le();
+    head.length = r.s32le();
+    head.pause = r.s32le();
+    head.valuesLength = r.s32le();
+    head.group = r.s32le();
+    head.extraLength = r.u8();
+    head.keptLength = r.u32le();
+    r.skip(11);
+    return head;
 }
 
 std::string MetaVersionToText(int version) {

@@ -6,10 +6,12 @@
 //                        25 16 reserved bytes
 //   per block, 34 bytes  0 block type (u16), 2 data length (s32, -1 none), 6 pause in ms (s32, -1
 //                        none), 10 argument list length (s32), 14 group relative to the first block
-//                        written (s32), 18 extra text length (u8), 19 15 reserved bytes
+//                        written (s32), 18 extra text length (u8), 19 bytes kept past the data
+//                        length (u32, 0 in files without them), 23 11 reserved bytes
 //   then                 the description values joined by #1, the data (when its length is above
-//                        0), the extra text: address #1 skip #1 target length in decimal, present
-//                        when any of them is set
+//                        0), the bytes kept past it (a disk file's rest of its last sector), the
+//                        extra text: address #1 skip #1 target length in decimal, present when
+//                        any of them is set
 // The file keeps the description values, not the texts: reading re-creates the name and info
 // columns from the block type's pattern.
 #pragma once
@@ -29,6 +31,22 @@ inline constexpr std::string_view MetaFileSignature = "Vellumcrag Meta File";
 inline constexpr size_t MetaFileHeaderSize = 41;
 inline constexpr size_t MetaBlockRecordSize = 34;
 inline constexpr int MetaFileVersion = 104;
+
+// The fixed part of one block entry.
+struct TMetaBlockHead {
+    uint16_t type = 0;
+    int32_t length = -1;
+    int32_t pause = -1;
+    int32_t valuesLength = 0;
+    int32_t group = 0;
+    uint8_t extraLength = 0;
+    uint32_t keptLength = 0;
+
+    // Reads the 34 bytes (throws ReadPastEnd when they are not all there).
+    static TMetaBlockHead Read(ByteReader& r);
+    // The bytes of data that follow the description values.
+    uint64_t DataSize() const { return (length > 0 ? static_cast<uint64_t>(length) : 0) + keptLength; }
+};
 
 // Result codes of the reader and writer; code n shows MetaFileMessages[n - 1].
 enum : int {

@@ -567,6 +567,17 @@ RawBytes TSpectrumFile::GetBlockDataString(int index) const {
     return data->substr(0, static_cast<size_t>(length));
 }
 
+std::string_view TSpectrumFile::GetDataPastLength(int index) const {
+    const RawBytes* data = GetBlockData(index);
+    if (!data || GetField(blocks_[static_cast<size_t>(index)].record, fLength, Separator).empty()) return {};
+    return std::string_view(*data).substr(static_cast<size_t>(std::max(SafeLength(index), 0)));
+}
+
+TBlockData TSpectrumFile::CopiedData(int index) const {
+    if (SafeLength(index) <= 0) return std::nullopt;
+    return *blocks_[static_cast<size_t>(index)].data;
+}
+
 bool TSpectrumFile::GetBlock(int index, blocktypes& type, std::string& values,
                              const RawBytes*& data, int& length, int& pause,
                              int defaultLength) const {
@@ -821,9 +832,7 @@ void TSpectrumFile::DeleteBlocksOfTypes(const std::vector<blocktypes>& types) {
 void TSpectrumFile::CopyBlockTo(TSpectrumFile& target, int sourceIndex, int targetIndex) const {
     if (!Valid(sourceIndex) || !target.Valid(targetIndex)) return;
     std::string record = blocks_[static_cast<size_t>(sourceIndex)].record;
-    int length = SafeLength(sourceIndex);
-    TBlockData data;
-    if (length > 0) data = GetBlockDataString(sourceIndex);
+    TBlockData data = CopiedData(sourceIndex);
     TSpectrumBlock& block = target.blocks_[static_cast<size_t>(targetIndex)];
     NormalizeRecord(record);
     PutRecordField(record, fGroup, GetField(block.record, fGroup, Separator));
@@ -837,8 +846,7 @@ void TSpectrumFile::AppendBlockTo(TSpectrumFile& target, int index, bool clearTa
     if (!Valid(index)) return;
     // Taken before a Clear, so a document that appends to itself still has the block.
     std::string record = blocks_[static_cast<size_t>(index)].record;
-    TBlockData data;
-    if (SafeLength(index) > 0) data = GetBlockDataString(index);
+    TBlockData data = CopiedData(index);
     if (clearTarget) target.Clear();
     int group = 0;
     // Joining at placement gives the number a shift of the new block by -1 would.
@@ -878,8 +886,7 @@ void TSpectrumFile::InsertCopiesFrom(int index, const TSpectrumFile& source,
     TSpectrumBlockList copies;
     copies.reserve(static_cast<size_t>(source.BlockCount()));
     for (int k = 0; k < source.BlockCount(); ++k) {
-        TSpectrumBlock copy{source.blocks_[static_cast<size_t>(k)].record, std::nullopt};
-        if (source.SafeLength(k) > 0) copy.data = source.GetBlockDataString(k);
+        TSpectrumBlock copy{source.blocks_[static_cast<size_t>(k)].record, source.CopiedData(k)};
         const int group = static_cast<size_t>(k) < groups.size() ? groups[static_cast<size_t>(k)] : -1;
         PutRecordField(copy.record, fGroup, group < 0 ? std::string() : Decimal(group));
         copies.push_back(std::move(copy));

@@ -168,6 +168,9 @@ public:
     RawBytes* GetBlockDataMutable(int index);
     // A copy of the first (field 5) bytes of the buffer, never more than the buffer holds.
     RawBytes GetBlockDataString(int index) const;
+    // The bytes the buffer holds past field 5, empty when none: a disk file's rest of its last
+    // sector, kept so that a writer can put it back. Copies, the meta file and undo keep them.
+    std::string_view GetDataPastLength(int index) const;
     // Everything of one block; data is a copy of the whole buffer (empty when none). Length is field 5
     // (defaultLength when empty), never more than a buffer holds. True when the values scanned.
     bool GetBlock(int index, blocktypes& type, std::string& values, RawBytes& data, int& length,
@@ -257,6 +260,9 @@ private:
     int IntField(int index, int field, int defaultValue) const;
     // Field 5, but never more than the buffer holds when there is one.
     int SafeLength(int index) const;
+    // The buffer a copy of the block gets: all of it, bytes past the length included; none when the
+    // length is 0.
+    TBlockData CopiedData(int index) const;
     void ShiftGroups(int fromIndex, int delta);
     // Puts an entry with an empty record and data at index (or appends) and gives it its group
     // number; the result is its index.

@@ -198,17 +198,12 @@ bool StabiliseSnapshotGroups(std::string& metaText) {
         uint32_t keyOfCurrent = 0;
         while (!r.atEnd()) {
             const size_t at = r.position();
-            ByteReader record = r.sub(MetaBlockRecordSize);
-            record.skip(2);
-            const int32_t length = record.s32le();
-            record.skip(4);
-            const int32_t valuesLength = record.s32le();
-            const int32_t group = record.s32le();
-            const uint8_t extraLength = record.u8();
-            if (valuesLength < 0) return false;
-            const std::string_view values = r.view(static_cast<size_t>(valuesLength));
-            r.skip(length > 0 ? static_cast<size_t>(length) : 0);
-            r.skip(extraLength);
+            const TMetaBlockHead head = TMetaBlockHead::Read(r);
+            const int32_t group = head.group;
+            if (head.valuesLength < 0 || head.DataSize() > r.remaining()) return false;
+            const std::string_view values = r.view(static_cast<size_t>(head.valuesLength));
+            r.skip(static_cast<size_t>(head.DataSize()));
+            r.skip(head.extraLength);
             if (!havePrevious || group != groupOfCurrent) {
                 // FNV-1a over the record without its group field and the description values.
                 uint32_t key = 2166136261u;

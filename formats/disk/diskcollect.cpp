@@ -114,12 +114,14 @@ bool ConfirmImageReplacement() {
                                true) == TAnswer::Yes;
 }
 
-void AddDiskBodyBlock(TSpectrumFile& doc, const RawBytes& body, bool intact) {
+void AddDiskBodyBlock(TSpectrumFile& doc, const RawBytes& body, bool intact, std::string_view rest) {
     const bool extended = body.size() > 65535;
     const blocktypes type = intact ? (extended ? extendeddatablock : standardblock)
                                    : (extended ? extendedfragmentblock : fragmentblock);
     const int length = static_cast<int>(body.size());
-    doc.AddDataBlock(type, body.empty() ? TBlockData() : TBlockData(body), length, -1, false);
+    TBlockData data;
+    if (!body.empty() || !rest.empty()) data = body + RawBytes(rest);
+    doc.AddDataBlock(type, std::move(data), length, -1, false);
 }
 
 }  // namespace vc

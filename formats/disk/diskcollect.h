@@ -105,7 +105,8 @@ uint8_t WalkDiskBlocks(const TSpectrumFile& doc, bool& blocksLeftOut, TProgress*
 // The question of the writers that would replace an image which does not match the format blocks.
 bool ConfirmImageReplacement();
 
-// The body block of a disk file: standard or fragment by state, extended past 65535 bytes.
-void AddDiskBodyBlock(TSpectrumFile& doc, const RawBytes& body, bool intact);
+// The body block of a disk file: standard or fragment by state, extended past 65535 bytes. The
+// bytes of rest follow the body in the block's buffer, past its length.
+void AddDiskBodyBlock(TSpectrumFile& doc, const RawBytes& body, bool intact, std::string_view rest = {});
 
 }  // namespace vc

@@ -111,14 +111,19 @@ uint8_t CollectTrdFile(const TSpectrumFile& doc, int& index, blocktypes type, Tc
     if (!data || data->size() != 15) return 19;
     RawBytes body;
     uint8_t state = 1;
+    const int bodyIndex = index + 1;
     if (const uint8_t code = TakeDiskBody(doc, index, *accepted, expected, true, body, state)) return code;
+    // A body taken whole from one block brings the rest of its last sector; merged fragments do not.
+    const std::string_view rest = index == bodyIndex ? doc.GetDataPastLength(bodyIndex) : std::string_view();
     if (state == 1 && autostart >= 0 && autostart <= 65535) {
         body.push_back('\x80');
         body.push_back('\xAA');
         body.push_back(static_cast<char>(autostart & 0xFF));
         body.push_back(static_cast<char>(autostart >> 8));
     }
-    list.Add(std::make_unique<TTRDFile>(*data, std::move(body), state == 1 ? 1 : 2, Tblocknumbers{}));
+    auto file = std::make_unique<TTRDFile>(*data, std::move(body), state == 1 ? 1 : 2, Tblocknumbers{});
+    file->SectorRest.assign(rest);
+    list.Add(std::move(file));
     return dfOk;
 }
 
@@ -385,13 +390,11 @@ uint8_t ReadTrdStreamFile(ByteReader& in, TSpectrumFile& doc, std::string_view e
     record.resize(15, '\0');
     uint8_t state = 1;
     const char type = record[8];
-    if (type == 'B')
-        CheckTrdFileBody(record, body, Word(record, 9), state, true);
-    else
-        CheckTrdFileBody(record, body, Word(record, 11), state, type == 'D');
+    RawBytes rest;
+    CheckTrdFileBody(record, body, Word(record, type == 'B' ? 9 : 11), state, type == 'B' || type == 'D', &rest);
     if (At(record, 0) == 1) return dfOk;
     AddTrdHeaderBlock(record.substr(0, 8), doc, record, 15);
-    AddDiskBodyBlock(doc, body, state == 1);
+    AddDiskBodyBlock(doc, body, state == 1, rest);
     return dfOk;
 }
 
@@ -439,7 +442,7 @@ uint8_t LoadTRDFile(TSpectrumFile& doc, std::string_view stream, const std::stri
                     std::string name = file.Record.substr(0, 8);
                     while (!name.empty() && static_cast<uint8_t>(name.back()) <= 32) name.pop_back();
                     AddTrdHeaderBlock(name, doc, file.Record.substr(0, 15), 15);
-                    AddDiskBodyBlock(doc, file.Data, file.Status == 1);
+                    AddDiskBodyBlock(doc, file.Data, file.Status == 1, file.SectorRest);
                 }
                 SetProgressPosition(progress, i + 1);
             }

@@ -56,6 +56,7 @@ bool TTRDFile::AppendPart(const TTRDFile& other) {
     Record[13] = static_cast<char>((length >> 16) & 0xFF);
     Record[14] = static_cast<char>((length >> 24) & 0xFF);
     AppendBlocks(other);
+    SectorRest = other.SectorRest;
     return true;
 }
 
@@ -192,12 +193,12 @@ void TTRDimage::ReadDirectory() {
         const uint16_t start = words.u16le();
         const uint16_t length = words.u16le();
         const char type = head[8];
-        if (type == 'B')
-            CheckTrdFileBody(record, body, start, state, true);
-        else
-            CheckTrdFileBody(record, body, length, state, type == 'D');
+        RawBytes rest;
+        CheckTrdFileBody(record, body, type == 'B' ? start : length, state, type == 'B' || type == 'D', &rest);
         SetStatus(i, state == 1 ? de_fileok : de_filebroken);
-        Add(std::make_unique<TTRDFile>(std::move(record), std::move(body), state, std::move(blocks)));
+        auto file = std::make_unique<TTRDFile>(std::move(record), std::move(body), state, std::move(blocks));
+        file->SectorRest = std::move(rest);
+        Add(std::move(file));
     }
 }
 
@@ -207,7 +208,9 @@ uint8_t SaveTrdImageToStream(const TTRDimage& image, RawBytes& out) {
     return dfOk;
 }
 
-void CheckTrdFileBody(RawBytes& record, RawBytes& body, int length, uint8_t& state, bool withMarker) {
+void CheckTrdFileBody(RawBytes& record, RawBytes& body, int length, uint8_t& state, bool withMarker,
+                      RawBytes* cut) {
+    if (cut) cut->clear();
     length = std::max(length, 0);
     const std::string_view rest =
         static_cast<size_t>(length) < body.size() ? std::string_view(body).substr(static_cast<size_t>(length))
@@ -229,10 +232,12 @@ void CheckTrdFileBody(RawBytes& record, RawBytes& body, int length, uint8_t& sta
         state = trdFileBadSectorCount;
     }
     if (state == 1) {
-        if (body.size() < static_cast<size_t>(length))
+        if (body.size() < static_cast<size_t>(length)) {
             state = trdFileMissingData;
-        else
+        } else {
+            if (cut) cut->assign(body, static_cast<size_t>(length));
             body.resize(static_cast<size_t>(length));
+        }
     }
 }
 
@@ -286,6 +291,13 @@ void BuildTrdFileBody(const TTRDFile& file, bool pad, bool broken, RawBytes& bod
         body.push_back('\xAA');
         body.append(record, 13, 2);
     }
+    // The rest of the last sector as read, while the body still ends in that sector: an edit to
+    // another length, or a type that adds or drops the marker across a sector, leaves it out.
+    const std::string_view rest = file.SectorRest;
+    const size_t whole = file.Data.size() + rest.size();
+    if (!rest.empty() && whole % SectorBytes == 0 && body.size() >= file.Data.size() && body.size() <= whole &&
+        whole - body.size() < SectorBytes)
+        body.append(rest.substr(body.size() - file.Data.size()));
     if (body.empty()) body.push_back('\0');
     if (pad && body.size() % SectorBytes != 0) body.resize((body.size() / SectorBytes + 1) * SectorBytes, '\0');
 }

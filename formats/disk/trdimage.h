@@ -30,6 +30,9 @@ public:
     // reading, bytes 13-14 hold the autostart word of a program; a joined print file holds 0 in
     // bytes 9-10 and its 32-bit length in bytes 11-14.
     RawBytes Record;
+    // The bytes of the last sector after Data (the marker of a program or array included), as read;
+    // empty when unknown. BuildTrdFileBody puts them back.
+    RawBytes SectorRest;
 
     // Appends another extent of a print file.
     bool AppendPart(const TTRDFile& other);
@@ -83,10 +86,14 @@ public:
 uint8_t SaveTrdImageToStream(const TTRDimage& image, RawBytes& out);
 
 // Checks a file's body against its length (and the 80h AAh marker and autostart word of programs
-// and arrays) and cuts it to the length; state as the file states above.
-void CheckTrdFileBody(RawBytes& record, RawBytes& body, int length, uint8_t& state, bool withMarker);
+// and arrays) and cuts it to the length; state as the file states above. cut, when given, gets the
+// bytes cut off.
+void CheckTrdFileBody(RawBytes& record, RawBytes& body, int length, uint8_t& state, bool withMarker,
+                      RawBytes* cut = nullptr);
 // Joins the extents of print files stored in parts into one file each.
 void JoinConnectedPrintFiles(TTRDimage& image);
+// Data, the marker unless broken, then the file's SectorRest where it still fills the last sector
+// (else, with pad, zeros up to whole sectors).
 void BuildTrdFileBody(const TTRDFile& file, bool pad, bool broken, RawBytes& body);
 // The catalogue entries of a file: 0, or 34 "Bad file length!" for a one-entry file of 256 or
 // more sectors, which a catalogue entry cannot count.

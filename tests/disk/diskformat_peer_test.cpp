@@ -57,6 +57,34 @@ TEST(DiskFormatPeer, OurSclAsTrdHasTheCatalogueAndSystemSectorOfScl2trd) {
     EXPECT_TRUE(ours.substr(4096) == peer.substr(4096));
 }
 
+// Files that end inside their last sector: scl2trd copies whole sectors, and so do we both ways.
+TEST(DiskFormatPeer, Scl2trdAndWeKeepTheRestOfEachLastSector) {
+    VC_SKIP_WITHOUT_PROGRAM("scl2trd");
+    const RawBytes scl = SclWithSectorTails();
+    TempDir dir;
+    WriteFile(dir / "tails.scl", scl);
+    ASSERT_EQ(RunCommand("scl2trd " + ShellQuote((dir / "tails.scl").string()) + " " +
+                         ShellQuote((dir / "peer.trd").string()) + " >/dev/null 2>&1"),
+              0);
+    const RawBytes peer = ReadFile(dir / "peer.trd");
+
+    TSpectrumFile fromScl;
+    ASSERT_EQ(LoadSCLFile(fromScl, scl, "", 0, false, nullptr), 0);
+    ASSERT_TRUE(AddTrdFormatPreset(fromScl, 1));
+    RawBytes ours;
+    bool leftOut = false;
+    ASSERT_EQ(SaveTRDFile(fromScl, ours, leftOut, false, nullptr), 0);
+    ASSERT_EQ(ours.size(), peer.size());
+    EXPECT_EQ(HexDump(ours.substr(0, 2048)), HexDump(peer.substr(0, 2048)));
+    EXPECT_TRUE(SameBytes(peer.substr(4096), ours.substr(4096)));
+
+    TSpectrumFile fromPeer;
+    ASSERT_EQ(LoadTRDFile(fromPeer, peer, "", 0, false, nullptr), 0);
+    RawBytes back;
+    ASSERT_EQ(SaveSCLFile(fromPeer, back, leftOut, false, nullptr), 0);
+    EXPECT_TRUE(SameBytes(scl, back));
+}
+
 TEST(DiskFormatPeer, CpmtoolsListAndExtractADskWeWrite) {
     VC_SKIP_WITHOUT_PROGRAM("cpmls");
     VC_SKIP_WITHOUT_PROGRAM("cpmcp");

@@ -4,7 +4,9 @@
 #include "diskformat_helpers.h"
 #include "formats/disk/trdformat.h"
 #include "model/diskinfo.h"
+#include "model/metafile.h"
 #include "model/newblocks.h"
+#include "model/undohistory.h"
 #include "support/testsupport.h"
 
 namespace vc {
@@ -216,6 +218,156 @@ TEST(TrdFormat, ConnectedPrintFilesTravelAsExtents) {
     RawBytes joined;
     for (size_t k = 1; k < blocks.size(); k += 2) joined += blocks[k].data;
     EXPECT_TRUE(joined == test::Pattern(10000, 6));
+}
+
+// The files of SclWithSectorTails laid out on a new 80-track double-sided disk as the TRD writer
+// lays them out (one after another from track 1), their sectors whole.
+RawBytes TrdWithSectorTails() {
+    TSpectrumFile blank;
+    AddTrdFormatPreset(blank, 1);
+    RawBytes image;
+    bool leftOut = false;
+    EXPECT_EQ(SaveTRDFile(blank, image, leftOut, false, nullptr), 0);
+    const RawBytes scl = test::SclWithSectorTails();
+    const int count = static_cast<uint8_t>(scl[8]);
+    size_t body = 9 + 14 * static_cast<size_t>(count);
+    int sector = 16;
+    for (int i = 0; i < count; ++i) {
+        const RawBytes entry = scl.substr(9 + 14 * static_cast<size_t>(i), 14);
+        const int sectors = static_cast<uint8_t>(entry[13]);
+        image.replace(16 * static_cast<size_t>(i), 16,
+                      entry + static_cast<char>(sector % 16) + static_cast<char>(sector / 16));
+        image.replace(256 * static_cast<size_t>(sector), 256 * static_cast<size_t>(sectors),
+                      scl.substr(body, 256 * static_cast<size_t>(sectors)));
+        body += 256 * static_cast<size_t>(sectors);
+        sector += sectors;
+    }
+    const size_t sys = 2048;
+    image[sys + 0xE1] = static_cast<char>(sector % 16);
+    image[sys + 0xE2] = static_cast<char>(sector / 16);
+    image[sys + 0xE4] = static_cast<char>(count);
+    image[sys + 0xE5] = static_cast<char>((2560 - sector) & 0xFF);
+    image[sys + 0xE6] = static_cast<char>((2560 - sector) >> 8);
+    return image;
+}
+
+RawBytes SaveAs(TSpectrumFile& doc, filetypes kind) {
+    RawBytes out;
+    bool leftOut = false;
+    uint8_t code = 0;
+    if (kind == trdfile) code = SaveTRDFile(doc, out, leftOut, false, nullptr);
+    else if (kind == sclfile) code = SaveSCLFile(doc, out, leftOut, false, nullptr);
+    else code = SaveHobetaFile(doc, out, leftOut, false);
+    EXPECT_EQ(code, 0) << kind;
+    return out;
+}
+
+void Load(TSpectrumFile& doc, const RawBytes& bytes, filetypes kind) {
+    uint8_t code = 0;
+    if (kind == trdfile) code = LoadTRDFile(doc, bytes, "", 0, false, nullptr);
+    else if (kind == sclfile) code = LoadSCLFile(doc, bytes, "", 0, false, nullptr);
+    else code = LoadHobetaFile(true, "$c", doc, bytes, "", 0, false);
+    ASSERT_EQ(code, 0) << kind;
+}
+
+// A file's sectors hold bytes after its length that sector loaders read: every conversion between
+// TRD, SCL and Hobeta keeps them, and the blocks still hold the files' lengths.
+TEST(TrdFormat, TheRestOfEachLastSectorTravelsBetweenTrdSclAndHobeta) {
+    const RawBytes scl = test::SclWithSectorTails(), trd = TrdWithSectorTails();
+    struct TRoute {
+        const char* what;
+        std::vector<filetypes> kinds;  // the file read, then each one written and read again
+    };
+    const TRoute routes[] = {
+        {"SCL -> SCL", {sclfile, sclfile}},
+        {"SCL -> TRD -> SCL", {sclfile, trdfile, sclfile}},
+        {"TRD -> TRD", {trdfile, trdfile}},
+        {"TRD -> SCL -> TRD", {trdfile, sclfile, trdfile}},
+    };
+    for (const TRoute& route : routes) {
+        RawBytes bytes = route.kinds.front() == sclfile ? scl : trd;
+        for (size_t k = 1; k < route.kinds.size(); ++k) {
+            TSpectrumFile doc;
+            Load(doc, bytes, route.kinds[k - 1]);
+            if (route.kinds[k] == trdfile && route.kinds[k - 1] != trdfile) AddTrdFormatPreset(doc, 1);
+            bytes = SaveAs(doc, route.kinds[k]);
+        }
+        EXPECT_TRUE(test::SameBytes(route.kinds.back() == sclfile ? scl : trd, bytes)) << route.what;
+    }
+
+    TSpectrumFile doc;
+    Load(doc, scl, sclfile);
+    const std::vector<test::TFileBlock> blocks = test::FileBlocks(doc);
+    ASSERT_EQ(blocks.size(), 10u) << test::Describe(blocks);
+    EXPECT_EQ(blocks[1].data, test::Pattern(300, 21));
+    EXPECT_EQ(blocks[5].data, test::Pattern(5000, 23));
+    // Each file alone as a Hobeta file holds the sectors the SCL file holds, and reads back to them.
+    size_t body = 9 + 14 * 5;
+    for (int f = 0; f < 5; ++f) {
+        const size_t sectors = static_cast<uint8_t>(scl[9 + 14 * f + 13]);
+        TSpectrumFile one;
+        doc.AppendBlockTo(one, 2 + 2 * f, false, false);  // after the two file information blocks
+        doc.AppendBlockTo(one, 3 + 2 * f, false, false);
+        const RawBytes hobeta = SaveAs(one, hobetacodefile);
+        EXPECT_TRUE(test::SameBytes(scl.substr(body, 256 * sectors), hobeta.substr(17))) << f;
+        TSpectrumFile back;
+        Load(back, hobeta, hobetacodefile);
+        EXPECT_TRUE(test::SameBytes(hobeta, SaveAs(back, hobetacodefile))) << f;
+        body += 256 * sectors;
+    }
+}
+
+// The rest of a sector stays with its data block wherever the block goes as a meta file: saved as
+// one, as undo snapshot and on the block clipboard. A block the editor fills anew has no rest.
+TEST(TrdFormat, TheRestOfASectorStaysWithItsBlockAndGoesWithNewContent) {
+    const RawBytes scl = test::SclWithSectorTails();
+    TSpectrumFile doc;
+    Load(doc, scl, sclfile);
+    struct TCarrier {
+        const char* what;
+        bool (*carry)(const TSpectrumFile& from, TSpectrumFile& to);
+    };
+    const TCarrier carriers[] = {
+        {"meta file",
+         [](const TSpectrumFile& from, TSpectrumFile& to) {
+             RawBytes meta;
+             return WriteMetaFile(from, meta, false, nullptr) == vmfOk &&
+                    ReadMetaFile(to, meta, "", 0, false, nullptr) == vmfOk;
+         }},
+        {"undo snapshot",
+         [](const TSpectrumFile& from, TSpectrumFile& to) {
+             RawBytes meta;
+             return WriteMetaFile(from, meta, true, nullptr) == vmfOk && StabiliseSnapshotGroups(meta) &&
+                    ReadMetaFile(to, meta, "", 0, false, nullptr) == vmfOk;
+         }},
+        {"clipboard",
+         [](const TSpectrumFile& from, TSpectrumFile& to) {
+             RawBytes payload;
+             return BuildBlockClipboardData(from, payload, false) && PasteBlockClipboardData(to, payload, false);
+         }},
+        {"copied blocks",
+         [](const TSpectrumFile& from, TSpectrumFile& to) {
+             to.AppendBlocksFrom(from, 0, -1);
+             return true;
+         }},
+    };
+    for (const TCarrier& c : carriers) {
+        TSpectrumFile carried;
+        ASSERT_TRUE(c.carry(doc, carried)) << c.what;
+        EXPECT_TRUE(test::SameBytes(scl, SaveAs(carried, sclfile))) << c.what;
+    }
+
+    // The code block (5000 bytes) given new bytes of the same length: zeros after them.
+    const int code = 7;
+    ASSERT_EQ(doc.GetLength(code), 5000);
+    doc.SetBlockDataPointer(code, test::Pattern(5000, 23));
+    RawBytes expected = scl;
+    const size_t codeBody = 9 + 14 * 5 + 2 * 512;
+    expected.replace(codeBody + 5000, 120, 120, '\0');
+    uint32_t sum = 0;
+    for (size_t i = 0; i + 4 < expected.size(); ++i) sum += static_cast<uint8_t>(expected[i]);
+    for (int k = 0; k < 4; ++k) expected[expected.size() - 4 + k] = static_cast<char>((sum >> (8 * k)) & 0xFF);
+    EXPECT_TRUE(test::SameBytes(expected, SaveAs(doc, sclfile)));
 }
 
 }  // namespace
