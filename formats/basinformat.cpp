@@ -273,6 +273,8 @@ bool TBasParser::Line(std::string line) {
     if (usesLabels_) {
         last_ += step_;
         number = last_;
+        // A program line stores its number in 16 bits: a larger one would join the line before.
+        if (number > 65535) return Fail(Format("Line number too big (%d)!", number));
     }
     std::string converted;
     if (!Statements(line, converted)) return false;

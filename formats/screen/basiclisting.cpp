@@ -71,6 +71,7 @@ private:
     int lastChar_ = -1;  // -1: nothing listed yet on this text line
     bool lastKeyword_ = false;  // the last piece listed was a keyword
     bool inString_ = false, inRem_ = false, statementStart_ = true;
+    size_t remKeywordAt_ = std::string_view::npos;  // the REM that began the comment
     int ifDepth_ = 0;
     int scan_ = ScanNone;
 };
@@ -251,6 +252,14 @@ size_t TProgramLister::ListByte(std::string_view bytes, size_t i) {
         Emit(std::string("\\") + static_cast<char>('a' + c - zxcode::FirstUdg), stringFlag | syntaxflag::Graphic);
         return i + 1;
     }
+    // Keyword codes in strings and comments are bytes, not words: as words BASin text would read
+    // them back as other bytes (a machine-code REM grows). The escape gives the byte back.
+    const bool literal = inString_ || (inRem_ && i != remKeywordAt_);
+    if (style_ == lsBackslash && literal && c > zxcode::LastUdg) {
+        statementStart_ = false;
+        Emit(ControlEscape(c, style_), stringFlag);
+        return i + 1;
+    }
     if (text.size() > 1) {
         if (scanning) ResetScanner();
         Emit(WithBlanksBefore(std::move(text), KeywordHasLeadingSpace(c, dialect_)),
@@ -289,6 +298,11 @@ size_t TProgramLister::ListByte(std::string_view bytes, size_t i) {
         break;
     }
     if (c >= zxcode::FirstBlockGraphic && c <= zxcode::LastUdg) flags |= syntaxflag::Graphic;
+    // BASin text trims its lines: a blank that ends a comment, or a graphic whose name ends in
+    // one, goes as its code.
+    const bool lineEnds = i + 1 >= bytes.size() || bytes[i + 1] == zxcode::Enter;
+    if (style_ == lsBackslash && inRem_ && lineEnds && !text.empty() && text.back() == ' ')
+        text = ControlEscape(c, style_);
     Emit(text, flags);
     return i + 1;
 }
@@ -299,6 +313,7 @@ void TProgramLister::ListLine(int number, std::string_view bytes) {
     attr_.clear();
     lastChar_ = -1;
     inString_ = inRem_ = false;
+    remKeywordAt_ = std::string_view::npos;
     statementStart_ = true;
     ifDepth_ = 0;
     ResetScanner();
@@ -352,7 +367,10 @@ void TProgramLister::ListLine(int number, std::string_view bytes) {
             EmitSpaces(spaces);
             lastChar_ = -1;
         } else if (c == zxcode::Rem) {
-            if (!inString_) inRem_ = true;
+            if (!inString_ && !inRem_) {
+                inRem_ = true;
+                remKeywordAt_ = i;
+            }
             i = ListByte(bytes, i);
         } else if (c < 32) {
             ResetScanner();

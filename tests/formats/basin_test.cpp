@@ -13,6 +13,7 @@
 #include "model/blocktypes.h"
 #include "model/spectrumfile.h"
 #include "model/userinterface.h"
+#include "support/testsupport.h"
 
 namespace vc {
 namespace {
@@ -212,6 +213,54 @@ TEST(BasinWrite, RoundTripKeepsBytes) {
     ASSERT_GE(FindType(back, varsblock), 0);
     EXPECT_EQ(back.GetBlockDataString(FindType(back, varsblock)), variables);
     EXPECT_NE(out.bytes().find("auto 20\r\n"), std::string::npos);
+}
+
+// Inside a comment and a string every byte stays the byte it is: keyword codes, graphics and a
+// blank at the end of the comment, which the reader would trim.
+TEST(BasinWrite, CommentsAndStringsKeepEveryByte) {
+    RawBytes rem, text;
+    for (int c = 32; c <= 255; ++c) rem.push_back(static_cast<char>(c));
+    for (int c = 128; c <= 255; ++c) text.push_back(static_cast<char>(c));
+    const std::vector<RawBytes> lines = {
+        RawBytes("\xEA") + rem,                       // REM with every byte 32-255 but 13
+        RawBytes("\xF5\"") + text + "\"",              // PRINT "128-255"
+        RawBytes("\xEA\x21\xEA\xFF\xC9 \x80 ", 8),     // REM with REM inside, ending in blanks
+        RawBytes("\xEA\x3E\x02\xCD\x01\x16\xC9\x00\xAF\xC9", 10),  // a machine-code REM
+    };
+    RawBytes program;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const RawBytes& line = lines[k];
+        const int number = static_cast<int>(10 * (k + 1));
+        const int length = static_cast<int>(line.size()) + 1;
+        program += RawBytes{static_cast<char>(number >> 8), static_cast<char>(number & 0xFF),
+                            static_cast<char>(length & 0xFF), static_cast<char>(length >> 8)};
+        program += line + "\r";
+    }
+    TSpectrumFile doc;
+    ASSERT_TRUE(NewTapeProgramHeader(doc, static_cast<int>(program.size()), 0, "bytes", -1));
+    ASSERT_TRUE(NewDataBlock(doc, programblock, static_cast<int>(program.size()), program, -1, true));
+    ByteWriter out;
+    bool left = false;
+    ASSERT_EQ(WriteBasFile(doc, out, left, false), 0);
+    TSpectrumFile back;
+    ASSERT_EQ(ReadBasFile("bytes", back, out.bytes(), false, 0, ""), "") << out.bytes();
+    EXPECT_EQ(test::HexDump(Program(back)), test::HexDump(program)) << out.bytes();
+}
+
+// Lines numbered by labels stop where a line number ends: 16 bits.
+TEST(BasinRead, LabelledLinesAbove65535AreRefused) {
+    for (const int lines : {6553, 6554}) {
+        TStringList text{"@start: PRINT"};
+        text.insert(text.end(), static_cast<size_t>(lines - 1), "PRINT");
+        const TBasParseResult r = ParseBasText(text);
+        if (lines == 6553) {
+            EXPECT_EQ(r.error, "");
+            EXPECT_EQ(r.programLines.back().substr(0, 6), "65530 ");
+        } else {
+            EXPECT_EQ(r.error, "Line number too big (65540)!");
+            EXPECT_TRUE(r.programLines.empty());
+        }
+    }
 }
 
 TEST(BasinWrite, WarnsOfLinesTheReaderRefuses) {
