@@ -465,12 +465,12 @@ bool ApplySplit(TSpectrumFile& doc, int index, const TSplitPlan& plan, int& coun
     const bool split = InsertParts(doc, index + 1, plan.lengths, plan.types, plan.data,
                                    doc.GetLength(index), plan.address, plan.pauseText,
                                    plan.allowEmptyParts, TPartGroups::replacePrevious, &parts);
+    // The insertion and the address mark the document themselves; a refused split changes nothing.
     if (split)
         count = parts;
-    else if (plan.addressIfUnsplit >= 0)
+    else if (plan.addressIfUnsplit >= 0 && doc.GetAddress(index, false) != plan.addressIfUnsplit)
         doc.SetAddress(index, plan.addressIfUnsplit);
     doc.EndUpdate();
-    doc.SetModified(true);
     return split;
 }
 

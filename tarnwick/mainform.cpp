@@ -818,20 +818,27 @@ void Tmainform::UpdatePasteAction() {
     if (QAction* paste = Action(QStringLiteral("EditPasteAction"))) paste->setEnabled(ClipboardHasBlocks());
 }
 
+bool Tmainform::TakeUndoSnapshot(uint8_t storedReason, std::string& text, TUndoState& state) {
+    text.clear();
+    if (WriteMetaFile(spectrumFile_, text, true, nullptr) != vmfOk) return false;
+    StabiliseSnapshotGroups(text);
+    state = TUndoState();
+    state.Reason = storedReason;
+    state.FocusedIndex = blocksListView_->FirstSelectedRow();
+    state.Selection.CaptureFrom(*blocksListView_, spectrumFile_.BlockCount());
+    // The step keeps the file the blocks belong to: undoing an open or a received file must not
+    // leave the old blocks under the new name.
+    state.FileName = documentName_->FileName();
+    state.InArchive = documentName_->InArchive();
+    state.FileType = documentName_->FileType();
+    return true;
+}
+
 void Tmainform::RecordUndo(int reason) {
     auto snapshot = [this](uint8_t storedReason) {
-        RawBytes text;
-        if (WriteMetaFile(spectrumFile_, text, true, nullptr) != vmfOk) return false;
-        StabiliseSnapshotGroups(text);
+        std::string text;
         TUndoState state;
-        state.Reason = storedReason;
-        state.FocusedIndex = blocksListView_->FirstSelectedRow();
-        state.Selection.CaptureFrom(*blocksListView_, spectrumFile_.BlockCount());
-        // The step keeps the file the blocks belong to: undoing an open or a received file must
-        // not leave the old blocks under the new name.
-        state.FileName = documentName_->FileName();
-        state.InArchive = documentName_->InArchive();
-        state.FileType = documentName_->FileType();
+        if (!TakeUndoSnapshot(storedReason, text, state)) return false;
         undoList_.Add(std::move(text), state);
         return true;
     };
@@ -849,7 +856,15 @@ void Tmainform::RecordUndo(int reason) {
 }
 
 void Tmainform::EditDocument(int reason, const std::function<void()>& change) {
-    RecordUndo(reason);
+    // A step of its own is taken as RecordUndo would take it, but kept only after a change.
+    const bool opensStep = reason != lastUndoReason_ && reason != urIgnore && reason != urRestart &&
+                           reason != urUndo && reason >= 0 && reason < UndoReasonCount;
+    if (!opensStep) RecordUndo(reason);
+    std::string before;
+    TUndoState state;
+    const bool haveBefore =
+        opensStep && TakeUndoSnapshot(lastUndoReason_ == urUndo ? static_cast<uint8_t>(reason) : lastUndoReason_,
+                                      before, state);
     // The operations mark the document when they change it; one that refuses leaves the flag.
     const bool wasModified = spectrumFile_.Modified;
     spectrumFile_.Modified = false;
@@ -858,6 +873,11 @@ void Tmainform::EditDocument(int reason, const std::function<void()>& change) {
     spectrumFile_.EndUpdate();
     const bool changed = spectrumFile_.Modified;
     spectrumFile_.SetModified(wasModified || changed);
+    if (changed && haveBefore) {
+        undoList_.Add(std::move(before), state);
+        lastUndoReason_ = static_cast<uint8_t>(reason);
+        MarkActionStatesDirty();
+    }
     setbuttonstates();
 }
 

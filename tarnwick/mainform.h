@@ -120,8 +120,12 @@ public:
     // Records the undo step of a change before it is made (consecutive changes of one reason form
     // one step); reason 0 empties the history.
     void RecordUndo(int reason);
-    // The one road of every change of the document: the undo step is recorded, the change runs as
-    // one update, the document is marked modified and the list and action states follow.
+    // The snapshot of the document as an undo step stored with reason; false when it cannot be
+    // written.
+    bool TakeUndoSnapshot(uint8_t storedReason, std::string& text, TUndoState& state);
+    // The one road of every change of the document: the change runs as one update with the undo
+    // step taken before it, and the list and action states follow. A change that leaves the
+    // document unmarked (a refused operation) keeps neither the step nor a modified flag.
     void EditDocument(int reason, const std::function<void()>& change);
     void Undo();
     void Redo();

@@ -17,6 +17,7 @@
 #include "controls/blocklistview.h"
 #include "formats/disk/diskdocument.h"
 #include "model/formatregistry.h"
+#include "model/headerediting.h"
 #include "model/metafile.h"
 #include "model/newblocks.h"
 #include "model/selection.h"
@@ -297,6 +298,34 @@ TEST_F(TarnwickUndo, TurboDataCommandsTakeOnlyTheAddition) {
     Select({1});
     Run("EditDeleteAction");
     EXPECT_EQ(doc.BlockCount(), 1);
+}
+
+// An explode the block refuses (its header promises other lengths) says so and leaves the
+// document, its modified flag and the undo history as they were; the next edit is a step as usual.
+TEST_F(TarnwickUndo, ARefusedExplodeLeavesNoStep) {
+    BuildDocument();
+    TSpectrumFile& doc = Doc();
+    NewTapeProgramHeader(doc, 300, 41, "prog", -1);
+    doc.AddDataBlock(standardblock, RawBytes(340, 'p'), 340, -1, true);
+    doc.SetModified(false);
+    const auto before = State();
+    const int steps = W().UndoList().Count();
+    const std::string hint = UndoHint();
+    Select({doc.BlockCount() - 1});
+    Run("EditExplodeAction");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], ExplodeFailedMessage);
+    EXPECT_EQ(State(), before);
+    EXPECT_FALSE(doc.Modified);
+    EXPECT_EQ(W().UndoList().Count(), steps);
+    EXPECT_EQ(UndoHint(), hint);
+
+    Select({RowOf(metablock)});
+    Run("EditExplodeAction");
+    EXPECT_TRUE(doc.Modified);
+    EXPECT_EQ(UndoHint(), "Undo: Explode block");
+    Run("EditUndoAction");
+    EXPECT_EQ(State(), before);
 }
 
 TEST_F(TarnwickUndo, ActionStatesOfTheSelection) {

@@ -265,14 +265,22 @@ TEST(HeaderEditing, CodeBlocksSplitIntoTheirMemoryAreas) {
         EXPECT_EQ(doc.GetAddress(1, false), 60000);
     }
     {
-        // Code above the system variables, without them: no area covers it, and nothing changes.
-        TSpectrumFile doc;
-        NewTapeBytesHeader(doc, 32768, 6000, "code", -1);
-        AddData(doc, Pattern(6000, 1));
-        const auto before = State(doc);
-        int count = 0;
-        EXPECT_FALSE(ExplodeBlock(doc, 1, count));
-        EXPECT_EQ(State(doc), before);
+        // Code above the system variables, without them, and a program whose header lengths do
+        // not add up to its data: refused, and nothing changes, the modified flag neither.
+        for (const bool program : {false, true}) {
+            TSpectrumFile doc;
+            if (program)
+                NewTapeProgramHeader(doc, 300, 41, "prog", -1);
+            else
+                NewTapeBytesHeader(doc, 32768, 6000, "code", -1);
+            AddData(doc, Pattern(program ? 340 : 6000, 1));
+            doc.SetModified(false);
+            const auto before = State(doc);
+            int count = 0;
+            EXPECT_FALSE(ExplodeBlock(doc, 1, count)) << program;
+            EXPECT_EQ(State(doc), before) << program;
+            EXPECT_FALSE(doc.Modified) << program;
+        }
     }
     {
         // Custom-flag data would lose its flag in the parts.
