@@ -286,14 +286,15 @@ bool AddBetaBasicLoader(TSpectrumFile& doc, int kind, const std::string& program
 }
 
 bool LoadUlaPlusPaletteFromTap(const std::string& fileName, std::array<uint8_t, 64>& palette) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw std::runtime_error("Cannot open file " + fileName);
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    TSpectrumFile scratch;
-    auto fail = [](const char* text) {
+    auto fail = [](const std::string& text) {
         UserInterface().ShowMessage(text);
         return false;
     };
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) return fail("Cannot open file \"" + fileName + "\".");
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return fail("File read error!");
+    TSpectrumFile scratch;
     if (scratch.LoadFromStream(data, fileName, static_cast<int64_t>(data.size()), 0, nullptr, true, true, false) !=
         wendletapefile)
         return fail("File must be a TAP file containing an ULA Plus palette!");

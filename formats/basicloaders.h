@@ -45,7 +45,8 @@ bool AddBetaBasicLoader(TSpectrumFile& doc, int kind, const std::string& program
 // offered at all.
 bool BetaBasicLoaderAvailable(int kind);
 
-// The 64 palette bytes of a TAP file holding the palette loader program; a message says why not.
+// The 64 palette bytes of a TAP file holding the palette loader program; a message says why not,
+// also for a file that cannot be opened or read.
 bool LoadUlaPlusPaletteFromTap(const std::string& fileName, std::array<uint8_t, 64>& palette);
 
 }  // namespace vc

@@ -3,6 +3,7 @@
 #include "controls/apphelpers.h"
 #include "model/programvariant.h"
 #include "platform/commandline.h"
+#include "platform/qt/guardedapplication.h"
 #include "platform/qt/qtuserinterface.h"
 #include "quillmere/files/quillfiles.h"
 #include "quillmere/window/quillmainform.h"
@@ -14,7 +15,7 @@ VC_FILE_VERSION_MARK("2.1");
 int main(int argc, char** argv) {
     // The shared library behaves as the BASIC editor's copy from here on.
     vc::SetProgramVariant(vc::TProgramVariant::BasicEditor);
-    QApplication app(argc, argv);
+    vc::TGuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmere"));
     // The arguments as the bytes they are (a file name need not be valid UTF-8).
     vc::SetCommandLineArguments(argc, argv);

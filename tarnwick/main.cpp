@@ -1,5 +1,7 @@
 #include <QApplication>
 
+#include "platform/qt/guardedapplication.h"
+
 #include "controls/apphelpers.h"
 #include "platform/commandline.h"
 #include "suite/archiveform.h"
@@ -7,7 +9,7 @@
 #include "tarnwick/tarnwickapp.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    vc::TGuardedApplication app(argc, argv);
     // The arguments after Qt has taken its own options out of argv, as the bytes they are: a file
     // name need not be valid UTF-8, and QCoreApplication::arguments() would replace such bytes.
     vc::SetCommandLineArguments(argc, argv);

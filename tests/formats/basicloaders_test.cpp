@@ -196,6 +196,12 @@ TEST(BasicLoaders, PaletteFromTap) {
         EXPECT_EQ(ui.messages.back(), c.message) << c.name;
         EXPECT_EQ(palette[0], 99) << c.name;
     }
+    // A file that cannot be opened is told as the others are, not thrown at the caller.
+    ui.messages.clear();
+    const std::string missing = (dir / "missing.tap").string();
+    EXPECT_FALSE(LoadUlaPlusPaletteFromTap(missing, palette));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Cannot open file \"" + missing + "\"."});
+    EXPECT_EQ(palette[0], 99);
     std::filesystem::remove_all(dir);
 }
 
