@@ -8,6 +8,34 @@
 
 namespace vc {
 
+namespace {
+
+// Hands everything a writer tells or asks the user on to the interface in force, and notes that it
+// did, for as long as it lives.
+class TToldUserInterface : public TUserInterface {
+public:
+    TToldUserInterface() : inner_(UserInterface()) { SetUserInterface(this); }
+    ~TToldUserInterface() override { SetUserInterface(&inner_); }
+    TToldUserInterface(const TToldUserInterface&) = delete;
+    TToldUserInterface& operator=(const TToldUserInterface&) = delete;
+
+    void ShowMessage(const std::string& text) override {
+        told = true;
+        inner_.ShowMessage(text);
+    }
+    TAnswer Ask(const std::string& text, bool withCancel) override {
+        told = true;
+        return inner_.Ask(text, withCancel);
+    }
+
+    bool told = false;
+
+private:
+    TUserInterface& inner_;
+};
+
+}  // namespace
+
 filetypes SaveFileTypeOf(const std::string& fileName) {
     filetypes id = FileTypeFromExtension(fileName);
     if (id == screenfile || id == mltfile) {
@@ -39,13 +67,26 @@ filetypes SaveDocumentToStream(TSpectrumFile& doc, const std::string& fileName, 
     request.showErrors = showErrors;
     request.progress = progress;
     int result = -1;
-    try {
-        result = writer(request);
-    } catch (const std::exception&) {
-        result = -1;
+    bool told = false;
+    std::string failure;
+    {
+        TToldUserInterface watch;
+        try {
+            result = writer(request);
+        } catch (const std::exception& error) {
+            failure = ExceptionMessage(&error);
+        }
+        told = watch.told;
     }
     if (result != 0) {
         stream.clear();
+        // A writer whose unit says nothing of a failure, or that stops with an exception, must not
+        // leave the user without a word.
+        if (showErrors && !told) {
+            if (failure.empty())
+                failure = "File not saved! The writer gave error code " + std::to_string(result) + ".";
+            UserInterface().ShowMessage(failure);
+        }
         return invalidfile;
     }
     if (request.blocksLeftOut &&

@@ -14,6 +14,12 @@ TUserInterface* current = &silent;
 
 }  // namespace
 
+std::string ExceptionMessage(const std::exception* error) {
+    std::string text = "Internal error!";
+    if (error && error->what() && *error->what()) text += std::string("\r\n") + error->what();
+    return text;
+}
+
 TUserInterface& UserInterface() { return *current; }
 void SetUserInterface(TUserInterface* ui) { current = ui ? ui : &silent; }
 

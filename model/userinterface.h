@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ public:
     // Polled between steps of long operations.
     virtual bool StopRequested() { return false; }
 };
+
+// What the user is told of an exception that stopped an operation: "Internal error!" and the
+// exception's own text, when it has one.
+std::string ExceptionMessage(const std::exception* error);
 
 // The interface in force; by default messages go nowhere and questions are answered Cancel.
 TUserInterface& UserInterface();

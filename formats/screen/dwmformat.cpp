@@ -194,12 +194,15 @@ int RenderMap(const TStringList& lines, TRgbaImage& image, TULAColors* colors, i
     return DrawDwpPicture(base, image, colors) ? dwmOk : dwmInternalError;
 }
 
-int WriteMap(const TSpectrumFile& doc, RawBytes& out, bool& skipped, bool showErrors) {
+// shown tells whether the picture writer has shown the code's message already.
+int WriteMap(const TSpectrumFile& doc, RawBytes& out, bool& skipped, bool showErrors, bool& shown) {
     RawBytes picture;
     int used = -1;
     bool pictureSkipped = false;
+    shown = true;
     int code = WriteDwpFile(0, doc, picture, used, showErrors, pictureSkipped);
     if (code != dwpOk) return code;
+    shown = false;
     skipped = pictureSkipped;
     out = "[Base DWP picture]\r\n" + picture;
     int first = -1;
@@ -208,6 +211,9 @@ int WriteMap(const TSpectrumFile& doc, RawBytes& out, bool& skipped, bool showEr
             first = i;
             break;
         }
+    // Without a picture block the base is the document's screen converted, and no element can
+    // follow it: an element is a picture block.
+    if (first < 0) return dwmOk;
     for (int i = first + 1; i < doc.BlockCount(); i += 2) {
         if (doc.GetBlockType(i) != mappositiondata) return dwmMissingPositions;
         std::string positions;
@@ -222,6 +228,7 @@ int WriteMap(const TSpectrumFile& doc, RawBytes& out, bool& skipped, bool showEr
         if (!IsDwpPictureBlock(tzxpictureblock, values, true)) return dwmElementOffset + int{dwpBadContent};
         out += "\r\n[Map DWP picture]\r\n";
         code = WriteDwpFile(i + 1, doc, picture, used, showErrors, pictureSkipped);
+        shown = code != dwpOk;
         if (code != dwpOk) return dwmElementOffset + code;
         skipped = skipped || pictureSkipped;
         out += picture;
@@ -274,11 +281,16 @@ int ReadDwmFile(TSpectrumFile& doc, std::string_view data, const std::string& cr
 int WriteDwmFile(const TSpectrumFile& doc, RawBytes& out, bool& skipped, bool showErrors) {
     out.clear();
     skipped = false;
+    bool shown = false;
+    int code = dwmInternalError;
     try {
-        return WriteMap(doc, out, skipped, showErrors);
+        code = WriteMap(doc, out, skipped, showErrors, shown);
     } catch (const std::exception&) {
-        return dwmInternalError;
+        code = dwmInternalError;
+        shown = false;
     }
+    if (!shown) ShowDwmMessage(showErrors, code);
+    return code;
 }
 
 bool ParseMapPositions(const TStringList& lines, std::vector<TMapPoint>& points) {

@@ -57,7 +57,8 @@ int ReadDwmFile(TSpectrumFile& doc, std::string_view data, const std::string& cr
                 int64_t size);
 // The first picture editor picture (or the screen converted) as the base, then the position and
 // picture blocks after it in pairs. An element block that is no picture editor picture gives its
-// error (15). out is replaced; showErrors is handed to the picture writer only.
+// error (15). out is replaced. With showErrors every failure shows its message: the picture
+// writer's own, or the map's.
 int WriteDwmFile(const TSpectrumFile& doc, RawBytes& out, bool& skipped, bool showErrors);
 
 bool ParseMapPositions(const TStringList& lines, std::vector<TMapPoint>& points);

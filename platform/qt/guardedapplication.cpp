@@ -4,19 +4,13 @@
 
 namespace vc {
 
-std::string UnhandledExceptionMessage(const std::exception* error) {
-    std::string text = "Internal error!";
-    if (error && error->what() && *error->what()) text += std::string("\r\n") + error->what();
-    return text;
-}
-
 bool TGuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        UserInterface().ShowMessage(UnhandledExceptionMessage(&error));
+        UserInterface().ShowMessage(ExceptionMessage(&error));
     } catch (...) {
-        UserInterface().ShowMessage(UnhandledExceptionMessage(nullptr));
+        UserInterface().ShowMessage(ExceptionMessage(nullptr));
     }
     return false;
 }

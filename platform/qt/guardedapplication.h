@@ -3,9 +3,6 @@
 // document carry on, instead of the program ending.
 #pragma once
 
-#include <exception>
-#include <string>
-
 #include <QApplication>
 
 namespace vc {
@@ -15,8 +12,5 @@ public:
     TGuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
     bool notify(QObject* receiver, QEvent* event) override;
 };
-
-// What the user is told of an exception that reached the event boundary.
-std::string UnhandledExceptionMessage(const std::exception* error);
 
 }  // namespace vc

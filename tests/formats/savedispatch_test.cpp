@@ -2,16 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "formats/formats.h"
 #include "formats/savedispatch.h"
+#include "formats/screen/dwpformat.h"
+#include "model/formatregistry.h"
 #include "model/headerediting.h"
 #include "model/newblocks.h"
 #include "model/spectrumfile.h"
 #include "support/tapblocks.h"
+#include "screen/screen_helpers.h"
 #include "support/testsupport.h"
 
 namespace vc {
@@ -78,6 +82,72 @@ TEST(SaveDispatch, PicksTheWriterByTheTargetsExtension) {
               test::HexDump(TapBlock(0, TapeHeader(3, "code", 3, 32768, 32768)) + TapBlock(0xFF, "abc")));
 }
 
+// A save that fails always says why: the map writer's own codes (a converted screen as base saves),
+// and a writer that says nothing or throws gets a message from the dispatch.
+TEST(SaveDispatch, EveryFailedSaveSaysWhy) {
+    RegisterFormats();
+    struct TCase {
+        const char* what;
+        std::vector<blocktypes> blocks;  // after a screen block
+        filetypes written;
+        const char* message;
+    };
+    const TCase cases[] = {
+        {"screen as base", {}, dwmfile, nullptr},
+        {"text after the base picture", {tzxpictureblock, tzxtextblock}, invalidfile, "Missing position list!"},
+        {"position as last block", {tzxpictureblock, mappositiondata}, invalidfile, "Missing map element!"},
+    };
+    for (const TCase& c : cases) {
+        TSpectrumFile doc;
+        doc.AddDataBlock(screensblock, test::PatternBytes(6912, 1), 6912, -1, false);
+        RawBytes base;
+        bool skipped = false;
+        int used = -1;
+        ASSERT_EQ(WriteDwpFile(0, doc, base, used, false, skipped), 0);
+        for (blocktypes type : c.blocks) {
+            if (type == tzxpictureblock)
+                doc.AddBlock(tzxpictureblock, {std::string("DWP-picture"), std::string("DWP")}, base,
+                             static_cast<int>(base.size()), -1, false);
+            else
+                doc.AddInfoBlock(type, {std::string(type == mappositiondata ? "(0,0)" : "note")}, false);
+        }
+        TScriptedUserInterface ui;
+        TUserInterfaceScope scope(ui);
+        RawBytes stream;
+        EXPECT_EQ(SaveDocumentToStream(doc, "map.dwm", stream, nullptr, true), c.written) << c.what;
+        if (c.message)
+            EXPECT_EQ(ui.messages, std::vector<std::string>{c.message}) << c.what;
+        else
+            EXPECT_TRUE(ui.messages.empty()) << c.what << ": " << ui.messages.front();
+        if (c.written == dwmfile) {
+            TSpectrumFile back;
+            EXPECT_EQ(back.LoadFromStream(stream, "map.dwm", static_cast<int64_t>(stream.size()), 0, nullptr, false,
+                                          true, false),
+                      dwmfile);
+        }
+    }
+
+    // Writers standing in for a silent one and one that throws, on a kind that has none of its own.
+    ASSERT_EQ(FindWriter(z80file), nullptr);
+    const std::pair<TFormatWriter, const char*> writers[] = {
+        {[](TSaveRequest&) { return 7; }, "File not saved! The writer gave error code 7."},
+        {[](TSaveRequest&) -> int { throw std::runtime_error("no room"); }, "Internal error!\r\nno room"},
+    };
+    for (const auto& [writer, message] : writers) {
+        RegisterWriter(z80file, writer);
+        TSpectrumFile doc;
+        TScriptedUserInterface ui;
+        TUserInterfaceScope scope(ui);
+        RawBytes stream;
+        EXPECT_EQ(SaveDocumentToStream(doc, "a.z80", stream, nullptr, true), invalidfile);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{message});
+        ui.messages.clear();
+        EXPECT_EQ(SaveDocumentToStream(doc, "a.z80", stream, nullptr, false), invalidfile);
+        EXPECT_TRUE(ui.messages.empty());
+    }
+    RegisterWriter(z80file, nullptr);
+}
+
 TEST(BlockListTool, SaveModeWritesWhatTheEditorWrites) {
     const std::string tool = std::string(VC_BINARY_DIR) + "/tests/tools/vcblocks";
     if (!std::filesystem::exists(tool)) GTEST_SKIP() << "vcblocks is not built";
@@ -113,6 +183,20 @@ TEST(BlockListTool, SaveModeWritesWhatTheEditorWrites) {
               1);
     EXPECT_NE(errors.find("message: *.xyz-files cannot be saved directly!"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "out.xyz"));
+
+    // A map from a screen file saves; a tape has no picture to make one of, and says so.
+    test::WriteFile(dir / "in.scr", test::PatternBytes(6912, 2));
+    EXPECT_EQ(test::RunCommand(test::ShellQuote(tool) + " --save " + test::ShellQuote((dir / "out.dwm").string()) +
+                                   " " + test::ShellQuote((dir / "in.scr").string()) + " 2>&1 >/dev/null",
+                               &errors),
+              0)
+        << errors;
+    EXPECT_TRUE(std::filesystem::exists(dir / "out.dwm"));
+    EXPECT_EQ(test::RunCommand(test::ShellQuote(tool) + " --save " + test::ShellQuote((dir / "tape.dwm").string()) +
+                                   " " + in + " 2>&1 >/dev/null",
+                               &errors),
+              1);
+    EXPECT_NE(errors.find("message: "), std::string::npos) << errors;
 }
 
 // Exploding on opening changes nothing the tape writers write, turbo-speed blocks included.
