@@ -8,34 +8,6 @@
 
 namespace vc {
 
-namespace {
-
-// Hands everything a writer tells or asks the user on to the interface in force, and notes that it
-// did, for as long as it lives.
-class TToldUserInterface : public TUserInterface {
-public:
-    TToldUserInterface() : inner_(UserInterface()) { SetUserInterface(this); }
-    ~TToldUserInterface() override { SetUserInterface(&inner_); }
-    TToldUserInterface(const TToldUserInterface&) = delete;
-    TToldUserInterface& operator=(const TToldUserInterface&) = delete;
-
-    void ShowMessage(const std::string& text) override {
-        told = true;
-        inner_.ShowMessage(text);
-    }
-    TAnswer Ask(const std::string& text, bool withCancel) override {
-        told = true;
-        return inner_.Ask(text, withCancel);
-    }
-
-    bool told = false;
-
-private:
-    TUserInterface& inner_;
-};
-
-}  // namespace
-
 filetypes SaveFileTypeOf(const std::string& fileName) {
     filetypes id = FileTypeFromExtension(fileName);
     if (id == screenfile || id == mltfile) {
@@ -70,7 +42,7 @@ filetypes SaveDocumentToStream(TSpectrumFile& doc, const std::string& fileName, 
     bool told = false;
     std::string failure;
     {
-        TToldUserInterface watch;
+        TTellingUserInterface watch;
         try {
             result = writer(request);
         } catch (const std::exception& error) {

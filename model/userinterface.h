@@ -39,6 +39,30 @@ TUserInterface& UserInterface();
 // Installs an interface (nullptr restores the silent default); the caller keeps ownership.
 void SetUserInterface(TUserInterface* ui);
 
+// Stands, for its life, in front of the interface in force: hands everything on and notes whether
+// the user was told or asked anything, so that a caller can tell of a failure nobody spoke of.
+class TTellingUserInterface : public TUserInterface {
+public:
+    TTellingUserInterface() : inner_(UserInterface()) { SetUserInterface(this); }
+    ~TTellingUserInterface() override { SetUserInterface(&inner_); }
+    TTellingUserInterface(const TTellingUserInterface&) = delete;
+    TTellingUserInterface& operator=(const TTellingUserInterface&) = delete;
+
+    void ShowMessage(const std::string& text) override {
+        told = true;
+        inner_.ShowMessage(text);
+    }
+    TAnswer Ask(const std::string& text, bool withCancel) override {
+        told = true;
+        return inner_.Ask(text, withCancel);
+    }
+
+    bool told = false;
+
+private:
+    TUserInterface& inner_;
+};
+
 // A scripted interface for tests: records every text and answers from a queue (Cancel when empty).
 class TScriptedUserInterface : public TUserInterface {
 public:

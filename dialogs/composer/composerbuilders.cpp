@@ -133,41 +133,19 @@ bool TComposerCore::CheckTextLimitsAsk(std::string& text, int maxLines, int maxC
     return CheckTextLimits(text, maxLines, maxChars, maxLength, true);
 }
 
-namespace {
-
-// Passes everything on and notes that the user was told or asked something, also by the document
-// operations the builders call.
-class TTellingUserInterface : public TUserInterface {
-public:
-    explicit TTellingUserInterface(TUserInterface& inner) : inner_(inner) {}
-    bool told = false;
-    void ShowMessage(const std::string& text) override {
-        told = true;
-        inner_.ShowMessage(text);
-    }
-    TAnswer Ask(const std::string& text, bool withCancel) override {
-        told = true;
-        return inner_.Ask(text, withCancel);
-    }
-
-private:
-    TUserInterface& inner_;
-};
-
-}  // namespace
-
 bool TComposerCore::BuildBlock() {
     told_ = false;
     const TBlockDescriptor* d = Descriptor();
     if (!d) return Refuse("This block type cannot be composed!");
     if (CurrentBlockType != mgt48ksnapshotheader && CurrentBlockType != mgt128ksnapshotheader)
         WorkingFile.Clear();
-    TUserInterface& previous = UserInterface();
-    TTellingUserInterface telling(previous);
-    SetUserInterface(&telling);
-    bool ok = BuildFor(CurrentBlockType);
-    SetUserInterface(&previous);
-    if (telling.told) told_ = true;
+    bool ok = false;
+    {
+        // The document operations the builders call may tell the user themselves.
+        TTellingUserInterface telling;
+        ok = BuildFor(CurrentBlockType);
+        if (telling.told) told_ = true;
+    }
     if (!ok && !told_)
         Refuse(std::string("The block \"") + d->Caption + "\" cannot be built from these values!");
     return ok;

@@ -21,6 +21,16 @@ int DskidNumber(const std::string& text, const std::string& label) {
     return std::stoi(m[1]);
 }
 
+// The TRD image scl2trd makes of an SCL file.
+RawBytes Scl2trd(const RawBytes& scl) {
+    TempDir dir;
+    WriteFile(dir / "in.scl", scl);
+    EXPECT_EQ(RunCommand("scl2trd " + ShellQuote((dir / "in.scl").string()) + " " +
+                         ShellQuote((dir / "peer.trd").string()) + " >/dev/null 2>&1"),
+              0);
+    return ReadFile(dir / "peer.trd");
+}
+
 TEST(DiskFormatPeer, OurSclAsTrdHasTheCatalogueAndSystemSectorOfScl2trd) {
     VC_SKIP_WITHOUT_PROGRAM("scl2trd");
     TSpectrumFile doc;
@@ -36,12 +46,7 @@ TEST(DiskFormatPeer, OurSclAsTrdHasTheCatalogueAndSystemSectorOfScl2trd) {
     bool leftOut = false;
     ASSERT_EQ(SaveSCLFile(doc, scl, leftOut, false, nullptr), 0);
 
-    TempDir dir;
-    WriteFile(dir / "ours.scl", scl);
-    ASSERT_EQ(RunCommand("scl2trd " + ShellQuote((dir / "ours.scl").string()) + " " +
-                         ShellQuote((dir / "peer.trd").string()) + " >/dev/null 2>&1"),
-              0);
-    const RawBytes peer = ReadFile(dir / "peer.trd");
+    const RawBytes peer = Scl2trd(scl);
 
     TSpectrumFile fromScl;
     ASSERT_EQ(LoadSCLFile(fromScl, scl, "", 0, false, nullptr), 0);
@@ -61,12 +66,7 @@ TEST(DiskFormatPeer, OurSclAsTrdHasTheCatalogueAndSystemSectorOfScl2trd) {
 TEST(DiskFormatPeer, Scl2trdAndWeKeepTheRestOfEachLastSector) {
     VC_SKIP_WITHOUT_PROGRAM("scl2trd");
     const RawBytes scl = SclWithSectorTails();
-    TempDir dir;
-    WriteFile(dir / "tails.scl", scl);
-    ASSERT_EQ(RunCommand("scl2trd " + ShellQuote((dir / "tails.scl").string()) + " " +
-                         ShellQuote((dir / "peer.trd").string()) + " >/dev/null 2>&1"),
-              0);
-    const RawBytes peer = ReadFile(dir / "peer.trd");
+    const RawBytes peer = Scl2trd(scl);
 
     TSpectrumFile fromScl;
     ASSERT_EQ(LoadSCLFile(fromScl, scl, "", 0, false, nullptr), 0);
