@@ -144,6 +144,8 @@ bool MergeFragments(TSpectrumFile& doc, int index, bool replace, TBlockData& dat
         return true;
     }
     const int address = doc.GetAddress(first, false);
+    // The bytes the last part keeps past its length stay past the merged block's.
+    bytes += doc.GetDataPastLength(last);
     doc.BeginUpdate();
     doc.InsertDataBlock(last + 1, standardblock, std::move(bytes), length, -1);
     doc.SetAddress(last + 1, address);

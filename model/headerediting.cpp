@@ -306,6 +306,7 @@ struct TPart {
     blocktypes type;
     size_t offset;
     int length;
+    bool last = false;  // the part that ends at the total length
 };
 
 // The parts (lengths and types) as pieces of data, those of length 0 only with allowEmptyParts;
@@ -326,12 +327,16 @@ bool CutParts(const std::vector<int>& lengths, const std::vector<blocktypes>& ty
         if (length > 0 || allowEmptyParts) parts.push_back({types[k], offset, length});
         offset += static_cast<size_t>(length);
     }
+    if (!parts.empty()) parts.back().last = true;
     return true;
 }
 
+// The bytes of one part. Data past the parts' total (the rest of a disk file's last sector) stays
+// with the part that ends where they begin, past its length.
 TBlockData PartBytes(std::string_view data, const TPart& part) {
     if (part.length <= 0) return std::nullopt;
-    return RawBytes(data.substr(part.offset, static_cast<size_t>(part.length)));
+    const size_t end = part.offset + static_cast<size_t>(part.length);
+    return RawBytes(data.substr(part.offset, part.length + (part.last ? data.size() - std::min(end, data.size()) : 0)));
 }
 
 bool InsertParts(TSpectrumFile& doc, int insertAt, const std::vector<int>& lengths,
@@ -427,7 +432,7 @@ bool PlanProgramSplit(const TSpectrumFile& doc, int index, int headerIndex, TSpl
         plan.lengths.push_back(v);
         plan.types.push_back(varsblock);
     }
-    plan.data = doc.GetBlockDataString(index);
+    plan.data = doc.GetBlockDataString(index) + RawBytes(doc.GetDataPastLength(index));
     plan.address = doc.GetAddress(index, false);
     plan.pauseText = doc.GetPauseText(index);
     plan.allowEmptyParts = p == 0 && v == 0;
@@ -450,7 +455,7 @@ bool PlanCodeSplit(const TSpectrumFile& doc, int index, int address, int headerI
         plan.lengths.push_back(static_cast<int>(covered));
         plan.types.push_back(covered == full ? areas.types[k] : standardblock);
     }
-    plan.data = doc.GetBlockDataString(index);
+    plan.data = doc.GetBlockDataString(index) + RawBytes(doc.GetDataPastLength(index));
     plan.address = address;
     plan.pauseText = doc.GetPauseText(index);
     // A block running past 65535 shows where it starts instead.

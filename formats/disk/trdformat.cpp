@@ -111,10 +111,9 @@ uint8_t CollectTrdFile(const TSpectrumFile& doc, int& index, blocktypes type, Tc
     if (!data || data->size() != 15) return 19;
     RawBytes body;
     uint8_t state = 1;
-    const int bodyIndex = index + 1;
     if (const uint8_t code = TakeDiskBody(doc, index, *accepted, expected, true, body, state)) return code;
-    // A body taken whole from one block brings the rest of its last sector; merged fragments do not.
-    const std::string_view rest = index == bodyIndex ? doc.GetDataPastLength(bodyIndex) : std::string_view();
+    // The rest of the last sector follows the last block taken (the variables of an exploded program).
+    const std::string_view rest = doc.GetDataPastLength(index);
     if (state == 1 && autostart >= 0 && autostart <= 65535) {
         body.push_back('\x80');
         body.push_back('\xAA');

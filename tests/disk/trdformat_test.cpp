@@ -3,7 +3,9 @@
 
 #include "diskformat_helpers.h"
 #include "formats/disk/trdformat.h"
+#include "model/blockgroups.h"
 #include "model/diskinfo.h"
+#include "model/headerediting.h"
 #include "model/metafile.h"
 #include "model/newblocks.h"
 #include "model/undohistory.h"
@@ -349,6 +351,23 @@ TEST(TrdFormat, TheRestOfASectorStaysWithItsBlockAndGoesWithNewContent) {
          [](const TSpectrumFile& from, TSpectrumFile& to) {
              to.AppendBlocksFrom(from, 0, -1);
              return true;
+         }},
+        // As the block editor opens a file: programs split into program and variables blocks.
+        {"exploded",
+         [](const TSpectrumFile& from, TSpectrumFile& to) {
+             to.AppendBlocksFrom(from, 0, -1);
+             return ExplodeAllBlocks(to, false) >= 0 && to.GetBlockType(4) == varsblock;
+         }},
+        {"exploded and imploded",
+         [](const TSpectrumFile& from, TSpectrumFile& to) {
+             to.AppendBlocksFrom(from, 0, -1);
+             ExplodeAllBlocks(to, false);
+             TBlockData data;
+             int length = 0, pause = -1;
+             for (int i = 0; i + 1 < to.BlockCount(); ++i)
+                 if (to.GetBlockType(i + 1) == varsblock && !MergeFragments(to, i, true, data, length, pause))
+                     return false;
+             return to.GetBlockType(3) == standardblock;
          }},
     };
     for (const TCarrier& c : carriers) {
