@@ -110,7 +110,11 @@ Tfilelistform& TQuillFiles::FileWindow() {
 }
 
 Tnewfileform& TQuillFiles::NewFileForm() {
-    if (!newFileForm_) newFileForm_ = std::make_unique<Tnewfileform>(&form_);
+    if (!newFileForm_) {
+        newFileForm_ = std::make_unique<Tnewfileform>(&form_);
+        // Made after the window passed its scaling to the dialogs: it takes the window's own.
+        newFileForm_->SetIconScaling(form_.Settings().IconScaling);
+    }
     return *newFileForm_;
 }
 
