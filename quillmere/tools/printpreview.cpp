@@ -456,7 +456,7 @@ TPrintPreviewDialog::TPrintPreviewDialog(QWidget* owner, Ticonscaling scaling) :
     });
 
     preview_ = new TPreviewControl(this);
-    preview_->setMinimumSize(320, 200);
+    preview_->setMinimumSize(480, 300);
     left->addWidget(preview_, 1);
     connect(zoom_, &QComboBox::currentIndexChanged, this, [this] { preview_->SetZoom(zoom_->currentData().toInt()); });
     preview_->OnChange = [this] { PreviewChanged(); };
@@ -479,6 +479,15 @@ TPrintPreviewDialog::TPrintPreviewDialog(QWidget* owner, Ticonscaling scaling) :
 
 
     resizer_ = new TDialogResizing(this);
+    // The preview and the page selector grow with the size, so the dialog does and the status
+    // panels keep room for their texts.
+    resizer_->OnAfterScaling = [this](Ticonscaling value) {
+        const double f = static_cast<double>(ScaleFactorOf(value));
+        auto scaled = [f](int v) { return static_cast<int>(std::lround(v * f)); };
+        preview_->setMinimumSize(scaled(480), scaled(300));
+        selector_->setFixedSize(scaled(90), scaled(18));
+        selector_->SetButtonWidth(scaled(16));
+    };
     resizer_->SetIconScaling(scaling);
     resize(820, 600);
     // FormCreate: row by row, one page each way, the layout with reset.

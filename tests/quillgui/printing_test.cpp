@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QImage>
 #include <QPainter>
@@ -462,6 +463,29 @@ TEST_F(Printing, EnterInAValueFieldTakesTheValueAndMovesOnWithoutClosing) {
     EXPECT_TRUE(dialog_->PreviewTimer()->isActive());
     dialog_->PreviewTimer()->stop();
     dialog_->hide();
+}
+
+// At Large the dialog, its preview and its status panels grow, so the page count stays readable.
+TEST_F(Printing, TheDialogGrowsWithTheSizeAndItsStatusTextsFit) {
+    int smallWidth = 0;
+    for (Ticonscaling scaling : {ics_small, ics_large}) {
+        TPrintPreviewDialog dialog(nullptr, scaling);
+        dialog.Printer().setOutputFormat(QPrinter::PdfFormat);
+        ASSERT_TRUE(dialog.Prepare(callbacks_));
+        dialog.show();
+        dialog.PreviewTimer()->stop();
+        dialog.Recalculate(false, true, false);
+        if (scaling == ics_small) smallWidth = dialog.width();
+        else EXPECT_GE(dialog.width(), smallWidth * 3 / 2);
+        EXPECT_EQ(dialog.PageSelector()->height(), scaling == ics_large ? 36 : 18);
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (!label->text().startsWith(QStringLiteral("Page size:")) && !label->text().startsWith(QStringLiteral("Width:")))
+                continue;
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+        }
+        dialog.hide();
+        dialog.Finish();
+    }
 }
 
 TEST_F(Printing, ARunningRenderStopsAtARequestAndTheDialogStaysOpen) {
