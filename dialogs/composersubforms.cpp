@@ -21,6 +21,8 @@
 #include <QMouseEvent>
 #include <QImage>
 #include <QPolygonF>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 #include <QScrollBar>
@@ -553,53 +555,137 @@ bool Tskipexpandform::Execute(int length, int& address, int& skip, int& expand) 
 
 namespace {
 
-QPolygonF Hexagon(const QRectF& r) {
-    const double radius = std::min(r.width(), r.height()) / 2 - 1;
+// The brightness strip's width in a picker of that width.
+int StripWidth(int width) { return std::max(6, width / 12); }
+
+// The hexagon's radius: centred in the picker, clear of the brightness strip at its right edge.
+double HexagonRadius(const QRectF& r) {
+    const double room = (r.width() / 2 - StripWidth(static_cast<int>(r.width())) - 4) / (std::sqrt(3.0) / 2);
+    return std::max(1.0, std::min(std::min(r.width(), r.height()) / 2 - 1, room));
+}
+
+// Around the centre pixel, so that a click there picks the grey exactly.
+QPointF HexagonCentre(const QRect& r) { return QPointF(r.center()); }
+
+QPolygonF Hexagon(const QRect& r) {
+    const double radius = HexagonRadius(QRectF(r));
     QPolygonF h;
     for (int i = 0; i < 6; ++i) {
         const double a = (60.0 * i - 90.0) * M_PI / 180.0;
-        h << r.center() + QPointF(radius * std::cos(a), radius * std::sin(a));
+        h << HexagonCentre(r) + QPointF(radius * std::cos(a), radius * std::sin(a));
     }
     return h;
 }
 
 }  // namespace
 
-THexaColorPicker::THexaColorPicker(QWidget* parent) : QWidget(parent) { setMinimumSize(96, 96); }
+THexaColorPicker::THexaColorPicker(QWidget* parent) : QWidget(parent) {
+    setMinimumSize(120, 96);
+    setMouseTracking(true);  // the hint follows the mouse
+}
+
+QRect THexaColorPicker::BrightnessStrip() const {
+    const int w = StripWidth(width());
+    return QRect(width() - w - 1, 1, w, std::max(1, height() - 2));
+}
+
+void THexaColorPicker::SetBrightness(int value) {
+    value = std::clamp(value, 0, 255);
+    if (value == brightness_) return;
+    brightness_ = value;
+    update();
+}
+
+bool THexaColorPicker::HueSaturationAt(QPoint at, double& hue, double& saturation) const {
+    if (!Hexagon(rect()).containsPoint(QPointF(at), Qt::OddEvenFill)) return false;
+    const QPointF d = QPointF(at) - HexagonCentre(rect());
+    saturation = std::min(1.0, std::hypot(d.x(), d.y()) / HexagonRadius(QRectF(rect())));
+    hue = std::atan2(-d.y(), d.x()) * 180.0 / M_PI;
+    if (hue < 0) hue += 360.0;
+    return true;
+}
+
+int THexaColorPicker::BrightnessAt(int y) const {
+    const QRect strip = BrightnessStrip();
+    return static_cast<int>(std::lround(255 * (1.0 - static_cast<double>(y - strip.top()) / std::max(1, strip.height() - 1))));
+}
 
 bool THexaColorPicker::ColourAt(QPoint at, unsigned& red, unsigned& green, unsigned& blue) const {
-    const QRectF r = QRectF(rect());
-    const QPolygonF h = Hexagon(r);
-    if (!h.containsPoint(QPointF(at), Qt::OddEvenFill)) return false;
-    const double radius = std::min(r.width(), r.height()) / 2 - 1;
-    const QPointF d = QPointF(at) - r.center();
-    const double saturation = std::min(1.0, std::hypot(d.x(), d.y()) / std::max(1.0, radius));
-    double hue = std::atan2(-d.y(), d.x()) * 180.0 / M_PI;
-    if (hue < 0) hue += 360.0;
-    const QColor c = QColor::fromHsvF(static_cast<float>(hue / 360.0), static_cast<float>(saturation), 1.0f);
+    double hue = hue_, saturation = saturation_;
+    int value = brightness_;
+    if (BrightnessStrip().contains(at)) value = BrightnessAt(at.y());
+    else if (!HueSaturationAt(at, hue, saturation)) return false;
+    const QColor c = QColor::fromHsvF(static_cast<float>(hue / 360.0), static_cast<float>(saturation),
+                                      static_cast<float>(std::clamp(value, 0, 255) / 255.0));
     red = static_cast<unsigned>(c.red());
     green = static_cast<unsigned>(c.green());
     blue = static_cast<unsigned>(c.blue());
     return true;
 }
 
+QString THexaColorPicker::HintAt(QPoint at) const {
+    unsigned r = 0, g = 0, b = 0;
+    if (!ColourAt(at, r, g, b)) return QString();
+    // The hint's format "RGB(%r, %g, %b)\rHex: #%hex", with a line break for the "\r".
+    return QStringLiteral("RGB(%1, %2, %3)\nHex: #%4")
+        .arg(r)
+        .arg(g)
+        .arg(b)
+        .arg(QStringLiteral("%1").arg((r << 16) | (g << 8) | b, 6, 16, QLatin1Char('0')).toUpper());
+}
+
 void THexaColorPicker::paintEvent(QPaintEvent*) {
     QImage image(size(), QImage::Format_RGB32);
     image.fill(palette().color(QPalette::Window));
+    const QRect strip = BrightnessStrip();
     for (int y = 0; y < height(); ++y)
         for (int x = 0; x < width(); ++x) {
+            if (strip.contains(x, y)) continue;
             unsigned r = 0, g = 0, b = 0;
             if (ColourAt(QPoint(x, y), r, g, b)) image.setPixel(x, y, qRgb(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b)));
         }
+    // The strip: the picked hue and saturation from full brightness at the top to black.
+    for (int y = strip.top(); y <= strip.bottom(); ++y) {
+        unsigned r = 0, g = 0, b = 0;
+        ColourAt(QPoint(strip.left(), y), r, g, b);
+        for (int x = strip.left(); x <= strip.right(); ++x)
+            image.setPixel(x, y, qRgb(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b)));
+    }
     QPainter p(this);
     p.drawImage(0, 0, image);
     p.setPen(Qt::gray);
-    p.drawPolygon(Hexagon(QRectF(rect())));
+    p.drawPolygon(Hexagon(rect()));
+    p.drawRect(strip.adjusted(-1, -1, 0, 0));
+    // The chosen brightness: a marker across the strip.
+    const int my = strip.top() + static_cast<int>(std::lround((255 - brightness_) / 255.0 * (strip.height() - 1)));
+    p.setPen(brightness_ > 127 ? Qt::black : Qt::white);
+    p.drawLine(strip.left(), my, strip.right(), my);
 }
 
-void THexaColorPicker::mousePressEvent(QMouseEvent* event) {
+void THexaColorPicker::Pick(QPoint at) {
     unsigned r = 0, g = 0, b = 0;
-    if (ColourAt(event->position().toPoint(), r, g, b) && OnChange) OnChange(r, g, b);
+    if (!ColourAt(at, r, g, b)) return;
+    if (BrightnessStrip().contains(at)) brightness_ = std::clamp(BrightnessAt(at.y()), 0, 255);
+    else HueSaturationAt(at, hue_, saturation_);
+    update();
+    if (OnChange) OnChange(r, g, b);
+}
+
+void THexaColorPicker::mousePressEvent(QMouseEvent* event) { Pick(event->position().toPoint()); }
+
+void THexaColorPicker::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) Pick(event->position().toPoint());
+}
+
+bool THexaColorPicker::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString hint = HintAt(help->pos());
+        if (hint.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(help->globalPos(), hint, this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 TPaletteEditorForm::TPaletteEditorForm(QWidget* owner) : QDialog(owner) {

@@ -149,17 +149,37 @@ private:
 
 // "Palette editor": the 64 colours of a ULAplus palette, edited on the program's palette while the
 // dialog is open; the palette is put back as it was when it closes.
-// A hexagon of colours: hues around the rim, white in the middle; a click picks the colour under it.
+// A hexagon of colours: hues around the rim, the grey of the chosen brightness in the middle, and
+// beside it a strip of brightness from black to white, so that every colour can be picked. A click
+// (or a drag) picks the colour under it; the hint tells the colour under the mouse.
 class THexaColorPicker : public QWidget {
 public:
     explicit THexaColorPicker(QWidget* parent);
     std::function<void(unsigned red, unsigned green, unsigned blue)> OnChange;
-    // The colour at a point, false outside the hexagon.
+    // The colour a click at a point picks (in the strip: the last hue and saturation at that
+    // brightness); false outside the hexagon and the strip.
     bool ColourAt(QPoint at, unsigned& red, unsigned& green, unsigned& blue) const;
+    // The hint for a point: "RGB(r, g, b)" and "Hex: #RRGGBB" on two lines; empty where nothing is
+    // picked.
+    QString HintAt(QPoint at) const;
+    // The brightness of the hexagon, 0 (black) to 255.
+    int Brightness() const { return brightness_; }
+    void SetBrightness(int value);
+    // The strip of brightness at the right edge, white at the top.
+    QRect BrightnessStrip() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void Pick(QPoint at);
+    bool HueSaturationAt(QPoint at, double& hue, double& saturation) const;
+    int BrightnessAt(int y) const;  // in the strip
+    int brightness_ = 255;
+    double hue_ = 0, saturation_ = 0;  // of the last colour picked in the hexagon
 };
 
 class TPaletteEditorForm : public QDialog {

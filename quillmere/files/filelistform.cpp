@@ -1,5 +1,8 @@
 #include "quillmere/files/filelistform.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -8,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -35,10 +39,58 @@ namespace vc::quill {
 
 namespace {
 
-// The edited row on yellow, rows the host cannot edit in grey text.
+// The edited row's mark: a small filled triangle.
+QPixmap EditedMark(int size) {
+    QPixmap p(size, size);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setBrush(QColor::fromRgb(EditedMarkColour));
+    g.setPen(Qt::NoPen);
+    const QPointF pts[3] = {{size * 0.25, size * 0.2}, {size * 0.8, size * 0.5}, {size * 0.25, size * 0.8}};
+    g.drawPolygon(pts, 3);
+    return p;
+}
+
+// The edited row on yellow, rows the host cannot edit in grey text. The first column keeps room for
+// the edited row's mark left of the block icon, so the mark shows also while the row is selected
+// and the highlight hides the yellow.
 class TFileRowDelegate : public QStyledItemDelegate {
 public:
     TFileRowDelegate(TFileWindow& window, QObject* parent) : QStyledItemDelegate(parent), window_(window) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (index.column() != 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const int mark = MarkWidth(opt);
+        QStyleOptionViewItem markCell = opt;
+        markCell.rect.setWidth(std::min(mark, opt.rect.width()));
+        markCell.text.clear();
+        markCell.icon = QIcon();
+        markCell.features &= ~QStyleOptionViewItem::HasDecoration;
+        markCell.features &= ~QStyleOptionViewItem::HasDisplay;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &markCell, painter, widget);
+        if (index.row() == window_.EditedIndex()) {
+            const int size = std::min(opt.decorationSize.width(), opt.rect.height());
+            painter->drawPixmap(markCell.rect.left() + (mark - size) / 2, opt.rect.top() + (opt.rect.height() - size) / 2,
+                                EditedMark(size));
+        }
+        QStyleOptionViewItem rest = option;
+        rest.rect.setLeft(option.rect.left() + mark);
+        QStyledItemDelegate::paint(painter, rest, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (index.column() == 0) size.rwidth() += MarkWidth(option);
+        return size;
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -52,25 +104,16 @@ protected:
     }
 
 private:
+    static int MarkWidth(const QStyleOptionViewItem& option) { return option.decorationSize.width() + 2; }
+
     TFileWindow& window_;
 };
 
-// The edited row's mark in the first column: a small filled triangle, drawn once per size.
-QIcon EditedMark(int size) {
-    QPixmap p(size, size);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setBrush(QColor(0, 96, 0));
-    g.setPen(Qt::NoPen);
-    const QPointF pts[3] = {{size * 0.25, size * 0.2}, {size * 0.8, size * 0.5}, {size * 0.25, size * 0.8}};
-    g.drawPolygon(pts, 3);
-    return QIcon(p);
-}
-
 }  // namespace
 
-Tfilelistform::Tfilelistform(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
+// A tool window of its owner: the window manager keeps it above the main window, while the program's
+// modal dialogs (opened later, over the main window) come above it and other programs may cover it.
+Tfilelistform::Tfilelistform(QWidget* owner) : QWidget(owner, Qt::Tool) {
     setObjectName(QStringLiteral("filelistform"));
     setWindowTitle(QString::fromLatin1(FileWindowCaption));
     setProperty("helpContext", 100);
@@ -82,6 +125,7 @@ Tfilelistform::Tfilelistform(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::Win
     layout->setSpacing(0);
     toolbar_ = new QToolBar(this);
     toolbar_->setObjectName(QStringLiteral("FileToolbar"));
+    toolbar_->setIconSize(QSize(IconSizeOf(ics_small), IconSizeOf(ics_small)));
     layout->addWidget(toolbar_);
 
     pages_ = new QStackedWidget(this);
@@ -92,6 +136,7 @@ Tfilelistform::Tfilelistform(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::Win
     list_->setObjectName(QStringLiteral("BlocksListView"));
     listLayout->addWidget(list_, 1);
     listInfo_ = new QLabel(QStringLiteral("Double-click to change current block"), listPage);
+    listInfo_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a narrow window cuts it
     listLayout->addWidget(listInfo_);
     progress_ = new QProgressBar(listPage);
     progress_->setTextVisible(false);
@@ -113,6 +158,7 @@ Tfilelistform::Tfilelistform(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::Win
     visual_->SetSpacingHeight(20);
     visualLayout->addWidget(visual_, 1);
     visualInfo_ = new QLabel(QStringLiteral("Single-click to change current block"), visualPage);
+    visualInfo_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     visualLayout->addWidget(visualInfo_);
     pages_->addWidget(visualPage);
     layout->addWidget(pages_, 1);
@@ -132,6 +178,8 @@ Tfilelistform::Tfilelistform(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::Win
     list_->SetIcons(blockIcons_);
     list_->SetDocument(&doc);
     list_->setItemDelegate(new TFileRowDelegate(window_, list_));
+    // The first column holds the edited row's mark as well as the icon and the number.
+    list_->setColumnWidth(0, list_->columnWidth(0) + list_->iconSize().width() + 2);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -197,9 +245,14 @@ QAction* Tfilelistform::AddAction(const char* name, const QString& caption, cons
 
 void Tfilelistform::CreateActions() {
     // The pictures are made when the window first shows them, not when Quillmere starts.
-    auto block = [size = blockIcons_->Width()](blocktypes t) {
+    // The block pictures in the sizes of the three scalings, so the toolbar shows them at its size.
+    auto block = [](blocktypes t) {
         const int ordinal = static_cast<int>(t);
-        return DeferredIcon([ordinal, size] { return QIcon(DrawBlockIconPixmap(ordinal, size)); });
+        return DeferredIcon([ordinal] {
+            QIcon icon;
+            for (Ticonscaling s : {ics_small, ics_medium, ics_large}) icon.addPixmap(DrawBlockIconPixmap(ordinal, IconSizeOf(s)));
+            return icon;
+        });
     };
     auto standard = [form = QPointer<Tfilelistform>(this)](QStyle::StandardPixmap sp) {
         return DeferredIcon([form, sp] { return (form ? form->style() : QApplication::style())->standardIcon(sp); });
@@ -360,13 +413,90 @@ void Tfilelistform::SetVisualInfoVisible(bool visible) { visualInfo_->setVisible
 
 void Tfilelistform::SetIconScaling(Ticonscaling scaling) {
     scaling_ = scaling;
+    const QRect before = geometry();
+    const Ticonscaling was = resizer_->IconScaling();
     resizer_->SetIconScaling(scaling);
+    // Before the first show the resizer only remembers the scaling; it is applied then.
+    if (resizer_->IconScaling() != was) FollowScaling(before, was, false);
     window_.Document().SetIconScaling(scaling);
     const double f = scaling == ics_large ? 2.0 : scaling == ics_medium ? 1.5 : 1.0;
     visual_->SetSpacingWidth(static_cast<int>(16 * f + 0.5));
     visual_->SetSpacingHeight(static_cast<int>(20 * f + 0.5));
     visual_->SetIconWidth(static_cast<int>(120 * f + 0.5));
     visual_->SetIconHeight(static_cast<int>(96 * f + 0.5));
+}
+
+void Tfilelistform::setVisible(bool visible) {
+    if (!visible || isVisible()) {
+        QWidget::setVisible(visible);
+        return;
+    }
+    const QRect before = geometry();
+    const bool place = !shownBefore_ && !testAttribute(Qt::WA_Moved);
+    const bool hostSized = !shownBefore_ && testAttribute(Qt::WA_Moved);
+    const Ticonscaling was = resizer_->IconScaling();
+    QWidget::setVisible(true);  // the resizer applies a pending scaling now, and centres the window
+    shownBefore_ = true;
+    if (hostSized) setGeometry(before);  // a place the host gave (the one it stored) stays
+    else FollowScaling(before, was, place);
+}
+
+void Tfilelistform::FollowScaling(const QRect& before, Ticonscaling was, bool besideOwner) {
+    const double ratio = static_cast<double>(ScaleFactorOf(resizer_->IconScaling()) / ScaleFactorOf(was));
+    QSize size(static_cast<int>(std::lround(before.width() * ratio)), static_cast<int>(std::lround(before.height() * ratio)));
+    size = size.expandedTo(minimumSizeHint());
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    if (screen) size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 40));
+    if (besideOwner) {
+        setGeometry(PlaceBesideOwner(size));
+        return;
+    }
+    QRect r(before.topLeft(), size);
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() - r.width())));
+        r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() - r.height())));
+    }
+    setGeometry(r);
+}
+
+QRect Tfilelistform::PlaceBesideOwner(QSize size) const {
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* screen = owner ? owner->screen() : this->screen();
+    if (!screen) return QRect(pos(), size);
+    const QRect area = screen->availableGeometry();
+    if (!owner || !owner->isVisible()) {
+        return QRect(area.left() + std::max(0, (area.width() - size.width()) / 2),
+                     area.top() + std::max(0, (area.height() - size.height()) / 2), size.width(), size.height());
+    }
+    const QRect of = owner->frameGeometry();
+    const QRect og = owner->geometry();
+    // This window's frame taken to be as thick as the owner's.
+    const QMargins frame(og.left() - of.left(), og.top() - of.top(), of.right() - og.right(), of.bottom() - og.bottom());
+    auto inner = [&frame](const QRect& outer) { return outer.marginsRemoved(frame); };
+    QSize outer = size.grownBy(frame);
+    // Beside the owner's frame, moved along its edge as far as the screen needs.
+    const int top = std::clamp(of.top(), area.top(), std::max(area.top(), area.bottom() - outer.height() + 1));
+    const int left = std::clamp(of.left(), area.left(), std::max(area.left(), area.right() - outer.width() + 1));
+    const QRect candidates[4] = {
+        QRect(QPoint(of.right() + 1, top), outer),             // right
+        QRect(QPoint(of.left() - outer.width(), top), outer),  // left
+        QRect(QPoint(left, of.bottom() + 1), outer),           // below
+        QRect(QPoint(left, of.top() - outer.height()), outer)  // above
+    };
+    for (const QRect& c : candidates)
+        if (area.contains(c)) return inner(c);
+    const int roomRight = area.right() - of.right(), roomLeft = of.left() - area.left();
+    constexpr int kNarrowest = 360;  // the first columns still show
+    if (std::max(roomLeft, roomRight) >= std::min(kNarrowest, outer.width())) {
+        outer.setWidth(std::min(outer.width(), std::max(roomLeft, roomRight)));
+        const int x = roomRight >= roomLeft ? of.right() + 1 : of.left() - outer.width();
+        return inner(QRect(QPoint(x, top), outer));
+    }
+    // Over the owner's lower part: its menu bar and first rows stay in sight.
+    const int lowest = og.top() + og.height() / 3;
+    const int y = std::max(lowest, area.bottom() - outer.height() + 1);
+    return inner(QRect(QPoint(left, y), QSize(outer.width(), std::min(outer.height(), area.bottom() - y + 1))));
 }
 
 void Tfilelistform::DocumentChanged() {

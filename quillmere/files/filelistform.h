@@ -1,12 +1,14 @@
 // The file window on screen: a tool window over the working part (filewindow.h) with the block
 // list, the thumbnail page and the actions that create, move, copy, paste and delete blocks. It
-// stays on top of the program's other windows; closing it only hides it.
+// stays above the main window (a tool window of it, not above other programs or the program's modal
+// dialogs), opens beside it, and closing it only hides it.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <string>
 
+#include <QColor>
 #include <QWidget>
 
 #include "model/blockformats.h"
@@ -32,6 +34,8 @@ class TVisualBlocksView;
 namespace vc::quill {
 
 inline constexpr const char* FileWindowCaption = "File window ...";
+// The colour of the edited row's mark in the first column.
+inline constexpr QRgb EditedMarkColour = qRgb(0, 96, 0);
 inline constexpr const char* ModuleMissingMessage = "This function needs %s version 2.0 or higher on your system.";
 
 class Tfilelistform : public QWidget {
@@ -59,7 +63,15 @@ public:
     // The "Single-click to change current block" panel under the thumbnails.
     void SetVisualInfoVisible(bool visible);
     bool ShowVisualBlocks() const { return showVisualBlocks_; }
+    // The window, its columns and its icons follow the size; the window keeps its place.
     void SetIconScaling(Ticonscaling scaling);
+    // Where a window of that size (without its frame) goes beside its owner: right of it, else left,
+    // below or above; when none has the room, on the wider side and narrower, and without that room
+    // over the owner's lower part, never over its menu bar and first rows.
+    QRect PlaceBesideOwner(QSize size) const;
+
+    // The first show places the window beside its owner unless the host has placed it already.
+    void setVisible(bool visible) override;
 
     // Refreshes the action states now (normally on idle after a change).
     void RefreshActions();
@@ -80,6 +92,9 @@ private:
     QAction* AddAction(const char* name, const QString& caption, const char* hint, const QIcon& icon,
                        std::function<void()> handler);
     void DocumentChanged();
+    // After a change of scaling from was: the size before grows or shrinks by the ratio of the sizes
+    // (within the screen); the window goes beside its owner, or keeps its place.
+    void FollowScaling(const QRect& before, Ticonscaling was, bool besideOwner);
 
     TFileWindow window_;
     std::unique_ptr<TBlockIconList> icons_;
@@ -100,6 +115,7 @@ private:
     std::string composerDisplayMode_;
     bool showVisualBlocks_ = false;
     bool needsRefresh_ = true;
+    bool shownBefore_ = false;
 };
 
 }  // namespace vc::quill

@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -132,6 +133,16 @@ const TSupportedFile* TSupportedFileEditor::VisibleItem(int n) const {
         if (n-- == 0) return &item;
     }
     return nullptr;
+}
+
+QSize TSupportedFileEditor::sizeHint() const {
+    const QSize grid = gridSize();
+    if (!grid.isValid()) return QListView::sizeHint();
+    // Room for all kinds in rows of four, so that a larger scaling gives a larger list.
+    constexpr int kAcross = 4;
+    const int rows = std::max(1, (VisibleCount() + kAcross - 1) / kAcross);
+    const int frame = 2 * frameWidth() + 4;
+    return QSize(kAcross * grid.width() + frame + style()->pixelMetric(QStyle::PM_ScrollBarExtent), rows * grid.height() + frame);
 }
 
 void TSupportedFileEditor::RefreshItems() {
@@ -353,9 +364,7 @@ Tnewfileform::Tnewfileform(QWidget* owner) : QDialog(owner) {
     InstallHelpShortcut(this);
     resize(620, 380);
 
-    images_ = std::make_unique<TStaticImageList>(32);
-    // Drawn when the dialog first shows them.
-    for (int i = 0; i < NewFileIconCount; ++i) images_->AddDeferred([i] { return NewFileIcon(i, 32); });
+    MakeImages(32);
 
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
@@ -365,7 +374,9 @@ Tnewfileform::Tnewfileform(QWidget* owner) : QDialog(owner) {
     for (const TKind& k : Kinds) kinds.Add(TSupportedFile(k.type, k.description, k.image));
     editor_->SetLargeImages(images_.get());
     editor_->SetSupportedFileList(kinds);
-    row->addWidget(editor_, 3);
+    // The list takes the room of all its kinds; the option pages what is left.
+    editor_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    row->addWidget(editor_);
 
     pages_ = new QStackedWidget(this);
     pageList_.push_back(new QWidget(pages_));
@@ -384,7 +395,7 @@ Tnewfileform::Tnewfileform(QWidget* owner) : QDialog(owner) {
                                      {{QStringLiteral("DS, 80 tracks/640k"), 1}, {QStringLiteral("DS, 40 tracks/320k"), 2},
                                       {QStringLiteral("SS, 80 tracks/320k"), 3}, {QStringLiteral("SS, 40 tracks/160k"), 4}}}});
     AddPage(QStringLiteral("MGT"), {{QStringLiteral("Auto loader:"), Concat(noLoader, BetaChoices(true))}});
-    row->addWidget(pages_, 2);
+    row->addWidget(pages_, 1);
     layout->addLayout(row, 1);
 
     auto* bar = new QToolBar(this);
@@ -399,17 +410,32 @@ Tnewfileform::Tnewfileform(QWidget* owner) : QDialog(owner) {
     layout->addWidget(bar);
 
     connect(editor_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { SelectionChanged(); });
-    connect(editor_->model(), &QAbstractItemModel::modelReset, this, [this] {
-        connect(editor_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { SelectionChanged(); },
-                Qt::UniqueConnection);
-    });
     connect(editor_, &QAbstractItemView::doubleClicked, this, [this] {
         if (ok_->isEnabled()) accept();
     });
     resizer_ = new TDialogResizing(this);
+    // The large icons are drawn anew at twice the icon size of the scaling, and the grid of the
+    // file kinds follows them and the font.
+    resizer_->OnAfterScaling = [this](Ticonscaling scaling) {
+        MakeImages(2 * IconSizeOf(scaling));
+        editor_->RefreshItems();
+        editor_->updateGeometry();
+    };
 }
 
-Tnewfileform::~Tnewfileform() = default;
+Tnewfileform::~Tnewfileform() {
+    editor_->SetLargeImages(nullptr);
+}
+
+void Tnewfileform::SetIconScaling(Ticonscaling scaling) { resizer_->SetIconScaling(scaling); }
+
+void Tnewfileform::MakeImages(int size) {
+    auto images = std::make_unique<TStaticImageList>(size);
+    // Drawn when the dialog first shows them.
+    for (int i = 0; i < NewFileIconCount; ++i) images->AddDeferred([i, size] { return NewFileIcon(i, size); });
+    if (editor_) editor_->SetLargeImages(images.get());
+    images_ = std::move(images);
+}
 
 QWidget* Tnewfileform::AddPage(const QString& name,
                                const std::vector<std::pair<QString, std::vector<std::pair<QString, int>>>>& groups) {

@@ -12,6 +12,7 @@
 #include <QListView>
 
 #include "model/filetypes.h"
+#include "model/iconscaling.h"
 
 class QAction;
 class QButtonGroup;
@@ -83,6 +84,8 @@ public:
     // invalidfile clears the selection; another type selects its first visible item (none: nothing).
     void SetSelectedFile(filetypes type);
     void RefreshItems();
+    // Room for every kind in rows of four at the present icon and grid sizes.
+    QSize sizeHint() const override;
     int VisibleCount() const;
     // The n-th visible item, nullptr when none.
     const TSupportedFile* VisibleItem(int n) const;
@@ -109,6 +112,7 @@ public:
     explicit Tnewfileform(QWidget* owner = nullptr);
     ~Tnewfileform() override;
 
+    void SetIconScaling(Ticonscaling scaling);
     // The chosen file type, 0 when cancelled; the options through the references.
     filetypes Execute(int& dskFormat, int& dskImageKind, int& trdGeometry, int& mgtKind, int& loaderKind);
     // Execute without the modal loop (tests answer in between): Prepare, then Finish with the result.
@@ -130,9 +134,10 @@ protected:
 
 private:
     void SelectionChanged();
+    void MakeImages(int size);
     QWidget* AddPage(const QString& name, const std::vector<std::pair<QString, std::vector<std::pair<QString, int>>>>& groups);
 
-    TSupportedFileEditor* editor_;
+    TSupportedFileEditor* editor_ = nullptr;
     std::unique_ptr<TStaticImageList> images_;
     QStackedWidget* pages_;
     std::vector<QWidget*> pageList_;

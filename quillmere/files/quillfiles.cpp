@@ -12,6 +12,7 @@
 #include "controls/apphelpers.h"
 #include "dialogs/composerform.h"
 #include "controls/barprogress.h"
+#include "controls/formresizing.h"
 #include "formats/formats.h"
 #include "formats/screen/basickeywords.h"
 #include "model/blockformats.h"
@@ -73,6 +74,9 @@ TQuillFiles::TQuillFiles(Tmainform& form, bool listen) : form_(form) {
     // The composer's ULAplus palette bytes open this program's palette editor.
     Tdatablockcomposerform::PaletteEditor = [](QWidget* owner, uint8_t palette[64]) {
         TULAPlusPaletteEditorForm editor(owner);
+        // The size of the composer that opens it.
+        if (const TCustomDialogResizing* resizer = TCustomDialogResizing::OfWindow(owner))
+            editor.SetIconScaling(resizer->IconScaling());
         return editor.Execute(palette);
     };
     endpoint_ = std::make_unique<TSuiteEndpoint>(this);
@@ -110,7 +114,11 @@ Tfilelistform& TQuillFiles::FileWindow() {
 }
 
 Tnewfileform& TQuillFiles::NewFileForm() {
-    if (!newFileForm_) newFileForm_ = std::make_unique<Tnewfileform>(&form_);
+    if (!newFileForm_) {
+        newFileForm_ = std::make_unique<Tnewfileform>(&form_);
+        // Made after the window passed its scaling to the dialogs: it takes the window's own.
+        newFileForm_->SetIconScaling(form_.Settings().IconScaling);
+    }
     return *newFileForm_;
 }
 

@@ -1,12 +1,16 @@
 #include "quillmere/tools/charactergrid.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStatusBar>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -96,6 +100,11 @@ public:
     explicit TCharacterGridBox(TCharacterGridForm* form) : QWidget(form), form_(form) {
         setObjectName(QStringLiteral("PaintBox1"));
         setMinimumSize(256, 256);
+    }
+    // Cells that grow with the font, so a larger scaling gives a larger grid.
+    QSize sizeHint() const override {
+        const int cell = std::max(16, fontMetrics().height() * 8 / 5);
+        return QSize(16 * cell, 16 * cell);
     }
 
 protected:
@@ -190,13 +199,86 @@ void TCharacterGridForm::InsertSelected() {
     if (OnInsertCharacter) OnInsertCharacter(*this, selected_);
 }
 
+int KeyCharacterCode(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    const bool control = (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier);
+    const int key = event.key();
+    switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return 13;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return 9;
+        case Qt::Key_Backspace: return control ? 127 : 8;
+        case Qt::Key_Escape: return 27;
+        default: break;
+    }
+    if (control) {
+        if (key >= Qt::Key_A && key <= Qt::Key_Z) return key - Qt::Key_A + 1;
+        switch (key) {
+            case Qt::Key_At:
+            case Qt::Key_2:
+            case Qt::Key_Space: return 0;
+            case Qt::Key_BracketLeft: return 27;
+            case Qt::Key_Backslash: return 28;
+            case Qt::Key_BracketRight: return 29;
+            case Qt::Key_AsciiCircum:
+            case Qt::Key_6: return 30;
+            case Qt::Key_Underscore:
+            case Qt::Key_Minus: return 31;
+            default: break;
+        }
+    }
+    const QString text = event.text();
+    if (text.size() != 1) return -1;
+    const char16_t u = text[0].unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return u;
+    // Other characters by their byte in Windows-1252 (the euro sign is 128).
+    QStringEncoder cp1252("windows-1252");
+    if (!cp1252.isValid()) return -1;
+    const QByteArray bytes = cp1252.encode(text);
+    if (cp1252.hasError() || bytes.size() != 1) return -1;
+    return static_cast<uint8_t>(bytes[0]);
+}
+
+bool TCharacterGridForm::event(QEvent* event) {
+    // Tab and Backtab select code 9 instead of moving the focus.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QDialog::event(event);
+}
+
 void TCharacterGridForm::keyPressEvent(QKeyEvent* event) {
-    const QString t = event->text();
-    if (t.size() == 1 && t[0].unicode() < 256 && t[0].unicode() >= 32) {
-        SelectCode(t[0].unicode());
+    // Every key that gives a character selects its code, control characters included (Enter 13,
+    // Backspace 8, Escape 27, Ctrl+A 1 ...); the toolbar's Cancel closes the window.
+    const int code = KeyCharacterCode(*event);
+    if (code >= 0) {
+        SelectCode(code);
+        event->accept();
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+QFont CellFont(const QString& family, int cellHeight, const QString& character, int cellWidth) {
+    QFont f(family);
+    int size = std::max(1, cellHeight);
+    f.setPixelSize(size);
+    // The line's whole height, descenders included, within the cell; and the glyph within its width.
+    for (int guard = 0; guard < 64 && size > 1; ++guard) {
+        const QFontMetrics m(f);
+        const bool high = m.ascent() + m.descent() > cellHeight;
+        const bool wide = cellWidth > 0 && !character.isEmpty() && m.horizontalAdvance(character) > cellWidth;
+        if (!high && !wide) break;
+        const int fit = high ? size * cellHeight / std::max(1, m.ascent() + m.descent()) : size * cellWidth / std::max(1, m.horizontalAdvance(character));
+        size = std::max(1, std::min(size - 1, fit));
+        f.setPixelSize(size);
+    }
+    return f;
 }
 
 QImage TCharacterGridForm::GridImage() const {
@@ -236,11 +318,19 @@ void TCharacterGridForm::DrawCell(QPainter& p, QSize size, int code) const {
         const int w = ((cw - 2) / 8) * 8, h = ((ch - 2) / 8) * 8;
         p.drawImage(QRect(r.left() + (cw - w) / 2, r.top() + (ch - h) / 2, w, h), glyph);
     } else if (!fontName_.isEmpty()) {
-        QFont f(fontName_);
-        f.setPixelSize(std::max(1, ch));
+        const QString character = CharsetCharacter(charset_, code);
+        // Inside the frame lines: the line height of the font fits the cell, so descenders, "_",
+        // "," and "." are drawn whole.
+        const QRect inside = r.adjusted(1, 1, -1, -1);
+        const QFont f = CellFont(fontName_, inside.height(), character, inside.width());
         p.setFont(f);
         p.setPen(pal.color(QPalette::Text));
-        p.drawText(r, Qt::AlignHCenter | Qt::AlignTop, CharsetCharacter(charset_, code));
+        const QFontMetrics m(f);
+        const int x = inside.left() + (inside.width() - m.horizontalAdvance(character)) / 2;
+        p.save();
+        p.setClipRect(inside);
+        p.drawText(QPoint(x, inside.top() + m.ascent()), character);
+        p.restore();
     }
 }
 

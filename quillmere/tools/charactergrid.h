@@ -7,6 +7,9 @@
 #include <string>
 
 #include <QDialog>
+#include <QFont>
+
+class QKeyEvent;
 
 class QLabel;
 
@@ -30,6 +33,14 @@ QString CharsetCharacter(int charset, int code);
 std::string CodePageSet(const std::string& name, const std::string& builtIn);
 
 class TCharacterGridBox;
+
+// The character code a key press selects in the grid: its character in Windows-1252, or for Enter,
+// Tab, Backspace, Escape and Ctrl with a letter or one of "@[\\]^_" the control code; -1 for
+// keys without one.
+int KeyCharacterCode(const QKeyEvent& event);
+// The font of a grid cell: the largest pixel size whose whole line height (ascent and descent)
+// fits the cell height and at which the character fits the cell width.
+QFont CellFont(const QString& family, int cellHeight, const QString& character, int cellWidth);
 
 class TCharacterGridForm : public QDialog {
 public:
@@ -56,6 +67,7 @@ public:
     std::function<void(TCharacterGridForm&, int code)> OnInsertCharacter;
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -40,6 +42,19 @@ constexpr int kGap = 12;  // screen pixels between pages in the preview
 
 }  // namespace
 
+void PlayPage(QPainter& painter, const QPicture& page) {
+    QPicture copy = page;  // shared copy: play is not const
+    const QPaintDevice* device = painter.device();
+    painter.save();
+    // A picture replays scaled by the target's resolution over its own (the screen's); the pages are
+    // recorded in the printer's device pixels, so that scale is taken out again.
+    if (device && device->logicalDpiX() > 0 && device->logicalDpiY() > 0)
+        painter.scale(static_cast<double>(copy.logicalDpiX()) / device->logicalDpiX(),
+                      static_cast<double>(copy.logicalDpiY()) / device->logicalDpiY());
+    copy.play(&painter);
+    painter.restore();
+}
+
 // ---- the preview control ------------------------------------------------------------------------
 
 class TPreviewCanvas : public QWidget {
@@ -54,7 +69,7 @@ protected:
         const QSize ps = control_->PageSize();
         const double scale = ps.width() / std::max(1.0, control_->pagePixels_.width());
         for (size_t i = 0; i < control_->pages_->size(); ++i) {
-            const QRect r(kGap + static_cast<int>(i) * (ps.width() + kGap), kGap, ps.width(), ps.height());
+            const QRect r = control_->PageRect(static_cast<int>(i));
             if (!r.intersects(event->rect())) continue;
             p.fillRect(r.translated(3, 3), Qt::black);
             p.fillRect(r, Qt::white);
@@ -62,8 +77,7 @@ protected:
             p.setClipRect(r);
             p.translate(r.topLeft());
             p.scale(scale, scale);
-            QPicture picture = (*control_->pages_)[i];  // shared copy: play is not const
-            picture.play(&p);
+            PlayPage(p, (*control_->pages_)[i]);
             p.restore();
         }
     }
@@ -93,6 +107,11 @@ QSize TPreviewControl::PageSize() const {
     const double f = screenDpi / std::max(1.0, dpi_) * zoom_ / 100.0;
     return QSize(std::max(1, static_cast<int>(std::lround(pagePixels_.width() * f))),
                  std::max(1, static_cast<int>(std::lround(pagePixels_.height() * f))));
+}
+
+QRect TPreviewControl::PageRect(int i) const {
+    const QSize ps = PageSize();
+    return QRect(kGap + i * (ps.width() + kGap), kGap, ps.width(), ps.height());
 }
 
 void TPreviewControl::Relayout() {
@@ -152,7 +171,9 @@ bool TMyPreviewRenderer::CreatePreview() {
     d.laid_.clear();
     d.panels_[0]->setText(QStringLiteral("Rendering preview ..."));
     d.panels_[1]->setText(QStringLiteral("Drawing pages ..."));
-    d.preview_->PagesChanged();
+    // The frames follow the paper as it is now: orientation, paper and printer may have changed.
+    d.preview_->SetPages(&d.pages_, QSizeF(setup_.MmToPxX(setup_.paperWidthMm), setup_.MmToPxY(setup_.paperHeightMm)),
+                         setup_.dpiX);
     // The flag goes down however the run ends, or the dialog could never close again.
     struct TDone {
         bool& flag;
@@ -435,7 +456,7 @@ TPrintPreviewDialog::TPrintPreviewDialog(QWidget* owner, Ticonscaling scaling) :
     });
 
     preview_ = new TPreviewControl(this);
-    preview_->setMinimumSize(320, 200);
+    preview_->setMinimumSize(480, 300);
     left->addWidget(preview_, 1);
     connect(zoom_, &QComboBox::currentIndexChanged, this, [this] { preview_->SetZoom(zoom_->currentData().toInt()); });
     preview_->OnChange = [this] { PreviewChanged(); };
@@ -458,6 +479,15 @@ TPrintPreviewDialog::TPrintPreviewDialog(QWidget* owner, Ticonscaling scaling) :
 
 
     resizer_ = new TDialogResizing(this);
+    // The preview and the page selector grow with the size, so the dialog does and the status
+    // panels keep room for their texts.
+    resizer_->OnAfterScaling = [this](Ticonscaling value) {
+        const double f = static_cast<double>(ScaleFactorOf(value));
+        auto scaled = [f](int v) { return static_cast<int>(std::lround(v * f)); };
+        preview_->setMinimumSize(scaled(480), scaled(300));
+        selector_->setFixedSize(scaled(90), scaled(18));
+        selector_->SetButtonWidth(scaled(16));
+    };
     resizer_->SetIconScaling(scaling);
     resize(820, 600);
     // FormCreate: row by row, one page each way, the layout with reset.
@@ -626,8 +656,7 @@ QImage TPrintPreviewDialog::PageImage(int i, double scale) const {
     image.fill(Qt::white);
     QPainter p(&image);
     p.scale(scale, scale);
-    QPicture picture = pages_[static_cast<size_t>(i)];
-    picture.play(&p);
+    PlayPage(p, pages_[static_cast<size_t>(i)]);
     return image;
 }
 
@@ -699,6 +728,19 @@ void TPrintPreviewDialog::resizeEvent(QResizeEvent* event) {
     panels_[1]->setMinimumWidth(rest / 2);
 }
 
+void TPrintPreviewDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QWidget* focus = focusWidget();
+        while (focus && focus != this && !qobject_cast<QAbstractSpinBox*>(focus)) focus = focus->parentWidget();
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(focus)) {
+            spin->interpretText();
+            focusNextChild();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TPrintPreviewDialog::SetControlsEnabled(bool on) {
     tabs_->setEnabled(on);
     rightPanel_->setEnabled(on);
@@ -726,7 +768,7 @@ bool TPrintPreviewDialog::PrintPages() {
         auto put = [&](int i) {
             if (!first) printer_->newPage();
             first = false;
-            pages_[static_cast<size_t>(i - 1)].play(&painter);
+            PlayPage(painter, pages_[static_cast<size_t>(i - 1)]);
         };
         if (collate)
             for (int c = 0; c < copies; ++c)

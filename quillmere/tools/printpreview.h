@@ -60,6 +60,9 @@ public:
     // The first page (from 0) whose right edge lies in the view; -1 without pages.
     int FirstVisiblePage() const;
     bool ScrollToPage(int page);
+    // Where page i (from 0) is drawn on the canvas: the frame of the paper as it is now.
+    QRect PageRect(int i) const;
+    QWidget* Canvas() const { return canvas_; }
     QScrollArea* Area() const { return area_; }
     std::function<void()> OnChange;
 
@@ -133,6 +136,8 @@ public:
     int DocumentWidth() const { return documentWidth_; }
     QString PanelText(int i) const;
 
+    QRadioButton* Portrait() const { return portrait_; }
+    QRadioButton* Landscape() const { return landscape_; }
     QDoubleSpinBox* Border(int i) const { return borders_[i]; }  // left, right, top, bottom
     QDoubleSpinBox* PositionLeft() const { return posLeft_; }
     QDoubleSpinBox* WidthCm() const { return widthCm_; }
@@ -151,6 +156,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Enter in a value field takes the value and moves on; it never closes the dialog.
+    void keyPressEvent(QKeyEvent* event) override;
 
 public:
     void done(int r) override;
@@ -207,6 +214,10 @@ private:
     QLabel* panels_[2];
     QTimer* timer_;
 };
+
+// Plays a recorded page onto any painter in the page's own device pixels (the printer's), whatever
+// the resolution of the painter's device.
+void PlayPage(QPainter& painter, const QPicture& page);
 
 // The editor's print command: the dialog with the editor's scaling, its three callbacks, freed after.
 void RunPrintPreview(QWidget* owner, Ticonscaling scaling, const TPrintCallbacks& callbacks);

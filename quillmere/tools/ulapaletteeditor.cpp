@@ -1,5 +1,7 @@
 #include "quillmere/tools/ulapaletteeditor.h"
 
+#include <cmath>
+
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "controls/apphelpers.h"
+#include "controls/formresizing.h"
 #include "controls/colourgrids.h"
 #include "dialogs/composer/composerdialogs.h"
 #include "dialogs/composersubforms.h"
@@ -49,6 +52,7 @@ TULAPlusPaletteEditorForm::TULAPlusPaletteEditorForm(QWidget* owner) : QDialog(o
         left->addWidget(grids_[t]);
     }
     current_ = new QLabel(this);
+    current_->setWordWrap(true);  // long colour names go onto a second line
     left->addWidget(current_);
 
     auto* right = new QVBoxLayout;
@@ -94,7 +98,18 @@ TULAPlusPaletteEditorForm::TULAPlusPaletteEditorForm(QWidget* owner) : QDialog(o
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     outer->addWidget(buttons);
     aspectRatio_ = 40.0 / 180.0;
+    resizer_ = new TDialogResizing(this);
+    // The colour grids and the picker grow with the scaling, as the fonts do.
+    resizer_->OnAfterScaling = [this](Ticonscaling scaling) {
+        const double f = static_cast<double>(ScaleFactorOf(scaling));
+        for (TSpectrumColourGrid* grid : grids_)
+            grid->setMinimumSize(static_cast<int>(std::lround(180 * f)), static_cast<int>(std::lround(40 * f)));
+        picker_->setMinimumSize(static_cast<int>(std::lround(140 * f)), static_cast<int>(std::lround(140 * f)));
+        for (QScrollBar* bar : bars_) bar->setMinimumWidth(static_cast<int>(std::lround(100 * f)));
+    };
 }
+
+void TULAPlusPaletteEditorForm::SetIconScaling(Ticonscaling scaling) { resizer_->SetIconScaling(scaling); }
 
 void TULAPlusPaletteEditorForm::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);

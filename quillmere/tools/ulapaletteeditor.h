@@ -10,12 +10,14 @@
 #include <QDialog>
 
 #include "formats/screen/spectrumcolors.h"
+#include "model/iconscaling.h"
 
 class QLabel;
 class QScrollBar;
 class QSpinBox;
 
 namespace vc {
+class TDialogResizing;
 class THexaColorPicker;
 class TSpectrumColourGrid;
 }  // namespace vc
@@ -25,6 +27,8 @@ namespace vc::quill {
 class TULAPlusPaletteEditorForm : public QDialog {
 public:
     explicit TULAPlusPaletteEditorForm(QWidget* owner);
+    // Applied when the dialog is first shown.
+    void SetIconScaling(Ticonscaling scaling);
 
     // buffer: 64 GRB bytes in ULAplus order, or nullptr. True for OK.
     bool Execute(uint8_t* buffer);
@@ -49,6 +53,7 @@ private:
     void LevelsChanged();
     void UpdateLabel();
 
+    TDialogResizing* resizer_ = nullptr;
     TSpectrumColourGrid* grids_[4];
     QSpinBox* spins_[3];
     QScrollBar* bars_[3];

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QToolBar>
@@ -306,6 +308,40 @@ TEST_F(PaletteEditor, CancelRestoresTheColoursAndTheMode) {
     EXPECT_FALSE(form.End(false, nullptr));
     EXPECT_EQ(SpectrumPalette().Colors, before);
     EXPECT_FALSE(SpectrumPalette().ULAplusMode);
+}
+
+// The dialog follows the size: at Large its grids and picker are twice their Small size, and a dark
+// colour (not on the bright rim of the hexagon) is picked through the picker's brightness strip.
+TEST_F(PaletteEditor, TheDialogScalesAndThePickerReachesDarkColours) {
+    int smallWidth = 0;
+    for (Ticonscaling scaling : {ics_small, ics_large}) {
+        uint8_t buffer[64] = {};
+        TULAPlusPaletteEditorForm form(nullptr);
+        form.SetIconScaling(scaling);
+        form.Begin(buffer);
+        form.show();
+        const int f = scaling == ics_large ? 2 : 1;
+        EXPECT_GE(form.Grid(0)->width(), 180 * f);
+        EXPECT_GE(form.Picker()->width(), 140 * f);
+        EXPECT_GE(form.Picker()->height(), 140 * f);
+        if (scaling == ics_small) smallWidth = form.width();
+        else EXPECT_GT(form.width(), smallWidth);
+        form.SelectEntry(9);
+        THexaColorPicker* picker = form.Picker();
+        const QRect strip = picker->BrightnessStrip();
+        for (QPoint at : {QPoint(strip.center().x(), strip.top() + strip.height() * 5 / 8), picker->rect().center()}) {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), picker->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(picker, &press);
+        }
+        // A dark grey, about three eighths of full brightness.
+        EXPECT_EQ(form.Level(0)->value(), form.Level(1)->value());
+        EXPECT_GE(form.Level(0)->value(), 2);
+        EXPECT_LE(form.Level(0)->value(), 3);
+        EXPECT_LE(form.Level(2)->value(), 1);
+        form.hide();
+        form.End(false, buffer);
+    }
 }
 
 TEST_F(PaletteEditor, OkWithABufferReturnsTheBytesAndLeavesTheGlobalPalette) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -191,6 +193,77 @@ TEST_F(CharacterTools, CharacterGridSelectsAndInserts) {
     grid.SelectCode(-1);
     grid.InsertSelected();  // nothing for -1
     EXPECT_EQ(Row(), std::string("ab\x0F\x41", 4) + kCur);
+}
+
+// A key selects the code of its character, control codes included; keys without a character select
+// nothing.
+TEST_F(CharacterTools, CharacterGridKeysSelectTheirCodesControlCodesToo) {
+    TCharacterGridForm& grid = tools_->CharacterGrid();
+    grid.show();
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* text;  // UTF-8
+        int code;
+    };
+    const Case cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, "\r", 13},   {Qt::Key_Enter, Qt::KeypadModifier, "\r", 13},
+        {Qt::Key_Tab, Qt::NoModifier, "\t", 9},       {Qt::Key_Backspace, Qt::NoModifier, "\b", 8},
+        {Qt::Key_Escape, Qt::NoModifier, "\x1b", 27}, {Qt::Key_A, Qt::ControlModifier, "", 1},
+        {Qt::Key_Z, Qt::ControlModifier, "", 26},     {Qt::Key_BracketRight, Qt::ControlModifier, "", 29},
+        {Qt::Key_A, Qt::ShiftModifier, "A", 65},      {Qt::Key_Space, Qt::NoModifier, " ", 32},
+        {Qt::Key_Eacute, Qt::NoModifier, "\xc3\xa9", 233}, {Qt::Key_unknown, Qt::NoModifier, "\xe2\x82\xac", 128},
+    };
+    for (const Case& c : cases) {
+        grid.SelectCode(-1);
+        QKeyEvent press(QEvent::KeyPress, c.key, c.mods, QString::fromUtf8(c.text));
+        QApplication::sendEvent(&grid, &press);
+        EXPECT_EQ(grid.SelectedCode(), c.code) << c.code;
+        EXPECT_TRUE(grid.isVisible()) << c.code << ": a key never closes the grid";
+    }
+    EXPECT_EQ(grid.StatusText(), QStringLiteral("Character No. 128  \"\u20AC\""));
+    // An arrow gives no character: the selection stays.
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(&grid, &left);
+    EXPECT_EQ(grid.SelectedCode(), 128);
+    grid.close();
+}
+
+// Each character is drawn whole inside its cell: what the cell shows is all of the glyph, the
+// parts below the baseline too.
+TEST_F(CharacterTools, CharacterGridDrawsEveryCharacterWholeInItsCell) {
+    const QString family = QFont().family();
+    TCharacterGridForm& grid = tools_->CharacterGrid();
+    grid.Grid()->resize(330, 330);  // cells of 20 from 5, 5
+    grid.SetFontName(family);
+    grid.SetFontCharset(0);
+    const QImage image = grid.GridImage();
+    const QColor text = grid.palette().color(QPalette::Text);
+    auto ink = [](const QImage& im, const QRect& r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += qGray(im.pixel(x, y)) < 128;
+        return n;
+    };
+    for (char c : std::string("_,.gyjpqQ|()[]@W")) {
+        const int code = static_cast<uint8_t>(c);
+        const QRect inside(5 + (code % 16) * 20 + 1, 5 + (code / 16) * 20 + 1, 18, 18);
+        // The same glyph, drawn as the cell draws it but with room all round.
+        const QString ch(QChar::fromLatin1(c));
+        const QFont f = CellFont(family, inside.height(), ch, inside.width());
+        const QFontMetrics m(f);
+        QImage free(3 * inside.width(), 3 * inside.height(), QImage::Format_RGB32);
+        free.fill(grid.palette().color(QPalette::Button));
+        {
+            QPainter p(&free);
+            p.setFont(f);
+            p.setPen(text);
+            p.drawText(QPoint(inside.width() + (inside.width() - m.horizontalAdvance(ch)) / 2, inside.height() + m.ascent()), ch);
+        }
+        const int whole = ink(free, free.rect()), shown = ink(image, inside);
+        EXPECT_GT(whole, 0) << c;
+        EXPECT_EQ(shown, whole) << "\"" << c << "\" is cut";
+    }
 }
 
 TEST(FontList, KindsAndExcludedNames) {

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
+#include <QToolBar>
+#include <QWindow>
 #include <QTabBar>
 #include <QTemporaryDir>
 
@@ -97,6 +101,111 @@ TEST_F(FileListForm, DoubleClickOpensAndTheEditedRowIsYellow) {
     EXPECT_EQ(QColor(shot.pixel(r.center().x(), r.top() + 1)), QColor(Qt::yellow));
     const QRect r1 = form_.List()->visualRect(form_.List()->model()->index(2, 1));
     EXPECT_NE(QColor(shot.pixel(r1.center().x(), r1.top() + 1)), QColor(Qt::yellow));
+    // The edited row carries its mark in the first column, selected or not; no other row does.
+    auto marked = [this](int row) {
+        const QRect cell = form_.List()->visualRect(form_.List()->model()->index(row, 0));
+        const QImage image = form_.List()->viewport()->grab(cell).toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) == EditedMarkColour) return true;
+        return false;
+    };
+    EXPECT_TRUE(marked(3));
+    Select(3);
+    form_.RefreshActions();
+    EXPECT_TRUE(marked(3)) << "also while selected";
+    for (int row : {0, 1, 2}) EXPECT_FALSE(marked(row)) << row;
+    form_.hide();
+}
+
+// Above its owner (a tool window of it) but not above everything: the program's modal dialogs
+// and other programs come over it.
+TEST(FileListWindow, IsAToolWindowOfItsOwnerAndNotAboveAllWindows) {
+    QWidget owner;
+    owner.setGeometry(20, 20, 300, 200);
+    owner.show();
+    Tfilelistform form(&owner);
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::Tool));
+    EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    form.show();
+    ASSERT_NE(form.windowHandle(), nullptr);
+    EXPECT_EQ(form.windowHandle()->transientParent(), owner.windowHandle());
+    form.hide();
+}
+
+TEST(FileListWindow, OpensBesideItsOwnerNeverOverItsMenuAndFirstRows) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* where;
+        QRect owner;
+        QSize size;
+    };
+    const int w = area.width(), h = area.height();
+    const Case cases[] = {
+        {"right", QRect(area.left(), area.top(), w / 2 - 20, h / 2), QSize(300, 200)},
+        {"left", QRect(area.left() + w / 2 + 20, area.top(), w / 2 - 40, h / 2), QSize(300, 200)},
+        {"below", QRect(area.left() + 40, area.top(), w - 80, h / 3), QSize(300, 200)},
+        {"narrower", QRect(area.left(), area.top() + 20, w - 400, h - 40), QSize(500, 200)},
+        {"over the lower part", QRect(area.left(), area.top(), w - 10, h - 10), QSize(300, 200)},
+    };
+    for (const Case& c : cases) {
+        QWidget owner;
+        owner.setGeometry(c.owner);
+        owner.show();
+        Tfilelistform form(&owner);
+        form.resize(c.size);
+        form.show();
+        const QRect got = form.frameGeometry(), of = owner.frameGeometry();
+        const std::string where = c.where;
+        EXPECT_TRUE(area.contains(got)) << where;
+        if (where == "right") EXPECT_GT(got.left(), of.right()) << where;
+        if (where == "left") EXPECT_LT(got.right(), of.left()) << where;
+        if (where == "below") EXPECT_GT(got.top(), of.bottom()) << where;
+        if (where == "narrower") {
+            EXPECT_FALSE(got.intersects(of)) << where;
+            EXPECT_LT(got.width(), c.size.width()) << where;
+        }
+        if (where == "over the lower part") EXPECT_GE(got.top(), of.top() + of.height() / 3) << where;
+        EXPECT_TRUE(form.isVisible());
+        form.hide();
+    }
+    // A place the host gave (the one it stored) is kept.
+    QWidget owner;
+    owner.setGeometry(area.left(), area.top(), 200, 150);
+    owner.show();
+    Tfilelistform form(&owner);
+    form.setGeometry(area.left() + 30, area.top() + 40, 250, 180);
+    form.show();
+    EXPECT_EQ(form.geometry(), QRect(area.left() + 30, area.top() + 40, 250, 180));
+    form.hide();
+}
+
+TEST(FileListWindow, WindowColumnsAndToolbarIconsGrowWithTheSize) {
+    QWidget owner;
+    owner.setGeometry(0, 0, 200, 150);
+    owner.show();
+    Tfilelistform form(&owner);
+    form.resize(300, 200);
+    const int column = form.List()->columnWidth(1);
+    auto* bar = form.findChild<QToolBar*>(QStringLiteral("FileToolbar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->iconSize(), QSize(16, 16));
+    form.SetIconScaling(ics_medium);  // before the first show: applied then
+    form.show();
+    EXPECT_EQ(form.size(), QSize(450, 300));
+    EXPECT_EQ(form.List()->columnWidth(1), column * 3 / 2);
+    EXPECT_EQ(bar->iconSize(), QSize(24, 24));
+    // The block pictures come in the toolbar's size, not stretched from the small ones.
+    EXPECT_EQ(form.Action("CreateProgramHeaderAction")->icon().actualSize(QSize(24, 24)), QSize(24, 24));
+    EXPECT_EQ(form.Action("CreateProgramHeaderAction")->icon().pixmap(QSize(32, 32)).size(), QSize(32, 32));
+    // While shown, a new size keeps the window's place.
+    form.move(10, 300);
+    const QPoint place = form.pos();
+    form.SetIconScaling(ics_large);
+    EXPECT_EQ(form.size(), QSize(600, 400));
+    EXPECT_EQ(form.pos(), place);
+    EXPECT_EQ(bar->iconSize(), QSize(32, 32));
+    form.hide();
 }
 
 TEST_F(FileListForm, TheEditedBlockIsNeitherDeletedNorCutNorHandedToAnotherProgram) {

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QStyleOptionViewItem>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTimer>
 
+#include "controls/staticimagelist.h"
 #include "formats/basicloaders.h"
 #include "quillmere/files/newfileform.h"
 #include "support/testsupport.h"
@@ -28,6 +30,44 @@ TEST(NewFileForm, CancelAnswersNothingWithTheDefaults) {
     EXPECT_EQ(trd, 0);
     EXPECT_EQ(mgt, 0);
     EXPECT_EQ(loader, 0);
+}
+
+// At every size each kind's name fits its cell of the grid whole (no two TR-DOS kinds cut to the
+// same "TR-DOS ..."), the icons are drawn at the size and the list shows all kinds.
+TEST(NewFileForm, EveryKindsNameFitsItsCellAtEachSize) {
+    struct Case {
+        Ticonscaling scaling;
+        int icon;
+    };
+    int smallWidth = 0;
+    for (const Case& c : {Case{ics_small, 32}, Case{ics_medium, 48}, Case{ics_large, 64}}) {
+        Tnewfileform form;
+        form.SetIconScaling(c.scaling);
+        form.show();  // the scaling applies on the first show
+        TSupportedFileEditor* editor = form.Editor();
+        EXPECT_EQ(editor->iconSize(), QSize(c.icon, c.icon)) << c.icon;
+        EXPECT_EQ(editor->LargeImages()->Image(6).size(), QSize(c.icon, c.icon)) << c.icon;
+        const QSize grid = editor->gridSize();
+        for (int row = 0; row < editor->VisibleCount(); ++row) {
+            QStyleOptionViewItem option;
+            option.initFrom(editor);
+            option.font = editor->font();
+            option.decorationSize = editor->iconSize();
+            option.decorationPosition = QStyleOptionViewItem::Top;
+            option.displayAlignment = Qt::AlignCenter;
+            option.features = QStyleOptionViewItem::WrapText;
+            option.rect = QRect(QPoint(0, 0), grid);
+            const QSize need = editor->itemDelegate()->sizeHint(option, editor->model()->index(row, 0));
+            EXPECT_LE(need.height(), grid.height()) << c.icon << " " << editor->VisibleItem(row)->Description();
+            EXPECT_LE(need.width(), grid.width()) << c.icon << " " << editor->VisibleItem(row)->Description();
+        }
+        if (c.scaling == ics_small) smallWidth = form.width();
+        else {
+            EXPECT_GT(form.width(), smallWidth) << c.icon;
+            EXPECT_GE(editor->viewport()->height(), 4 * grid.height()) << "all four rows of kinds show";
+        }
+        form.hide();
+    }
 }
 
 TEST(NewFileForm, FifteenKindsEachWithItsPage) {

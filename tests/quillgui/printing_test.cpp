@@ -7,7 +7,12 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -208,13 +213,15 @@ protected:
         p.waitForFinished(20000);
         return QImage(out + QStringLiteral(".png"));
     }
-    // Pixels of the page label's grey.
+    // Pixels of the page label's bluish grey; the listing's own greys (the edges of black text on
+    // white or grey paper) are neutral and never count.
     static int LabelPixels(const QImage& image) {
         int n = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
                 const QColor c = image.pixelColor(x, y);
-                if (std::abs(c.red() - 160) <= 2 && std::abs(c.green() - 160) <= 2 && std::abs(c.blue() - 164) <= 2) ++n;
+                const int tint = c.blue() - c.red();
+                if (std::abs(c.red() - 160) <= 2 && std::abs(c.green() - c.red()) <= 1 && tint >= 3 && tint <= 5) ++n;
             }
         return n;
     }
@@ -325,6 +332,160 @@ TEST_F(Printing, PrintsToPdfWithoutLabels) {
     QFile::remove(pdf_);
     ASSERT_TRUE(dialog_->PrintPages());
     EXPECT_EQ(PdfPages(), 1);
+}
+
+// Renders every page of the PDF at 30 dpi: page n (from 1) in the returned vector at n - 1.
+std::vector<QImage> RenderPdf(const QString& pdf, const QString& prefix) {
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"), pdf, prefix});
+    p.waitForFinished(60000);
+    std::vector<QImage> pages;
+    const QFileInfo info(prefix);
+    QStringList files = QDir(info.path()).entryList({info.fileName() + QStringLiteral("-*.png")}, QDir::Files, QDir::Name);
+    for (const QString& f : files) pages.emplace_back(QDir(info.path()).filePath(f));
+    return pages;
+}
+
+// The ink of a rectangle of the page (how much darker than white it is) and the height of its
+// centre of ink, in pixels of the image.
+struct TInk {
+    double mass = 0, centre = -1;
+};
+TInk InkIn(const QImage& image, const QRect& r) {
+    TInk ink;
+    double moment = 0;
+    const QRect inside = r.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const double d = (255 - qGray(image.pixel(x, y))) / 255.0;
+            ink.mass += d;
+            moment += d * y;
+        }
+    if (ink.mass > 0) ink.centre = moment / ink.mass;
+    return ink;
+}
+
+TEST_F(Printing, APdfAtThePrintersResolutionShowsEveryLineWhereThePreviewHasIt) {
+    if (!Have("pdfinfo") || !Have("pdftoppm")) GTEST_SKIP() << "poppler-utils not installed";
+    // The printer's own resolution; a listing of 232 lines with one long line, so pages hold many rows.
+    dialog_->Printer().setResolution(1200);
+    TStringList rows;
+    for (int i = 0; i < 232; ++i) rows.push_back(std::to_string(10 * (i + 1)) + " PRINT \"line " + std::to_string(i) + "\"");
+    rows[7] += " : REM a line long enough to set the width of the listing";
+    rows[0] += static_cast<char>(item::Cursor);
+    form_->Document().SetRows(rows);
+    form_->Relayout();
+    ASSERT_TRUE(dialog_->Prepare(callbacks_));
+    ASSERT_TRUE(dialog_->PrintPages());
+    const auto& laid = dialog_->LaidPages();
+    ASSERT_GE(laid.size(), 3u);
+    EXPECT_EQ(laid.back().rows.back().row, 231);  // every line is laid out
+    const std::vector<QImage> printed = RenderPdf(pdf_, dir_.filePath(QStringLiteral("all")));
+    ASSERT_EQ(printed.size(), laid.size());
+    const double scale = 30.0 / 1200;
+    for (size_t i = 0; i < laid.size(); ++i) {
+        const QImage preview = dialog_->PageImage(static_cast<int>(i), scale);
+        EXPECT_NEAR(printed[i].width(), preview.width(), 1) << "page " << i + 1;
+        EXPECT_NEAR(printed[i].height(), preview.height(), 1) << "page " << i + 1;
+        EXPECT_EQ(LabelPixels(printed[i]), 0) << "page " << i + 1;
+        for (const TPlacedRow& r : laid[i].rows) {
+            const QRect at(QPoint(static_cast<int>(r.rect.left() * scale), static_cast<int>(r.rect.top() * scale)),
+                           QPoint(static_cast<int>(r.rect.right() * scale), static_cast<int>(r.rect.bottom() * scale)));
+            const TInk want = InkIn(preview, at), got = InkIn(printed[i], at);
+            // The line is on its page where the preview shows it, at the preview's size.
+            EXPECT_GT(want.mass, 10) << "page " << i + 1 << " row " << r.row;
+            EXPECT_NEAR(got.mass, want.mass, want.mass / 4) << "page " << i + 1 << " row " << r.row;
+            EXPECT_NEAR(got.centre, want.centre, 1.5) << "page " << i + 1 << " row " << r.row;
+        }
+    }
+}
+
+TEST_F(Printing, AfterLandscapeThePreviewDrawsTheWidestRowWholeToTheRightMargin) {
+    // The last row is on black paper and the widest of the listing: at 100 % it reaches the right margin.
+    TStringList rows;
+    for (int i = 0; i < 12; ++i) rows.push_back(std::to_string(10 * (i + 1)) + " PRINT " + std::to_string(i));
+    rows.push_back(std::string("130 ") + static_cast<char>(item::Paper) + '\0' + std::string(44, 'W'));
+    form_->Document().SetRows(rows);
+    form_->Relayout();
+    ASSERT_TRUE(dialog_->Prepare(callbacks_));
+    dialog_->Recalculate(false, true, false);
+    dialog_->Landscape()->click();
+    ASSERT_TRUE(dialog_->PreviewTimer()->isActive());  // the change schedules the preview
+    dialog_->PreviewTimer()->stop();
+    dialog_->Recalculate(false, true, false);  // what the timer does
+    dialog_->WidthPercent()->setValue(100);
+    dialog_->PreviewTimer()->stop();
+    dialog_->Recalculate(false, true, false);
+    ASSERT_EQ(dialog_->PageCount(), 1);
+
+    TPreviewControl* preview = dialog_->Preview();
+    const QRect frame = preview->PageRect(0);
+    EXPECT_NEAR(frame.width() * 21.0 / 29.7, frame.height(), 2) << "a landscape frame";
+    const QImage canvas = preview->Canvas()->grab().toImage();
+    ASSERT_GE(canvas.width(), frame.right());
+    // The black row: the line of the page with the most black; its last black pixel ends the row.
+    int band = -1, most = 0;
+    for (int y = frame.top(); y <= frame.bottom(); ++y) {
+        int black = 0;
+        for (int x = frame.left(); x <= frame.right(); ++x) black += qGray(canvas.pixel(x, y)) < 40;
+        if (black > most) most = black, band = y;
+    }
+    ASSERT_GE(band, 0) << "the black row is on the page";
+    int right = frame.right();
+    while (right > frame.left() && qGray(canvas.pixel(right, band)) >= 40) --right;
+    const int rightMargin = frame.left() + static_cast<int>(std::lround(frame.width() * (29.7 - 1.5) / 29.7));
+    EXPECT_NEAR(right, rightMargin, 2);
+}
+
+TEST_F(Printing, EnterInAValueFieldTakesTheValueAndMovesOnWithoutClosing) {
+    dialog_->show();
+    dialog_->activateWindow();
+    QApplication::processEvents();
+    QDoubleSpinBox* border = dialog_->Border(0);
+    border->setFocus();
+    ASSERT_TRUE(border->hasFocus());
+    dialog_->PreviewTimer()->stop();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    for (QWidget* w : {static_cast<QWidget*>(border), static_cast<QWidget*>(dialog_->MaxPages())}) {
+        w->setFocus();
+        QApplication::sendEvent(QApplication::focusWidget(), &enter);
+        EXPECT_TRUE(dialog_->isVisible());
+        EXPECT_EQ(dialog_->result(), 0);
+        EXPECT_FALSE(w->hasFocus()) << "the focus moves on";
+    }
+    // A typed value is taken: the preview is scheduled for it.
+    border->setFocus();
+    auto* edit = border->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("2.0"));  // typed, not yet taken
+    QApplication::sendEvent(QApplication::focusWidget(), &enter);
+    EXPECT_NEAR(border->value(), 2.0, 0.01);
+    EXPECT_TRUE(dialog_->PreviewTimer()->isActive());
+    dialog_->PreviewTimer()->stop();
+    dialog_->hide();
+}
+
+// At Large the dialog, its preview and its status panels grow, so the page count stays readable.
+TEST_F(Printing, TheDialogGrowsWithTheSizeAndItsStatusTextsFit) {
+    int smallWidth = 0;
+    for (Ticonscaling scaling : {ics_small, ics_large}) {
+        TPrintPreviewDialog dialog(nullptr, scaling);
+        dialog.Printer().setOutputFormat(QPrinter::PdfFormat);
+        ASSERT_TRUE(dialog.Prepare(callbacks_));
+        dialog.show();
+        dialog.PreviewTimer()->stop();
+        dialog.Recalculate(false, true, false);
+        if (scaling == ics_small) smallWidth = dialog.width();
+        else EXPECT_GE(dialog.width(), smallWidth * 3 / 2);
+        EXPECT_EQ(dialog.PageSelector()->height(), scaling == ics_large ? 36 : 18);
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (!label->text().startsWith(QStringLiteral("Page size:")) && !label->text().startsWith(QStringLiteral("Width:")))
+                continue;
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+        }
+        dialog.hide();
+        dialog.Finish();
+    }
 }
 
 TEST_F(Printing, ARunningRenderStopsAtARequestAndTheDialogStaysOpen) {
