@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
     vc::quill::TQuillFiles files(form, true);
     vc::TQtUserInterface ui(&form);
     vc::SetUserInterface(&ui);
+    // The program ends with its window, whatever else is still open (a menu closing after its
+    // Exit entry was chosen counted as an open window, so the last-window rule did not fire).
+    form.OnClosed = [] { QCoreApplication::quit(); };
     form.show();
     files.Endpoint().SetWindowId(static_cast<uint64_t>(form.winId()));
     const int result = app.exec();

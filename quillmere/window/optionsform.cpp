@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "controls/formresizing.h"
 #include "suite/runfileform.h"
 
 namespace vc::quill {
@@ -144,6 +145,8 @@ Toptionsform::Toptionsform(QWidget* parent) : QDialog(parent, Qt::Tool) {
     layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
     resize(561, 360);
+    // Its fonts and controls follow the icon scaling like every dialog's.
+    resizer_ = new TDialogResizing(this);
 }
 
 bool Toptionsform::Execute(TQuillSettings& s) {
