@@ -334,9 +334,18 @@ TMainBars::~TMainBars() { images_->OnChange = nullptr; }
 QAction* TMainBars::Action(const QString& name) const {
     auto it = actions_.find(name);
     if (it != actions_.end() && it->second) return it->second;
-    QAction* a = form_.findChild<QAction*>(name);
-    if (a) actions_[name] = a;
-    return a;
+    // The window's own action: the file window has actions of the same names.
+    for (QAction* a : form_.findChildren<QAction*>(name)) {
+        for (QObject* o = a->parent(); o; o = o->parent()) {
+            if (o == &form_) {
+                actions_[name] = a;
+                return a;
+            }
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w && w->isWindow() && !qobject_cast<QMenu*>(w)) break;
+        }
+    }
+    return nullptr;
 }
 
 QToolBar* TMainBars::Toolbar(const QString& title) const {
