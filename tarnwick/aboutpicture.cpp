@@ -3,6 +3,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "controls/apphelpers.h"
+
 namespace vc {
 
 QPixmap LoadAboutPicture() {
@@ -13,16 +15,8 @@ QPixmap LoadAboutPicture() {
     sky.setColorAt(1, QColor(0, 0, 20));
     p.fillRect(pixmap.rect(), sky);
     // The four stripes of the suite, rising to the right.
-    const QColor stripes[4] = {QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 255, 0), QColor(0, 255, 255)};
+    DrawSuiteStripes(p, QPointF(360, 128), 18, 128);
     p.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 4; ++i) {
-        QPolygonF band;
-        band << QPointF(360 + i * 18, 128) << QPointF(378 + i * 18, 128) << QPointF(506 + i * 18, 0)
-             << QPointF(488 + i * 18, 0);
-        p.setPen(Qt::NoPen);
-        p.setBrush(stripes[i]);
-        p.drawPolygon(band);
-    }
     QFont title(QStringLiteral("DejaVu Sans"));
     title.setPixelSize(52);
     title.setBold(true);

@@ -304,15 +304,7 @@ QPixmap QuillmereAboutPicture() {
     p.setPen(QPen(QColor(60, 40, 20), 2));
     p.drawLine(QPointF(366, 122), QPointF(480, 22));
     // The suite's four stripes in the corner.
-    const QColor stripes[4] = {QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 255, 0), QColor(0, 255, 255)};
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < 4; ++i) {
-        QPolygonF band;
-        band << QPointF(300 + i * 10, 118) << QPointF(310 + i * 10, 118) << QPointF(340 + i * 10, 88)
-             << QPointF(330 + i * 10, 88);
-        p.setBrush(stripes[i]);
-        p.drawPolygon(band);
-    }
+    DrawSuiteStripes(p, QPointF(300, 118), 10, 30);
     return pixmap;
 }
 
