@@ -314,6 +314,10 @@ TMainBars::TMainBars(Tmainform& form) : QObject(&form), form_(form), images_(std
     for (const auto& [name, make] : Pictures()) pictureIndex_[name] = images_->AddDeferred(make);
     images_->EndUpdate();
     images_->OnChange = [this] { RefreshPictures(); };
+    recentMenu_ = form_.findChild<QMenu*>(QStringLiteral("Menu_LastUsedFiles"));
+    for (QMenu* blocks : form_.findChildren<QMenu*>(QStringLiteral("Menu_InsertScreenAsBlocks")))
+        screenBlockMenus_.emplace_back(blocks);
+    characterTools_ = form_.findChild<TCharacterTools*>(QStringLiteral("CharacterTools"));
     CreateActions();
     CreateBars();
     CreateToolbarsMenu();
@@ -514,8 +518,7 @@ void TMainBars::UpdateActions() {
     const TSpectrumFileName& name = form_.DocumentName();
     SetEnabled(Action(QStringLiteral("RunFileAction")),
                !hosted && (doc.Modified || (name.HasFileName() && name.FileType() != invalidfile)));
-    if (QMenu* recent = form_.findChild<QMenu*>(QStringLiteral("Menu_LastUsedFiles")))
-        recent->menuAction()->setEnabled(!hosted && form_.LastUsedFiles().Count() > 0);
+    if (recentMenu_) recentMenu_->menuAction()->setEnabled(!hosted && form_.LastUsedFiles().Count() > 0);
     QAction* showFile = Action(QStringLiteral("ShowFileAction"));
     SetEnabled(showFile, commands.FileWindowMode() && !hosted);
     SetChecked(showFile, commands.Container.IsVisible && commands.Container.IsVisible());
@@ -535,8 +538,8 @@ void TMainBars::UpdateActions() {
                                  "ItalicAction", "UnderlineAction", "BoldAction", "UpperTextAction", "LowerTextAction",
                                  "WideAction", "NormalTextAction"})
         SetEnabled(Action(QString::fromLatin1(textOnly)), text);
-    for (QMenu* blocks : form_.findChildren<QMenu*>(QStringLiteral("Menu_InsertScreenAsBlocks")))
-        blocks->menuAction()->setEnabled(text);
+    for (QMenu* blocks : screenBlockMenus_)
+        if (blocks) blocks->menuAction()->setEnabled(text);
     bool tokens = false;
     for (const char* t : {"Tokens48kAction", "Tokens128kAction", "TokensBeta3Action", "TokensBeta4Action"})
         if (QAction* a = Action(QString::fromLatin1(t))) tokens = tokens || a->isChecked();
@@ -548,7 +551,7 @@ void TMainBars::UpdateActions() {
     if (objectMenu_) objectMenu_->menuAction()->setVisible(isObject);
     SetEnabled(Action(QStringLiteral("ExecuteObjectAction")), isObject);
     SetEnabled(Action(QStringLiteral("SaveObjectAsAction")), isObject);
-    if (auto* tools = form_.findChild<TCharacterTools*>(QStringLiteral("CharacterTools"))) tools->UpdateActions();
+    if (auto* tools = static_cast<TCharacterTools*>(characterTools_.data())) tools->UpdateActions();
 
     if (zoomBox_ && zoomBox_->currentIndex() != form_.Settings().Zoom - 1) {
         const QSignalBlocker block(zoomBox_);

@@ -78,6 +78,10 @@ private:
     QComboBox* zoomBox_ = nullptr;
     QMenu* toolbarsMenu_ = nullptr;
     QMenu* objectMenu_ = nullptr;
+    // Found once: the status update runs after every repaint.
+    QPointer<QMenu> recentMenu_;
+    std::vector<QPointer<QMenu>> screenBlockMenus_;
+    QPointer<QObject> characterTools_;
     mutable std::map<QString, QPointer<QAction>> actions_;
     Taboutform* about_ = nullptr;
     bool editShortcuts_ = false;

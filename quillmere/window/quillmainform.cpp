@@ -981,11 +981,10 @@ void Tmainform::UpdateStatus() {
     // The button is as wide as its caption and its arrow, so the whole message shows.
     syntaxHelpButton_->ensurePolished();
     const int arrowWidth = arrow ? static_cast<int>(std::lround(13 * ScaleFactorOf(resizer_->IconScaling()))) : 0;
-    syntaxHelpButton_->setMinimumWidth(0);
-    syntaxHelpButton_->setMaximumWidth(QWIDGETSIZE_MAX);
     const int width = std::max(QFontMetrics(syntaxHelpButton_->font()).horizontalAdvance(caption) + arrowWidth + 8,
                                syntaxHelpButton_->sizeHint().width());
-    syntaxHelpButton_->setFixedWidth(width);
+    if (syntaxHelpButton_->minimumWidth() != width || syntaxHelpButton_->maximumWidth() != width)
+        syntaxHelpButton_->setFixedWidth(width);
     syntaxHelpButton_->setVisible(!caption.isEmpty());
     if (bars_) bars_->UpdateActions();
 }
