@@ -173,8 +173,6 @@ void FillToolbarsMenu(QWidget* form, QMenu* parent, const TMenuClick& onClick) {
     if (!form || !parent) return;
     parent->clear();
     for (QToolBar* bar : form->findChildren<QToolBar*>()) {
-        // The window's own bars (floating ones too), not those inside its child windows.
-        if (bar->parentWidget() != form) continue;
         QAction* item = parent->addAction(bar->windowTitle());
         item->setCheckable(true);
         item->setChecked(!bar->isHidden());
@@ -187,7 +185,7 @@ void FillToolbarsMenu(QWidget* form, QMenu* parent, const TMenuClick& onClick) {
 void ToggleToolbarOfItem(QWidget* form, QAction* item) {
     if (!form || !item) return;
     for (QToolBar* bar : form->findChildren<QToolBar*>()) {
-        if (bar->parentWidget() == form && bar->windowTitle() == item->text()) {
+        if (bar->windowTitle() == item->text()) {
             bar->setVisible(bar->isHidden());
             return;
         }

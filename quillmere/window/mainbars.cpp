@@ -476,13 +476,19 @@ void TMainBars::CreateToolbarsMenu() {
     toolbarsMenu_->setObjectName(QStringLiteral("Menu_Toolbars"));
     // One item per toolbar of the window, checked while it shows; rebuilt each time it opens. The
     // menu bar heads it, so that it too can be put away (the window's popup brings it back).
+    // The bars in their docks' order (the colour bar was made before the others).
     connect(toolbarsMenu_, &QMenu::aboutToShow, this, [this] {
-        FillToolbarsMenu(&form_, toolbarsMenu_, [this](QAction* item) { ToggleToolbarOfItem(&form_, item); });
-        auto* menuBarItem = new QAction(kMenuBarTitle, toolbarsMenu_);
+        toolbarsMenu_->clear();
+        QAction* menuBarItem = toolbarsMenu_->addAction(kMenuBarTitle);
         menuBarItem->setCheckable(true);
         menuBarItem->setChecked(!form_.menuBar()->isHidden());
         connect(menuBarItem, &QAction::triggered, this, [this](bool on) { form_.menuBar()->setVisible(on); });
-        toolbarsMenu_->insertAction(toolbarsMenu_->actions().value(0), menuBarItem);
+        for (QToolBar* bar : bars_) {
+            QAction* item = toolbarsMenu_->addAction(bar->windowTitle());
+            item->setCheckable(true);
+            item->setChecked(!bar->isHidden());
+            connect(item, &QAction::triggered, this, [this, item] { ToggleToolbarOfItem(&form_, item); });
+        }
     });
 }
 

@@ -131,6 +131,7 @@ TEST_F(QuillMainBars, TheToolbarsSubmenuListsTheMenuBarAndEveryBar) {
     const QList<QAction*> items = menu->actions();
     ASSERT_EQ(items.size(), 15) << "the menu bar and the fourteen bars, not the bars of other windows";
     EXPECT_EQ(items[0]->text(), QStringLiteral("Main menu bar"));
+    for (int i = 0; i < 14; ++i) EXPECT_EQ(items[i + 1]->text(), QString::fromLatin1(kBarTitles[i])) << "in the docks' order";
     for (QAction* item : items) EXPECT_TRUE(item->isChecked()) << item->text().toStdString();
     QAction* font = nullptr;
     for (QAction* item : items)
