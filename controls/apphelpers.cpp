@@ -254,6 +254,22 @@ bool GetMRUFileOfItem(QAction* item, TMRUList& list, QString& fileName) {
     return false;
 }
 
+void DrawSuiteStripes(QPainter& painter, const QPointF& bottomLeft, qreal bandWidth, qreal height) {
+    const QColor colours[4] = {QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 255, 0), QColor(0, 255, 255)};
+    const qreal x = bottomLeft.x(), y = bottomLeft.y();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < 4; ++i) {
+        QPolygonF band;
+        band << QPointF(x + i * bandWidth, y) << QPointF(x + (i + 1) * bandWidth, y)
+             << QPointF(x + (i + 1) * bandWidth + height, y - height) << QPointF(x + i * bandWidth + height, y - height);
+        painter.setBrush(colours[i]);
+        painter.drawPolygon(band);
+    }
+    painter.restore();
+}
+
 TCaptionStripes::TCaptionStripes(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("CaptionStripes"));
     setAttribute(Qt::WA_TransparentForMouseEvents);

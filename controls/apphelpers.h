@@ -16,6 +16,8 @@
 class QAction;
 class QMainWindow;
 class QMenu;
+class QPainter;
+class QPointF;
 class QToolBar;
 
 namespace vc {
@@ -104,6 +106,10 @@ void FillMRUMenu(QMenu* parent, QWidget* fontSource, const TMRUList& list, const
 // Data 0..count-1: that path, true when the file exists, else "The file does not exist!" and
 // false. Data -1 clears the list and gives false.
 bool GetMRUFileOfItem(QAction* item, TMRUList& list, QString& fileName);
+
+// The suite's four stripes (red, yellow, green, cyan) in a picture: bands of the width side by
+// side from the bottom left point, each rising to the right by height over as many pixels.
+void DrawSuiteStripes(QPainter& painter, const QPointF& bottomLeft, qreal bandWidth, qreal height);
 
 // The four stripes (red, yellow, green, cyan) of the block editor's title bar. A Linux window
 // manager does not let a program paint into the title bar, so they go to the right end of the

@@ -25,6 +25,9 @@ void MakeGreyImage(QImage& image);
 // The usual look of a disabled glyph: the image's shape in the highlight colour one pixel right and
 // down, then in the shadow colour, on the button face.
 QImage EmbossedImage(const QImage& image, const QPalette& palette);
+// A 16-pixel toolbar picture of the programs' own: a rounded square of the colour with a short
+// sign (one to three characters) in white.
+QPixmap SignPicture(const QColor& colour, const QString& sign);
 
 class TStaticImageList : public TScalableImageList {
 public:

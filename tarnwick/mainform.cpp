@@ -59,7 +59,8 @@
 #include "platform/filebytes.h"
 #include "platform/filehelpers.h"
 #include "platform/qt/blockclipboard.h"
-#include "tarnwick/aboutform.h"
+#include "dialogs/aboutform.h"
+#include "tarnwick/aboutpicture.h"
 #include "tarnwick/toolactions.h"
 #include "tarnwick/composeractions.h"
 #include "tarnwick/diskviews.h"
@@ -89,22 +90,7 @@ enum ToolImage {
     imgDisk, imgExport, imgSend, imgCount
 };
 
-QPixmap SignImage(const QColor& colour, const QString& sign) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(colour.darker(160));
-    p.setBrush(colour);
-    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setBold(true);
-    font.setPixelSize(sign.size() > 1 ? 8 : 11);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, sign);
-    return pixmap;
-}
+QPixmap SignImage(const QColor& colour, const QString& sign) { return SignPicture(colour, sign); }
 
 QPixmap ToolImagePixmap(int image) {
     QStyle* style = QApplication::style();

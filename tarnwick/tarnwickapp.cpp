@@ -11,7 +11,7 @@
 #include "formats/picture/qtpicture.h"
 #include "platform/registry.h"
 #include "platform/qt/qtuserinterface.h"
-#include "tarnwick/aboutform.h"
+#include "dialogs/aboutform.h"
 #include "tarnwick/mainform.h"
 
 namespace vc {

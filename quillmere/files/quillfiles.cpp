@@ -32,6 +32,7 @@
 #include "quillmere/files/newfileform.h"
 #include "quillmere/tools/ulapaletteeditor.h"
 #include "quillmere/window/filecommands.h"
+#include "quillmere/window/mainbars.h"
 #include "quillmere/window/mainextras.h"
 #include "quillmere/window/quillmainform.h"
 
@@ -109,6 +110,7 @@ Tfilelistform& TQuillFiles::FileWindow() {
     if (!fileWindow_) {
         fileWindow_ = std::make_unique<Tfilelistform>(&form_);
         ConfigureFileWindow();
+        form_.PlaceWindowFromSettings(fileWindow_.get(), "FileWindow");
     }
     return *fileWindow_;
 }
@@ -159,6 +161,7 @@ void TQuillFiles::ConfigureFileWindow() {
     };
     fw.OnGetFileType = [this] { return form_.DocumentName().FileType(); };
     fw.OnConfirmLeave = [this] { return form_.FileCommands().AskSaveChanges(); };
+    w.OnClose = [this] { form_.UpdateStatus(); };  // its toggle shows it closed
     w.SetEditableBlockTypes({programblock});
     w.SetVisualBlockTypes({tzxpictureblock, colouredcharmap, transparentcharmap, tzxseparatescreensblock, screensblock,
                            timexhicolorscreensblock, ctileblock});
@@ -194,6 +197,8 @@ void TQuillFiles::Configure() {
     commands.Container.SetVisible = [this](bool visible) {
         if (visible || fileWindow_) FileWindow().setVisible(visible);
     };
+    commands.Container.IsVisible = [this] { return fileWindow_ && fileWindow_->isVisible(); };
+    commands.Container.Window = [this]() -> QWidget* { return fileWindow_.get(); };
     commands.SendToHost = [this] { return SendContentToHost(); };
     form_.Extras().OnIconScaling = [this](Ticonscaling scaling) {
         if (fileWindow_) fileWindow_->SetIconScaling(scaling);
@@ -212,10 +217,11 @@ void TQuillFiles::Configure() {
             // "New file..." heads the File menu; the send submenu follows it.
             QMenu* file = menu->menu();
             newFileAction_ = new QAction(QStringLiteral("New &file..."), file);
-            newFileAction_->setObjectName(QStringLiteral("NewFileAction"));
+            newFileAction_->setObjectName(QStringLiteral("FileNewAction"));
             connect(newFileAction_, &QAction::triggered, this, [this] { NewFileCommand(); });
             QAction* first = file->actions().value(0);
             file->insertAction(first, newFileAction_);
+            form_.Bars().AddToBar(QStringLiteral("File bar"), newFileAction_, form_.Bars().Action(QStringLiteral("FileOpenAction")));
             sendMenu_ = new QMenu(QStringLiteral("Send editor content to ..."), file);
             sendMenu_->setObjectName(QStringLiteral("Menu_SendProgramTo"));
             QAction* tarnwick = sendMenu_->addAction(QStringLiteral("&Tarnwick"), this, [this] { SendContentToModule(smTarnwick); });
@@ -230,20 +236,6 @@ void TQuillFiles::Configure() {
                 lanternfen->setEnabled(on);
             });
             file->insertMenu(first, sendMenu_);
-        } else if (menu->text() == u"&View") {
-            // One item per toolbar of the window, checked while it shows; rebuilt each time it opens.
-            QMenu* bars = menu->menu()->addMenu(QStringLiteral("&Toolbars"));
-            bars->setObjectName(QStringLiteral("Menu_Toolbars"));
-            connect(bars, &QMenu::aboutToShow, this, [this, bars] {
-                bars->clear();
-                for (QToolBar* bar : form_.findChildren<QToolBar*>()) {
-                    if (bar->parentWidget() != &form_) continue;
-                    QAction* item = bars->addAction(bar->windowTitle());
-                    item->setCheckable(true);
-                    item->setChecked(bar->isVisible());
-                    connect(item, &QAction::triggered, bar, [bar](bool on) { bar->setVisible(on); });
-                }
-            });
         }
     }
 }

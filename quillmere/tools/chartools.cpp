@@ -138,11 +138,16 @@ TCharacterTools::TCharacterTools(Tmainform& form, QMenu* viewMenu, QMenu* insert
     });
     insertMenu->addSeparator();
     insertMenu->addAction(QStringLiteral("Insert &special character ..."), this,
-                          &TCharacterTools::InsertSpecialCharacterActionExecute);
+                          &TCharacterTools::InsertSpecialCharacterActionExecute)
+        ->setObjectName(QStringLiteral("InsertSpecialCharacterAction"));
     insertTransparent_ = insertMenu->addAction(QStringLiteral("Insert &transparent 8x8 block"), this, [this] { InsertBlock(false); });
     insertColoured_ = insertMenu->addAction(QStringLiteral("Insert &coloured 8x8 block"), this, [this] { InsertBlock(true); });
     editTransparent_ = insertMenu->addAction(QStringLiteral("Edit &transparent 8x8 block"), this, &TCharacterTools::EditBlock);
     editColoured_ = insertMenu->addAction(QStringLiteral("Edit &coloured 8x8 block"), this, &TCharacterTools::EditBlock);
+    insertTransparent_->setObjectName(QStringLiteral("InsertTransparentBlockAction"));
+    insertColoured_->setObjectName(QStringLiteral("InsertColouredBlockAction"));
+    editTransparent_->setObjectName(QStringLiteral("EditTransparentBlockAction"));
+    editColoured_->setObjectName(QStringLiteral("EditColouredBlockAction"));
     connect(insertMenu, &QMenu::aboutToShow, this, &TCharacterTools::UpdateActions);
     RebuildCharsetMenu();
     UpdateActions();

@@ -53,6 +53,8 @@ Tsearchtextform* Tmainform::SearchForm() {
         searchForm_->OnReplace = [this] { ReplaceNext(); };
         searchForm_->OnReplaceAll = [this] { ReplaceAll(); };
         searchForm_->OnGoto = [this] { GotoItem(); };
+        // Made after the window's scaling was handed to every dialog: it takes it here.
+        searchForm_->DialogResizer()->SetIconScaling(resizer_->IconScaling());
     }
     return searchForm_;
 }
@@ -68,7 +70,7 @@ void Tmainform::CreateDialogCommands(QMenu* edit, QMenu* view) {
     edit->addAction(QStringLiteral("&Search/replace text..."), this, [this] {
         SearchForm()->show();
         SearchForm()->raise();
-    });
+    })->setObjectName(QStringLiteral("EditSearchReplaceAction"));
     QAction* line = edit->addAction(QStringLiteral("Search l&ine number"), this, [this] {
         bool ok = false;
         const QString answer = QInputDialog::getText(this, QStringLiteral("GO TO line number"),
@@ -78,13 +80,16 @@ void Tmainform::CreateDialogCommands(QMenu* edit, QMenu* view) {
         const int value = answer.trimmed().toInt(&number);
         if (ok && number && value >= 0) GotoItemOrLine(kGotoLineNumber, value);
     });
+    line->setObjectName(QStringLiteral("SearchLineNumberAction"));
     QAction* renumber = edit->addAction(QStringLiteral("Renumber ..."), this, [this] { RenumberProgram(); });
+    renumber->setObjectName(QStringLiteral("RenumberAction"));
     connect(edit, &QMenu::aboutToShow, this, [this, line, renumber] {
         line->setEnabled(doc_.EditorMode != emText);
         renumber->setEnabled(doc_.EditorMode == emBasic);
     });
 
     keyboardAction_ = view->addAction(QStringLiteral("Toggle virtual &keyboard"));
+    keyboardAction_->setObjectName(QStringLiteral("KeyboardAction"));
     keyboardAction_->setCheckable(true);
     connect(keyboardAction_, &QAction::triggered, this, [this](bool on) { on ? ShowKeyboardWindow() : HideKeyboardWindow(); });
 
@@ -92,7 +97,8 @@ void Tmainform::CreateDialogCommands(QMenu* edit, QMenu* view) {
     for (QAction* a : menuBar()->actions())
         if (a->menu() && a->text() == QStringLiteral("&Tools")) tools = a->menu();
     if (!tools) tools = menuBar()->addMenu(QStringLiteral("&Tools"));
-    tools->addAction(QStringLiteral("&Options ..."), this, [this] { EditOptions(); });
+    tools->addAction(QStringLiteral("&Options ..."), this, [this] { EditOptions(); })
+        ->setObjectName(QStringLiteral("OptionsAction"));
 }
 
 TRenumberingForm* Tmainform::RenumberingForm() {
@@ -102,7 +108,10 @@ TRenumberingForm* Tmainform::RenumberingForm() {
 
 Toptionsform* Tmainform::OptionsForm() {
     // Made at first use: its run-file page reads and, when the window goes, writes its settings.
-    if (!optionsForm_) optionsForm_ = new Toptionsform(this);
+    if (!optionsForm_) {
+        optionsForm_ = new Toptionsform(this);
+        optionsForm_->DialogResizer()->SetIconScaling(resizer_->IconScaling());
+    }
     return optionsForm_;
 }
 

@@ -165,7 +165,7 @@ void TFileCommands::AddFileActions(QMenu* file, QAction* before) {
         file->insertAction(before, a);
         return a;
     };
-    add(QStringLiteral("&Open ..."), [this] {
+    QAction* open = add(QStringLiteral("&Open ..."), [this] {
         const std::string filter = BuildFileFilter(OpenableTypes(), fg_archive | fg_allsupported, {});
         const QString name = AskFileName(QStringLiteral("Open"), filter, false);
         if (name.isEmpty()) return;
@@ -175,14 +175,18 @@ void TFileCommands::AddFileActions(QMenu* file, QAction* before) {
         }
         OpenDocument(ToFileName(name));
     });
+    open->setObjectName(QStringLiteral("FileOpenAction"));
     saveAction_ = add(QStringLiteral("&Save"), [this] { SaveDocument(); });
+    saveAction_->setObjectName(QStringLiteral("FileSaveAction"));
     saveAction_->setEnabled(false);
-    add(QStringLiteral("Save &as ..."), [this] {
+    QAction* saveAs = add(QStringLiteral("Save &as ..."), [this] {
         const std::string filter = BuildFileFilter(fileWindowMode_ ? ContainerTypes() : OwnTypes(), 0, {});
         const QString name = AskFileName(QStringLiteral("Save as"), filter, true, form_.DocumentName().FileName());
         if (!name.isEmpty()) SaveDocumentAs(ToFileName(name));
     });
+    saveAs->setObjectName(QStringLiteral("FileSaveAsAction"));
     recentMenu_ = new QMenu(QStringLiteral("Last used files ..."), file);
+    recentMenu_->setObjectName(QStringLiteral("Menu_LastUsedFiles"));
     file->insertMenu(before, recentMenu_);
     connect(recentMenu_, &QMenu::aboutToShow, this, [this] {
         FillMRUMenu(recentMenu_, form_.menuBar(), form_.LastUsedFiles(), [this](QAction* item) {
@@ -191,12 +195,10 @@ void TFileCommands::AddFileActions(QMenu* file, QAction* before) {
         });
     });
     file->insertSeparator(before);
-    add(QStringLiteral("&Print preview ..."), [this] { PrintPreview(); });
-    add(QStringLiteral("&Run file"), [this] { RunFile(); });
-    connect(file, &QMenu::aboutToShow, this, [this] {
-        recentMenu_->menuAction()->setEnabled(form_.LastUsedFiles().Count() > 0);
-        saveAction_->setEnabled(form_.Document().Modified);
-    });
+    add(QStringLiteral("&Print preview ..."), [this] { PrintPreview(); })->setObjectName(QStringLiteral("PrintPreviewAction"));
+    add(QStringLiteral("&Run file"), [this] { RunFile(); })->setObjectName(QStringLiteral("RunFileAction"));
+    // The entries' states (recent files, save, run, hosting) are the window's status.
+    connect(file, &QMenu::aboutToShow, this, [this] { form_.UpdateStatus(); });
     file->insertSeparator(before);
 }
 
@@ -209,7 +211,9 @@ void TFileCommands::AddEditActions(QMenu* edit) {
     };
     // Ctrl with a letter is the Spectrum's symbol shift: the clipboard keys are the other classic set.
     cutAction_ = add(QStringLiteral("Cu&t"), QKeySequence(Qt::SHIFT | Qt::Key_Delete), [this] { CopyCutDeleteSelection(1); });
+    cutAction_->setObjectName(QStringLiteral("EditCutAction"));
     copyAction_ = add(QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_Insert), [this] { CopyCutDeleteSelection(0); });
+    copyAction_->setObjectName(QStringLiteral("EditCopyAction"));
     pasteAction_ = add(QStringLiteral("&Paste"), QKeySequence(Qt::SHIFT | Qt::Key_Insert), [this] { PasteFromClipboard(); });
     pasteAction_->setObjectName(QStringLiteral("EditPasteAction"));
     connect(edit, &QMenu::aboutToShow, this, [this] {
@@ -234,15 +238,16 @@ void TFileCommands::AddInsertActions(QMenu* insert) {
         if (InputHook) ok = InputHook(title, label, answer);
         else answer = QInputDialog::getText(&form_, title, label, QLineEdit::Normal, QString(), &ok);
         if (ok) InsertControlCodes(answer);
-    });
+    })->setObjectName(QStringLiteral("InsertControlCodeAction"));
     insert->addAction(QStringLiteral("Insert &file object"), this, [this] {
         const QString name = AskFileName(QStringLiteral("Insert file object"), BuildFileFilter({}, fg_allfiles, {}), false);
         if (!name.isEmpty()) InsertFileObject(ToFileName(name));
-    });
+    })->setObjectName(QStringLiteral("InsertFileObjectAction"));
     static const char* const angles[4] = {"0°", "90°", "180°", "270°"};
     for (bool coloured : {true, false}) {
         QMenu* sub = insert->addMenu(coloured ? QStringLiteral("Insert Spectrum file as coloured 8x8 blocks")
                                               : QStringLiteral("Insert Spectrum file as transparent 8x8 blocks"));
+        sub->setObjectName(QStringLiteral("Menu_InsertScreenAsBlocks"));
         for (int rotation = 0; rotation < 4; ++rotation)
             sub->addAction(QString::fromUtf8(angles[rotation]), this, [this, coloured, rotation] {
                 const QString name = AskFileName(QString(), BuildFileFilter({screenfile}, 0, {}), false);
@@ -250,13 +255,14 @@ void TFileCommands::AddInsertActions(QMenu* insert) {
             });
     }
     insert->addSeparator();
-    insert->addAction(QStringLiteral("&Execute object"), this, [this] { ExecuteObject(); });
+    insert->addAction(QStringLiteral("&Execute object"), this, [this] { ExecuteObject(); })
+        ->setObjectName(QStringLiteral("ExecuteObjectAction"));
     insert->addAction(QStringLiteral("Save &object as ..."), this, [this] {
         std::string object, extension, bytes;
         if (!FindSelectedObject(object) || !EmbeddedFileParts(object, extension, bytes)) return;
         const QString name = AskFileName(QString(), "All files (*.*)|*.*", true, EmbeddedFileName(extension));
         if (!name.isEmpty()) SaveObjectAs(ToFileName(name));
-    });
+    })->setObjectName(QStringLiteral("SaveObjectAsAction"));
 }
 
 QString TFileCommands::AskFileName(const QString& caption, const std::string& windowsFilter, bool save,

@@ -17,6 +17,7 @@
 class QAction;
 class QMenu;
 class QUrl;
+class QWidget;
 
 namespace vc::quill {
 
@@ -49,6 +50,9 @@ public:
         // Fills the cleared window for a new file of the type (program header and block, loader).
         std::function<void(filetypes type)> NewFile;
         std::function<void(bool visible)> SetVisible;
+        std::function<bool()> IsVisible;
+        // The file window once it is made (its place is kept with the settings), else nullptr.
+        std::function<QWidget*()> Window;
     } Container;
     // Hands the content back to the hosting program (started as an editing dialog); false when the
     // sending failed.

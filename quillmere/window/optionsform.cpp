@@ -1,5 +1,7 @@
 #include "quillmere/window/optionsform.h"
 
+#include <cmath>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -15,6 +17,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "controls/formresizing.h"
 #include "suite/runfileform.h"
 
 namespace vc::quill {
@@ -144,6 +147,13 @@ Toptionsform::Toptionsform(QWidget* parent) : QDialog(parent, Qt::Tool) {
     layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
     resize(561, 360);
+    // Its fonts and controls follow the icon scaling like every dialog's; the tree widens with its
+    // texts.
+    resizer_ = new TDialogResizing(this);
+    resizer_->OnBeforeScaling = [splitter](Ticonscaling, Ticonscaling scaling) {
+        const int tree = static_cast<int>(std::lround(169 * ScaleFactorOf(scaling)));
+        splitter->setSizes({tree, std::max(392, splitter->width() - tree)});
+    };
 }
 
 bool Toptionsform::Execute(TQuillSettings& s) {

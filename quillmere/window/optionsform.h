@@ -17,6 +17,7 @@ class QStackedWidget;
 class QTreeWidget;
 
 namespace vc {
+class TDialogResizing;
 class TExecutionOptionsForm;
 }
 
@@ -33,6 +34,7 @@ public:
     using TExecHook = std::function<int(Toptionsform& form)>;
     static TExecHook ExecHook;
     int HelpContext() const { return 160; }
+    TDialogResizing* DialogResizer() const { return resizer_; }
 
     QSpinBox* UndoRangeEdit;
     QSpinBox* TextModeNumeratorStartEdit;
@@ -51,6 +53,9 @@ public:
     QTreeWidget* SettingsTree;
     QStackedWidget* SettingsPageList;
     TExecutionOptionsForm* ExecutionOptions;
+
+private:
+    TDialogResizing* resizer_;
 };
 
 }  // namespace vc::quill

@@ -37,6 +37,7 @@
 #include "quillmere/window/builtincharset.h"
 #include "quillmere/tools/chartools.h"
 #include "quillmere/window/filecommands.h"
+#include "quillmere/window/mainbars.h"
 #include "quillmere/window/mainextras.h"
 #include "quillmere/window/sinclairkeys.h"
 #include "quillmere/window/virtualkeyboard.h"
@@ -178,9 +179,12 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
     CreateActions();
     CreateStatusBar();
     extras_ = new TMainExtras(*this);
+    bars_ = new TMainBars(*this);
     resizer_ = new TMainformResizing(this);
+    resizer_->AddImageList(&bars_->Images());
     resizer_->OnAfterScaling = [this](Ticonscaling scaling) {
         SizeColourPickers(IconSizeOf(scaling));
+        bars_->AfterScaling(scaling);
         extras_->AfterScaling(scaling);
     };
     resize(738, 533);
@@ -233,6 +237,7 @@ void Tmainform::CreateActions() {
         });
     file->addSeparator();
     QAction* exitAction = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    exitAction->setObjectName(QStringLiteral("ExitAction"));
     fileCommands_->AddFileActions(file, exitAction);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
@@ -247,23 +252,29 @@ void Tmainform::CreateActions() {
         Relayout();
         repaintRequest_ |= 1;
     });
+    undoAction_->setObjectName(QStringLiteral("EditUndoAction"));
+    redoAction_->setObjectName(QStringLiteral("EditRedoAction"));
     edit->addAction(QStringLiteral("Select &all"), this, [this] {
         doc_.SelectAll();
         repaintRequest_ |= 2;
-    });
+    })->setObjectName(QStringLiteral("EditSelectAllAction"));
     fileCommands_->AddEditActions(edit);
 
     QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     showColoursAction_ = viewMenu->addAction(QStringLiteral("Show &colours"));
+    showColoursAction_->setObjectName(QStringLiteral("ShowColoursAction"));
     showColoursAction_->setCheckable(true);
     connect(showColoursAction_, &QAction::triggered, this, [this](bool on) { SetShowColours(on); });
     showControlCodesAction_ = viewMenu->addAction(QStringLiteral("Show control c&odes"));
+    showControlCodesAction_->setObjectName(QStringLiteral("ShowControlCodesAction"));
     showControlCodesAction_->setCheckable(true);
     connect(showControlCodesAction_, &QAction::triggered, this, [this](bool on) { SetShowControlCodes(on); });
     basicFontAction_ = viewMenu->addAction(QStringLiteral("Toggle &Basic font"));
+    basicFontAction_->setObjectName(QStringLiteral("BasicFontAction"));
     basicFontAction_->setCheckable(true);
     connect(basicFontAction_, &QAction::triggered, this, [this](bool on) { SetUseSinclairFont(on); });
     QAction* raster = viewMenu->addAction(QStringLiteral("Show raster &jump on 8x8 blocks"));
+    raster->setObjectName(QStringLiteral("ShowRasterJumpAction"));
     raster->setCheckable(true);
     connect(raster, &QAction::triggered, this, [this](bool on) {
         settings_.ShowRasterJumpsFor8x8Blocks = on;
@@ -300,20 +311,26 @@ void Tmainform::CreateActions() {
 
     basicEditMenu_ = menuBar()->addMenu(QStringLiteral("&Basic Edit"));
     replaceTokensAction_ = basicEditMenu_->addAction(QStringLiteral("&Replace tokens at editing"));
+    replaceTokensAction_->setObjectName(QStringLiteral("ReplaceTokensAction"));
     replaceTokensAction_->setCheckable(true);
     connect(replaceTokensAction_, &QAction::triggered, this, [this](bool on) {
         settings_.ReplaceTokensAtEditing = on;
         doc_.ReplaceTokens = on;
     });
     forceLetterModeAction_ = basicEditMenu_->addAction(QStringLiteral("&Force letter mode"));
+    forceLetterModeAction_->setObjectName(QStringLiteral("ForceLetterModeAction"));
     forceLetterModeAction_->setCheckable(true);
     connect(forceLetterModeAction_, &QAction::triggered, this, [this](bool on) {
         settings_.ForceLetterMode = on;
         ApplyViewSettings();
     });
     sinclairKeyboardAction_ = basicEditMenu_->addAction(QStringLiteral("Emulate &Sinclair keyboard"));
+    sinclairKeyboardAction_->setObjectName(QStringLiteral("SinclairKeyboardAction"));
     sinclairKeyboardAction_->setCheckable(true);
-    connect(sinclairKeyboardAction_, &QAction::triggered, this, [this](bool on) { settings_.EmulateSinclairKeyboard = on; });
+    connect(sinclairKeyboardAction_, &QAction::triggered, this, [this](bool on) {
+        settings_.EmulateSinclairKeyboard = on;
+        UpdateStatus();  // the edit shortcuts follow at once
+    });
     AddSyntaxActions(*this, basicEditMenu_);
 
     QMenu* tokens = menuBar()->addMenu(QStringLiteral("&Tokens"));
@@ -321,6 +338,8 @@ void Tmainform::CreateActions() {
     for (int d = 1; d <= 4; ++d) {
         QAction* a = tokens->addAction(QString::fromLatin1(names[d]), this, [this, d] { SetDialect(doc_.EditorMode == emText && painter_.caret.state.dialect == d ? 0 : d); });
         a->setCheckable(true);
+        static const char* const tokenNames[5] = {"", "Tokens48kAction", "Tokens128kAction", "TokensBeta3Action", "TokensBeta4Action"};
+        a->setObjectName(QString::fromLatin1(tokenNames[d]));
         tokenActions_[static_cast<size_t>(d)] = a;
     }
 
@@ -355,33 +374,38 @@ void Tmainform::CreateActions() {
         inkMenu->addAction(QStringLiteral("Ink &") + label, this, [this, value] {
             colourGrid_->SetInkColour(value);
             ColourGridColourClick(false);
-        });
+        })->setObjectName(QStringLiteral("Ink%1Action").arg(c));
         paperMenu->addAction(QStringLiteral("Paper &") + label, this, [this, value] {
             colourGrid_->SetPaperColour(value);
             ColourGridColourClick(true);
-        });
+        })->setObjectName(QStringLiteral("Paper%1Action").arg(c));
     }
     QMenu* bright = attributes->addMenu(QStringLiteral("&Bright"));
     QMenu* flash = attributes->addMenu(QStringLiteral("&Flash"));
-    QMenu* inverse = attributes->addMenu(QStringLiteral("In&verse"));
     for (int v : {0, 1, 8}) {
         const QString label = v < 8 ? QString::number(v) : QStringLiteral("8 (transparent)");
         const int effect = v < 8 ? v : -1;
         bright->addAction(QStringLiteral("Bright &") + label, this, [this, effect] {
             brightGrid_->SetEffect(effect);
             EffectClick(item::Bright, effect);
-        });
+        })->setObjectName(QStringLiteral("Bright%1Action").arg(v));
         flash->addAction(QStringLiteral("Flash &") + label, this, [this, effect] {
             flashGrid_->SetEffect(effect);
             EffectClick(item::Flash, effect);
-        });
+        })->setObjectName(QStringLiteral("Flash%1Action").arg(v));
     }
-    for (int v = 0; v <= 1; ++v)
-        inverse->addAction(QStringLiteral("Inverse &%1").arg(v), this, [this, v] { SetAttributeAtCursor(item::Inverse, v); });
+    // INVERSE toggles: it shows the caret's state and sets the other one.
+    QAction* inverse = attributes->addAction(QStringLiteral("In&verse"));
+    inverse->setObjectName(QStringLiteral("InverseAction"));
+    inverse->setCheckable(true);
+    connect(inverse, &QAction::triggered, this, [this](bool on) { SetAttributeAtCursor(item::Inverse, on ? 1 : 0); });
     QMenu* styles = attributes->addMenu(QStringLiteral("&Text style"));
     static const char* const styleNames[7] = {"&Italic", "&Underline", "&Bold", "&High", "&Low", "&Wide", "&Small"};
+    static const char* const styleActionNames[7] = {"ItalicAction",   "UnderlineAction", "BoldAction", "UpperTextAction",
+                                                    "LowerTextAction", "WideAction",     "SmallAction"};
     for (int b = 0; b < 7; ++b) {
         QAction* a = styles->addAction(QString::fromLatin1(styleNames[b]));
+        a->setObjectName(QString::fromLatin1(styleActionNames[b]));
         a->setCheckable(true);
         styleActions_[static_cast<size_t>(b)] = a;
         connect(a, &QAction::triggered, this, [this, b](bool on) {
@@ -400,7 +424,10 @@ void Tmainform::CreateActions() {
             SetStyle(mask, on ? bit : 0);
         });
     }
-    styles->addAction(QStringLiteral("&Normal"), this, [this] { SetStyle(127, 0); });
+    // Normal is checked while no style is in force at the caret.
+    QAction* normal = styles->addAction(QStringLiteral("&Normal"), this, [this] { SetStyle(127, 0); });
+    normal->setObjectName(QStringLiteral("NormalTextAction"));
+    normal->setCheckable(true);
     QMenu* insert = menuBar()->addMenu(QStringLiteral("&Insert"));
     insert->addAction(QStringLiteral("Insert &number code..."), this, [this] {
         bool ok = false;
@@ -408,7 +435,7 @@ void Tmainform::CreateActions() {
                                                    QStringLiteral("Enter integer or floating point number:"),
                                                    QLineEdit::Normal, QString(), &ok);
         if (ok) InsertNumberCode(text);
-    });
+    })->setObjectName(QStringLiteral("InsertNumberCodeAction"));
     fileCommands_->AddInsertActions(insert);
     InstallCharacterTools(*this, viewMenu, insert);
     CreateDialogCommands(edit, viewMenu);
@@ -421,6 +448,9 @@ void Tmainform::CreateStatusBar() {
         auto* l = new QLabel(bar);
         l->setObjectName(QString::fromLatin1(name));
         l->setMinimumWidth(width);
+        // Sunken fields, so that texts of neighbouring fields never run into each other.
+        l->setFrameShape(QFrame::StyledPanel);
+        l->setFrameShadow(QFrame::Sunken);
         bar->addWidget(l);
         return l;
     };
@@ -510,6 +540,7 @@ void Tmainform::ReadSettings() {
         v = reg.ReadIntegerDefault("Zoom", s.Zoom);
         if (v >= 1 && v <= 8) s.Zoom = v;
         placed = LoadWindowPosition(reg, this, "MainWindow");
+        if (QWidget* files = FileWindowIfMade()) LoadWindowPosition(reg, files, "FileWindow");
         LoadWindowPosition(reg, keyboardForm_, "KeyboardWindow");
         LoadMRUList(reg, lastUsedFiles_);
         reg.CloseKey();
@@ -527,6 +558,20 @@ void Tmainform::ReadSettings() {
         }
     }
     ApplyViewSettings();
+}
+
+QWidget* Tmainform::FileWindowIfMade() const {
+    return fileCommands_ && fileCommands_->Container.Window ? fileCommands_->Container.Window() : nullptr;
+}
+
+bool Tmainform::PlaceWindowFromSettings(QWidget* window, const std::string& prefix) {
+    // Before the first activation the settings are still to be read; they place it then.
+    if (firstActivation_ || !window) return false;
+    TSafeRegistry reg;
+    if (!reg.OpenKeyReadOnly("\\" + QuillmereModuleKey(startMode_, 1))) return false;
+    const bool placed = LoadWindowPosition(reg, window, prefix);
+    reg.CloseKey();
+    return placed;
 }
 
 void Tmainform::WriteSettings() {
@@ -559,6 +604,9 @@ void Tmainform::WriteSettings() {
             reg.WriteInteger("Zoom", s.Zoom);
             reg.WriteString("IconScaling", IconScalingToText(s.IconScaling));
             SaveWindowPosition(reg, this, "MainWindow");
+            // A file window never shown has no place of its own: the one stored stays.
+            if (QWidget* files = FileWindowIfMade(); files && files->windowHandle())
+                SaveWindowPosition(reg, files, "FileWindow");
             SaveWindowPosition(reg, keyboardForm_, "KeyboardWindow");
             SaveMRUList(reg, lastUsedFiles_);
             reg.CloseKey();
@@ -582,7 +630,12 @@ void Tmainform::closeEvent(QCloseEvent* event) {
         settingsWritten_ = true;
         WriteSettings();
     }
+    // The window's own tool windows (virtual keyboard, analysis, file window, search) go with it:
+    // left open, they kept the program running with no main window.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->isWindow() && w->isVisible()) w->hide();
     event->accept();
+    if (OnClosed) OnClosed();
 }
 
 void Tmainform::FileNameChanged() {
@@ -847,8 +900,6 @@ void Tmainform::UpdateStatus() {
     if (!xyInfoLabel_) return;
     // A hosted editing dialog edits the block it was given and nothing else.
     newMenu_->menuAction()->setEnabled(startMode_ != 1);
-    undoAction_->setEnabled(doc_.Undo.Count() > 0);
-    redoAction_->setEnabled(doc_.Undo.Count() > 0);
     // The hints name the step an undo or redo would take; none when there is nothing to take.
     auto hint = [](const char* prefix, int kind) {
         return kind == ukIgnore ? QString() : QString::fromLatin1(prefix) + QString::fromStdString(UndoKindText(kind));
@@ -925,8 +976,17 @@ void Tmainform::UpdateStatus() {
     }
     syntaxHelpButton_->setText(caption);
     syntaxHelpButton_->setStyleSheet(style);
-    syntaxHelpButton_->setMenu(syntaxHelpEntries_.size() >= 2 ? syntaxHelpPopup_ : nullptr);
+    const bool arrow = syntaxHelpEntries_.size() >= 2;
+    syntaxHelpButton_->setMenu(arrow ? syntaxHelpPopup_ : nullptr);
+    // The button is as wide as its caption and its arrow, so the whole message shows.
+    syntaxHelpButton_->ensurePolished();
+    const int arrowWidth = arrow ? static_cast<int>(std::lround(13 * ScaleFactorOf(resizer_->IconScaling()))) : 0;
+    const int width = std::max(QFontMetrics(syntaxHelpButton_->font()).horizontalAdvance(caption) + arrowWidth + 8,
+                               syntaxHelpButton_->sizeHint().width());
+    if (syntaxHelpButton_->minimumWidth() != width || syntaxHelpButton_->maximumWidth() != width)
+        syntaxHelpButton_->setFixedWidth(width);
     syntaxHelpButton_->setVisible(!caption.isEmpty());
+    if (bars_) bars_->UpdateActions();
 }
 
 void Tmainform::LoadSyntaxHelp(int dialect) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -71,6 +72,7 @@ bool ScreenToBlockItems(const std::string& screen, bool coloured, int rotation, 
 class TEditorView;
 class TFileCommands;
 class TMainExtras;
+class TMainBars;
 class Tsearchtextform;
 class TKeyboardform;
 class TRenumberingForm;
@@ -100,12 +102,18 @@ public:
     TEditorView* View() const { return view_; }
     TFileCommands& FileCommands() { return *fileCommands_; }
     TMainExtras& Extras() { return *extras_; }
+    TMainBars& Bars() { return *bars_; }
     TMRUList& LastUsedFiles() { return lastUsedFiles_; }
 
     // The first activation: command-line switches, settings, the file named on the command line.
     void FirstActivation();
     void ReadSettings();
     void WriteSettings();
+    // Runs when the window has agreed to close (the program ends then).
+    std::function<void()> OnClosed;
+    // A window made after the settings were read (the file window) takes the place they keep for it
+    // under the prefix; false when they keep none, so its maker places it.
+    bool PlaceWindowFromSettings(QWidget* window, const std::string& prefix);
     void FileNameChanged();
     void SetSyntaxState(int value);
     // The message of a failed syntax check, shown while the state is 1.
@@ -196,6 +204,7 @@ protected:
 private:
     void CreateActions();
     void CreateStatusBar();
+    QWidget* FileWindowIfMade() const;
     void ApplyViewSettings();
     void OnIdle();
     void UpdateScrollBars();
@@ -215,6 +224,7 @@ private:
     TMRUList lastUsedFiles_{10};
     TFileCommands* fileCommands_ = nullptr;  // a child of the window
     TMainExtras* extras_ = nullptr;          // a child of the window
+    TMainBars* bars_ = nullptr;              // a child of the window
     TEditorView* view_ = nullptr;
     QScrollBar* hBar_ = nullptr;
     QScrollBar* vBar_ = nullptr;

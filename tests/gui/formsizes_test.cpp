@@ -19,7 +19,8 @@
 #include "platform/commandline.h"
 #include "platform/registry.h"
 #include "support/testsupport.h"
-#include "tarnwick/aboutform.h"
+#include "dialogs/aboutform.h"
+#include "tarnwick/aboutpicture.h"
 #include "tarnwick/mainform.h"
 #include "tarnwick/tarnwickapp.h"
 

@@ -31,7 +31,8 @@
 #include "support/tapblocks.h"
 #include "support/testsupport.h"
 #include "tarnwick_fixture.h"
-#include "tarnwick/aboutform.h"
+#include "dialogs/aboutform.h"
+#include "tarnwick/aboutpicture.h"
 #include "tarnwick/mainform.h"
 #include "tarnwick/tarnwickapp.h"
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,9 @@ const char kCur = static_cast<char>(item::Cursor);
 // BASIC mode with the built-in font and a fixed flash phase, so the picture depends on no desktop font.
 std::unique_ptr<Tmainform> BasicWindow(const TStringList& rows, bool flashPhase, int zoom = 1) {
     auto form = std::make_unique<Tmainform>();
+    // The paint box as big as the pictures were drawn for: the menu bar and the colour bar above it.
+    for (QToolBar* bar : form->findChildren<QToolBar*>())
+        if (bar->objectName() != u"ColourBar") bar->hide();
     form->resize(520, 300);
     form->Settings().UseSinclairFont = true;
     form->Settings().Zoom = zoom;

@@ -1,10 +1,8 @@
-#include "tarnwick/aboutform.h"
+#include "dialogs/aboutform.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -52,42 +50,9 @@ void Taboutform::SetAboutInfo(const QPixmap& picture, const QString& programName
     std::string version = GetFileVersionText(QCoreApplication::applicationFilePath(), true);
     versionLabel_->setText(QStringLiteral("version ") + QString::fromStdString(version) +
                            QStringLiteral("\nVellumcrag, the Spectrum file suite\n"
-                                          "Block editor for tapes, snapshots, disks and screens\n"
+                                          "Made by the Vellumcrag developers\n"
                                           "Free software for keeping Spectrum programs alive"));
     setWindowTitle(QStringLiteral("About ") + programName + QStringLiteral(" ..."));
-}
-
-QPixmap LoadAboutPicture() {
-    QPixmap pixmap(512, 128);
-    QPainter p(&pixmap);
-    QLinearGradient sky(0, 0, 0, 128);
-    sky.setColorAt(0, QColor(0, 0, 90));
-    sky.setColorAt(1, QColor(0, 0, 20));
-    p.fillRect(pixmap.rect(), sky);
-    // The four stripes of the suite, rising to the right.
-    const QColor stripes[4] = {QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 255, 0), QColor(0, 255, 255)};
-    p.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 4; ++i) {
-        QPolygonF band;
-        band << QPointF(360 + i * 18, 128) << QPointF(378 + i * 18, 128) << QPointF(506 + i * 18, 0)
-             << QPointF(488 + i * 18, 0);
-        p.setPen(Qt::NoPen);
-        p.setBrush(stripes[i]);
-        p.drawPolygon(band);
-    }
-    QFont title(QStringLiteral("DejaVu Sans"));
-    title.setPixelSize(52);
-    title.setBold(true);
-    p.setFont(title);
-    p.setPen(Qt::white);
-    p.drawText(QRect(24, 14, 400, 70), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tarnwick"));
-    QFont sub(QStringLiteral("DejaVu Sans"));
-    sub.setPixelSize(16);
-    p.setFont(sub);
-    p.setPen(QColor(200, 200, 255));
-    p.drawText(QRect(26, 80, 400, 30), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("ZX Spectrum block editor"));
-    return pixmap;
 }
 
 Taboutform* Aboutform() { return instance; }

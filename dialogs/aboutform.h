@@ -1,4 +1,4 @@
-// The about box: a picture, the program's version, the maker lines and an OK button.
+// The about box of both programs: a picture, the program's version, the maker lines and an OK button.
 #pragma once
 
 #include <QDialog>
@@ -27,9 +27,7 @@ private:
     TDialogResizing* resizer_;
 };
 
-// The block editor's about picture (512 x 128), drawn in code.
-QPixmap LoadAboutPicture();
-
+// The program's one about box.
 Taboutform* Aboutform();
 void SetAboutform(Taboutform* form);
 
