@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include <QMargins>
 #include <QString>
 
 class QAction;
@@ -31,11 +32,18 @@ void SetColumnWidthsText(QTableView* view, const std::string& text);
 
 // prefix + "State" (0 normal, 1 minimised, 2 maximised), "LeftPos", "TopPos", "Width", "Height",
 // and prefix + "Geometry", the placement as the window system gives it. Loading prefers the
-// geometry and reads the five numbers of settings written without it; the window is kept on a
-// screen. False when nothing was stored, so the caller places the window itself.
+// geometry and reads the five numbers of settings written without it. The window is fitted to the
+// screen it opens on, its whole frame (title bar included) on the free area; a window manager
+// frames a window only once it is shown, so a window placed before is fitted again then. False
+// when nothing was stored, so the caller places the window itself.
 void SaveWindowPosition(TSafeRegistry& registry, QWidget* form, const std::string& prefix);
 bool LoadWindowPosition(TSafeRegistry& registry, QWidget* form, const std::string& prefix);
 // A first start: the window in the middle of the free area of its screen.
 void CentreWindowOnScreen(QWidget* form);
+
+// Where the window placing above learns a window's frame; by default from the window system
+// (none while it has not framed the window). Tests stand in for a window manager with it.
+using TFrameMarginsSource = std::function<QMargins(const QWidget& form)>;
+void SetFrameMarginsSource(TFrameMarginsSource source);
 
 }  // namespace vc
