@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <utility>
 
 #include <QAction>
@@ -57,7 +58,14 @@ void ToggleColumnOfItem(QAction* item, QTableView* view) {
     }
 }
 
-std::string GetColumnWidthsText(QTableView* view) {
+namespace {
+
+// A width between the size shown and the Small size the text keeps, rounded to the nearest.
+int ScaledWidth(int width, long double factor) { return static_cast<int>(std::lround(width * factor)); }
+
+}  // namespace
+
+std::string GetColumnWidthsText(QTableView* view, Ticonscaling scaling) {
     if (!view) return {};
     QHeaderView* header = view->horizontalHeader();
     bool moved = false;
@@ -68,13 +76,14 @@ std::string GetColumnWidthsText(QTableView* view) {
     TStringList widths;
     for (int visual = 0; visual < header->count(); ++visual) {
         int logical = header->logicalIndex(visual);
-        std::string width = std::to_string(header->isSectionHidden(logical) ? 0 : header->sectionSize(logical));
+        const int shown = header->isSectionHidden(logical) ? 0 : header->sectionSize(logical);
+        std::string width = std::to_string(shown > 0 ? std::max(1, ScaledWidth(shown, 1 / ScaleFactorOf(scaling))) : 0);
         widths.push_back(moved ? std::to_string(logical) + ":" + width : width);
     }
     return JoinStrings(widths, "|");
 }
 
-void SetColumnWidthsText(QTableView* view, const std::string& text) {
+void SetColumnWidthsText(QTableView* view, const std::string& text, Ticonscaling scaling) {
     if (!view) return;
     QHeaderView* header = view->horizontalHeader();
     int fields = FieldCount(text, '|');
@@ -95,7 +104,7 @@ void SetColumnWidthsText(QTableView* view, const std::string& text) {
             header->hideSection(logical);
         } else {
             header->showSection(logical);
-            header->resizeSection(logical, width);
+            header->resizeSection(logical, ScaledWidth(width, ScaleFactorOf(scaling)));
         }
     }
 }

@@ -8,6 +8,8 @@
 #include <QMargins>
 #include <QString>
 
+#include "model/iconscaling.h"
+
 class QAction;
 class QMenu;
 class QTableView;
@@ -26,9 +28,11 @@ void ToggleColumnOfItem(QAction* item, QTableView* view);
 
 // Widths in display order; once the user has moved a column, every field names its column as well
 // ("2:90|0:60|1:0"). Both forms are read: a plain field sets the column shown at its place, a
-// "column:width" field first brings that column to its place.
-std::string GetColumnWidthsText(QTableView* view);
-void SetColumnWidthsText(QTableView* view, const std::string& text);
+// "column:width" field first brings that column to its place. The text holds the widths at the
+// Small size: they are written divided by the factor of the scaling the list is shown at and read
+// multiplied by it, so that the columns grow with the font.
+std::string GetColumnWidthsText(QTableView* view, Ticonscaling scaling = ics_small);
+void SetColumnWidthsText(QTableView* view, const std::string& text, Ticonscaling scaling = ics_small);
 
 // prefix + "State" (0 normal, 1 minimised, 2 maximised), "LeftPos", "TopPos", "Width", "Height",
 // and prefix + "Geometry", the placement as the window system gives it. Loading prefers the

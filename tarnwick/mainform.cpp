@@ -658,8 +658,10 @@ void Tmainform::ReadSettings() {
         int range = reg.ReadIntegerDefault("UndoRange", s.UndoRange);
         if (range > 1 || range == 0) s.UndoRange = range;
         undoList_.SetLimit(s.UndoRange);
-        blockColumnWidths_ = reg.ReadStringDefault("BlockColumnWidths", GetColumnWidthsText(blocksListView_));
-        SetColumnWidthsText(blocksListView_, blockColumnWidths_);
+        // The stored widths are those of the Small size; the list shows them at its own.
+        const Ticonscaling shown = resizer_->IconScaling();
+        blockColumnWidths_ = reg.ReadStringDefault("BlockColumnWidths", GetColumnWidthsText(blocksListView_, shown));
+        SetColumnWidthsText(blocksListView_, blockColumnWidths_, shown);
         placed = LoadWindowPosition(reg, this, "MainWindow");
         LoadMRUList(reg, lastUsedFiles_);
         s.DatablockComposerNumberFormat = reg.ReadStringDefault("DatablockComposerNumberFormat", "Dec");
@@ -703,7 +705,7 @@ void Tmainform::WriteSettings() {
             reg.WriteInteger("ConfirmOverwritingBackupFiles", s.ConfirmOverwritingBackupFiles);
             reg.WriteInteger("UndoRange", s.UndoRange);
             reg.WriteBool("CreateBackupFiles", s.CreateBackupFiles);
-            reg.WriteString("BlockColumnWidths", GetColumnWidthsText(blocksListView_));
+            reg.WriteString("BlockColumnWidths", GetColumnWidthsText(blocksListView_, resizer_->IconScaling()));
             reg.WriteString("IconScaling", IconScalingToText(s.IconScaling));
             reg.WriteString("DatablockComposerNumberFormat", s.DatablockComposerNumberFormat);
             SaveWindowPosition(reg, this, "MainWindow");

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <set>
@@ -19,6 +20,7 @@
 #include "controls/blocklistview.h"
 #include "controls/listcolumns.h"
 #include "model/saferegistry.h"
+#include "model/textfields.h"
 #include "model/userinterface.h"
 #include "platform/commandline.h"
 #include "support/testsupport.h"
@@ -85,6 +87,15 @@ TEST(ColumnWidthsText, OldPlainTextsAndBrokenFields) {
     ColumnView unmoved;
     unmoved.Header()->hideSection(2);
     EXPECT_EQ(GetColumnWidthsText(&unmoved.view), "50|60|0") << "the first order keeps the plain form";
+}
+
+TEST(ColumnWidthsText, WidthsAreKeptAtTheSmallSize) {
+    ColumnView columns;
+    SetColumnWidthsText(&columns.view, "2:45|0:25|1:0", ics_large);
+    EXPECT_EQ(columns.Shown(), "C90 A50 B-");
+    EXPECT_EQ(GetColumnWidthsText(&columns.view, ics_large), "2:45|0:25|1:0");
+    EXPECT_EQ(GetColumnWidthsText(&columns.view, ics_medium), "2:60|0:33|1:0");
+    EXPECT_EQ(GetColumnWidthsText(&columns.view), "2:90|0:50|1:0");
 }
 
 // Program starts and ends against one settings folder.
@@ -178,6 +189,42 @@ TEST_F(MainWindowPlacement, BlockListColumnsComeBackInTheirOrder) {
     EXPECT_TRUE(header->isSectionHidden(1));
     EXPECT_EQ(header->sectionSize(2), 222);
     EXPECT_FALSE(header->isSectionHidden(7));
+    Stop();
+}
+
+TEST_F(MainWindowPlacement, BlockListColumnsGrowWithTheSize) {
+    auto widths = [](Tmainform& w) {
+        std::vector<int> list;
+        QHeaderView* header = w.BlocksListView()->horizontalHeader();
+        for (int c = 0; c < header->count(); ++c) list.push_back(header->sectionSize(c));
+        return list;
+    };
+    auto scaled = [](std::vector<int> list, double factor) {
+        for (int& width : list) width = static_cast<int>(std::lround(width * factor));
+        return list;
+    };
+    auto setSize = [](const char* size) {
+        TSafeRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("\\Software\\Vellumcrag\\Tarnwick\\Settings", true));
+        reg.WriteString("IconScaling", size);
+        reg.CloseKey();
+    };
+    const std::vector<int> small = widths(Start());
+    Stop();  // the widths are stored now
+    setSize("Large");
+    Tmainform& large = Start();
+    EXPECT_EQ(widths(large), scaled(small, 2.0)) << "stored widths are those of the Small size";
+    large.BlocksListView()->horizontalHeader()->resizeSection(3, 150);
+    Stop();
+    {
+        TSafeRegistry reg;
+        ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Vellumcrag\\Tarnwick\\Settings"));
+        EXPECT_EQ(GetField(reg.ReadStringDefault("BlockColumnWidths", ""), 4, '|'), "75");
+    }
+    setSize("Medium");
+    std::vector<int> expected = scaled(small, 1.5);
+    expected[3] = 113;  // 75 x 1.5 rounded
+    EXPECT_EQ(widths(Start()), expected);
     Stop();
 }
 
