@@ -15,9 +15,12 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QScreen>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "controls/blocklistview.h"
+#include "controls/formresizing.h"
 #include "model/undohistory.h"
 #include "support/tapblocks.h"
 #include "support/testsupport.h"
@@ -222,6 +225,53 @@ TEST_F(Tools, OptionsPagesGetTheWidth) {
     Toptionsform::ExecHook = nullptr;
     EXPECT_GT(tree, 150);
     EXPECT_GT(page, 3 * tree / 2);
+}
+
+TEST_F(Tools, OptionsDialogHasTheWindowsSizeWithNothingCut) {
+    const char* const names[] = {"Small", "Medium", "Large"};
+    std::vector<int> widths;
+    for (int s = 0; s < IconScalingCount; ++s) {
+        const auto scaling = static_cast<Ticonscaling>(s);
+        SCOPED_TRACE(names[s]);
+        W().ApplyIconScaling(scaling);
+        // A size chosen for the next start does not change the dialog's.
+        W().Settings().IconScaling = scaling == ics_large ? ics_small : ics_large;
+        Toptionsform::ExecHook = [&](Toptionsform& f) {
+            f.show();
+            QApplication::processEvents();
+            if (scaling != ics_small) EXPECT_EQ(f.font().pixelSize(), ScaledFontHeight(scaling));
+            widths.push_back(f.width());
+            const QRect room = f.SettingsTree->viewport()->rect();
+            for (QTreeWidgetItemIterator it(f.SettingsTree); *it; ++it)
+                EXPECT_TRUE(room.contains(f.SettingsTree->visualItemRect(*it))) << (*it)->text(0).toStdString();
+            for (int page = 0; page < f.SettingsPageList->count(); ++page) {
+                f.SettingsPageList->setCurrentIndex(page);
+                QApplication::processEvents();
+                for (QWidget* w : f.SettingsPageList->currentWidget()->findChildren<QWidget*>()) {
+                    // The run-file table's cell button is made to fit its cell.
+                    if (!w->isVisibleTo(&f) || qobject_cast<QAbstractItemView*>(w->parentWidget()->parentWidget()))
+                        continue;
+                    if (qobject_cast<QAbstractButton*>(w)) {
+                        EXPECT_GE(w->width(), w->sizeHint().width()) << w->metaObject()->className();
+                    }
+                    if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) {
+                        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                            << label->text().toStdString();
+                    }
+                }
+            }
+            const QRect area = f.screen()->availableGeometry();
+            if (f.minimumSizeHint().width() <= area.width()) {
+                EXPECT_LE(f.frameGeometry().width(), area.width());
+                EXPECT_LE(f.frameGeometry().height(), area.height());
+            }
+            return int(QDialog::Rejected);
+        };
+        OptionsActionExecute(W());
+    }
+    ASSERT_EQ(widths.size(), 3u);
+    EXPECT_GT(widths[1], widths[0]) << "the dialog grows with the font";
+    EXPECT_GE(widths[2], widths[1]);
 }
 
 TEST_F(Tools, CompareShowsBothListsWhenFirstShown) {
