@@ -1128,12 +1128,15 @@ std::string Tmainform::RunFileDialog(const TFileDialogSetup& setup, bool save) {
     dialog.setNameFilter(filter);
     if (setup.FilterIndex >= 1 && setup.FilterIndex <= entries.size())
         dialog.selectNameFilter(entries[setup.FilterIndex - 1]);
-    if (!setup.DefaultExtension.empty()) dialog.setDefaultSuffix(Q(setup.DefaultExtension));
+    // A bare name saved takes the extension of the filter chosen (below), not a fixed default.
+    if (!save && !setup.DefaultExtension.empty()) dialog.setDefaultSuffix(Q(setup.DefaultExtension));
     if (!lastOpenFolder_.isEmpty()) dialog.setDirectory(lastOpenFolder_);
     if (!setup.FileName.empty()) dialog.selectFile(FromFileName(setup.FileName));
     if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);  // the save routine asks itself
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return ToFileName(dialog.selectedFiles().first());
+    const std::string name = ToFileName(dialog.selectedFiles().first());
+    if (!save) return name;
+    return WithFilterExtension(name, setup.Filter, static_cast<int>(entries.indexOf(dialog.selectedNameFilter())) + 1);
 }
 
 void Tmainform::OpenViaDialog() {
@@ -1237,6 +1240,8 @@ bool Tmainform::ExecuteSaveDialog() {
         offered.SetFileType(disk != invalidfile ? static_cast<filetypes>(disk) : tzxfile);
     }
     TFileDialogSetup setup = SetupFileDialog(offered, WritableFileTypes(), 0);
+    // The document's own kind, not a later kind sharing its extension.
+    if (const int own = OwnFilterEntry(setup.Filter, offered.FileType())) setup.FilterIndex = own;
     lastSaveName_ = RunFileDialog(setup, true);
     return !lastSaveName_.empty();
 }

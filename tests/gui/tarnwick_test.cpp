@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QDropEvent>
 #include <QMimeData>
@@ -14,6 +15,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -22,6 +24,7 @@
 #include "controls/blocklistview.h"
 #include "controls/pathtext.h"
 #include "dialogs/confirmationform.h"
+#include "formats/disk/diskdocument.h"
 #include "model/bytes.h"
 #include "model/formatregistry.h"
 #include "model/saferegistry.h"
@@ -211,6 +214,56 @@ TEST_F(TarnwickWindow, SaveAsTapIsReadByThePeerAndRenamesTheDocument) {
     ASSERT_EQ(test::RunCommand("tzxlist " + test::ShellQuote(target), &out), 0) << out;
     EXPECT_NE(out.find("hello"), std::string::npos) << out;
     EXPECT_EQ(out.find("FAIL"), std::string::npos) << out;
+}
+
+TEST_F(TarnwickWindow, SaveAsPreselectsTheDocumentsKindAndABareNameTakesTheChosenFilters) {
+    if (!HaveTapeFormats()) GTEST_SKIP() << "the TAP format is not built yet";
+    // What the dialog shows first: the document's own kind, also where a later kind shares its extension.
+    struct Preselect {
+        const char* what;
+        std::function<void(Tmainform&)> make;
+        const char* filter;
+    } preselects[] = {
+        {"TAP", [&](Tmainform& w) { w.OpenFile(true, WriteTap("in.tap", "tape", 20), true); },
+         "Simple tape files (*.tap *.blk)"},
+        {"new +3 disk", [](Tmainform& w) {
+             w.FileNew();
+             NewDskImage(w.SpectrumFile(), 0, 0);
+         },
+         "+3 Disk image files (*.dsk)"},
+    };
+    for (const Preselect& c : preselects) {
+        SCOPED_TRACE(c.what);
+        c.make(W());
+        QString preselected;
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                preselected = dialog->selectedNameFilter();
+                dialog->reject();
+            }
+        });
+        EXPECT_FALSE(W().SaveAs());
+        EXPECT_EQ(preselected.toStdString(), c.filter);
+        W().SpectrumFile().SetModified(false);
+    }
+
+    // A TAP document saved as "sgt3" with the TZX filter chosen: sgt3.tzx, written as TZX.
+    W().OpenFile(true, WriteTap("sgt.tap", "sgt", 300), true);
+    const std::string bare = (files / "sgt3").string();
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            dialog->selectNameFilter(QStringLiteral("Complex tape files (*.tzx *.tsx)"));
+            dialog->selectFile(QString::fromStdString(bare));
+            static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+        }
+    });
+    ASSERT_TRUE(W().SaveAs()) << (ui.messages.empty() ? "" : ui.messages[0]);
+    EXPECT_TRUE(ui.questions.empty()) << ui.questions.front();
+    EXPECT_FALSE(fs::exists(bare + ".tap"));
+    ASSERT_TRUE(fs::exists(bare + ".tzx"));
+    EXPECT_EQ(test::ReadFile(bare + ".tzx").substr(0, 8), RawBytes("ZXTape!\x1A", 8));
+    EXPECT_EQ(W().DocumentName().FileName(), bare + ".tzx");
+    EXPECT_EQ(W().DocumentName().FileType(), tzxfile);
 }
 
 TEST_F(TarnwickWindow, SavingOverAnExistingFileKeepsTheOldOneAsBackup) {
