@@ -49,7 +49,7 @@ filetypes SaveDocumentToStream(TSpectrumFile& doc, const std::string& fileName, 
         return invalidfile;
     }
     if (request.blocksLeftOut &&
-        UserInterface().Ask("One or more blocks cannot be converted. Saving anyway?", true) != TAnswer::Yes)
+        UserInterface().AskYesCancel("One or more blocks cannot be converted. Saving anyway?") != TAnswer::Yes)
         return invalidfile;
     return id;
 }

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -31,6 +32,7 @@
 #include "model/selection.h"
 #include "platform/commandline.h"
 #include "platform/qt/blockclipboard.h"
+#include "platform/qt/qtuserinterface.h"
 #include "support/tapblocks.h"
 #include "support/testsupport.h"
 #include "tarnwick_fixture.h"
@@ -264,6 +266,28 @@ TEST_F(TarnwickWindow, SaveAsPreselectsTheDocumentsKindAndABareNameTakesTheChose
     EXPECT_EQ(test::ReadFile(bare + ".tzx").substr(0, 8), RawBytes("ZXTape!\x1A", 8));
     EXPECT_EQ(W().DocumentName().FileName(), bare + ".tzx");
     EXPECT_EQ(W().DocumentName().FileType(), tzxfile);
+}
+
+TEST_F(TarnwickWindow, TheLeftOutBlocksQuestionOffersYesAndCancel) {
+    if (!HaveTapeFormats()) GTEST_SKIP() << "the TAP format is not built yet";
+    W().OpenFile(true, WriteTap("in.tap", "code", 30), true);
+    W().SpectrumFile().AddInfoBlock(tzxtextblock, {std::string("note")}, false);  // no TAP form
+    TQtUserInterface dialogs(&W());
+    SetUserInterface(&dialogs);
+    const std::string target = (files / "out.tap").string();
+    for (QMessageBox::StandardButton press : {QMessageBox::Cancel, QMessageBox::Yes}) {
+        QMessageBox::StandardButtons offered;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                offered = box->standardButtons();
+                box->button(press)->click();
+            }
+        });
+        EXPECT_EQ(W().SaveToFile(target), press == QMessageBox::Yes);
+        EXPECT_EQ(offered, QMessageBox::Yes | QMessageBox::Cancel);
+        EXPECT_EQ(fs::exists(target), press == QMessageBox::Yes);
+    }
+    SetUserInterface(&ui);
 }
 
 TEST_F(TarnwickWindow, SavingOverAnExistingFileKeepsTheOldOneAsBackup) {
