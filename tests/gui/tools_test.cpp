@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyleOptionViewItem>
 
 #include <QSplitter>
 #include <QStackedWidget>
@@ -288,6 +290,32 @@ TEST_F(Tools, CompareShowsBothListsWhenFirstShown) {
     ASSERT_EQ(sizes.size(), 2);
     EXPECT_GT(sizes[1], 50);
     EXPECT_LE(std::abs(sizes[0] - sizes[1]), 1);
+}
+
+TEST_F(Tools, ImportListHasTheMainListsColumnsWithRoomForTheTickInTheFirst) {
+    const std::string b = Write("b.tap", Code("two", "2222222"));
+    for (Ticonscaling scaling : {ics_small, ics_large}) {
+        W().ApplyIconScaling(scaling);
+        W().BlocksListView()->setColumnWidth(2, 123);
+        std::vector<int> shown;
+        int needed = 0;  // what the first row's tick, icon and number take
+        Timportfileform::ExecHook = [&](Timportfileform& f) {
+            for (int c = 0; c < f.sourceListView->columnCount(); ++c) shown.push_back(f.sourceListView->columnWidth(c));
+            QStyleOptionViewItem option;
+            option.initFrom(f.sourceListView->viewport());
+            option.widget = f.sourceListView;
+            option.decorationSize = f.sourceListView->iconSize();
+            const QModelIndex first = f.sourceListView->model()->index(0, 0);
+            needed = f.sourceListView->itemDelegate()->sizeHint(option, first).width();
+            return int(QDialog::Rejected);
+        };
+        ImportFileActionExecute(W(), b);
+        const QHeaderView* main = W().BlocksListView()->horizontalHeader();
+        ASSERT_EQ(shown.size(), static_cast<size_t>(main->count()));
+        EXPECT_GE(shown[0], main->sectionSize(0) + 16);
+        EXPECT_GE(shown[0], needed) << "the block number shows whole";
+        for (int c = 1; c < main->count(); ++c) EXPECT_EQ(shown[static_cast<size_t>(c)], main->sectionSize(c)) << c;
+    }
 }
 
 TEST_F(Tools, ImportWithEveryRecordUntickedInsertsNothing) {
