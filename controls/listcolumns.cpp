@@ -44,7 +44,7 @@ void ShowColumnChooser(QMenu* menu, QTableView* view, const std::function<void(Q
     if (popup) menu->popup(QCursor::pos());
 }
 
-void ToggleColumnOfItem(QAction* item, QTableView* view) {
+void ToggleColumnOfItem(QAction* item, QTableView* view, Ticonscaling scaling) {
     if (!item || !view) return;
     bool ok = false;
     int column = item->data().toInt(&ok);
@@ -54,7 +54,7 @@ void ToggleColumnOfItem(QAction* item, QTableView* view) {
         header->hideSection(column);
     } else {
         header->showSection(column);
-        header->resizeSection(column, 100);
+        header->resizeSection(column, static_cast<int>(std::lround(100 * ScaleFactorOf(scaling))));
     }
 }
 

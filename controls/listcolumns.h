@@ -23,8 +23,9 @@ class TSafeRegistry;
 // ":", checked while the column is shown) and shows it at the mouse position unless popup is false.
 void ShowColumnChooser(QMenu* menu, QTableView* view, const std::function<void(QAction*)>& onClick,
                        bool popup = true);
-// A checked item hides its column (width 0), an unchecked one shows it with width 100.
-void ToggleColumnOfItem(QAction* item, QTableView* view);
+// A checked item hides its column (width 0), an unchecked one shows it with width 100 (at the
+// Small size; scaled like the stored widths below).
+void ToggleColumnOfItem(QAction* item, QTableView* view, Ticonscaling scaling = ics_small);
 
 // Widths in display order; once the user has moved a column, every field names its column as well
 // ("2:90|0:60|1:0"). Both forms are read: a plain field sets the column shown at its place, a

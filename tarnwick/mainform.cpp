@@ -984,7 +984,7 @@ void Tmainform::About() {
 
 void Tmainform::ShowColumnChooser() {
     vc::ShowColumnChooser(adjustColumnsPopupMenu_, blocksListView_,
-                          [this](QAction* item) { ToggleColumnOfItem(item, blocksListView_); });
+                          [this](QAction* item) { ToggleColumnOfItem(item, blocksListView_, resizer_->IconScaling()); });
 }
 
 void Tmainform::clear() {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -96,6 +97,11 @@ TEST(ColumnWidthsText, WidthsAreKeptAtTheSmallSize) {
     EXPECT_EQ(GetColumnWidthsText(&columns.view, ics_large), "2:45|0:25|1:0");
     EXPECT_EQ(GetColumnWidthsText(&columns.view, ics_medium), "2:60|0:33|1:0");
     EXPECT_EQ(GetColumnWidthsText(&columns.view), "2:90|0:50|1:0");
+    // A hidden column shown again from the chooser gets the 100 pixels of the Small size, scaled.
+    QMenu chooser;
+    ShowColumnChooser(&chooser, &columns.view, nullptr, false);
+    ToggleColumnOfItem(chooser.actions()[1], &columns.view, ics_large);
+    EXPECT_EQ(columns.Shown(), "C90 A50 B200");
 }
 
 // Program starts and ends against one settings folder.
