@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <utility>
 
 #include <QAction>
 #include <QByteArray>
@@ -11,7 +13,9 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTableView>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "model/saferegistry.h"
 #include "model/textfields.h"
@@ -40,7 +44,7 @@ void ShowColumnChooser(QMenu* menu, QTableView* view, const std::function<void(Q
     if (popup) menu->popup(QCursor::pos());
 }
 
-void ToggleColumnOfItem(QAction* item, QTableView* view) {
+void ToggleColumnOfItem(QAction* item, QTableView* view, Ticonscaling scaling) {
     if (!item || !view) return;
     bool ok = false;
     int column = item->data().toInt(&ok);
@@ -50,11 +54,18 @@ void ToggleColumnOfItem(QAction* item, QTableView* view) {
         header->hideSection(column);
     } else {
         header->showSection(column);
-        header->resizeSection(column, 100);
+        header->resizeSection(column, static_cast<int>(std::lround(100 * ScaleFactorOf(scaling))));
     }
 }
 
-std::string GetColumnWidthsText(QTableView* view) {
+namespace {
+
+// A width between the size shown and the Small size the text keeps, rounded to the nearest.
+int ScaledWidth(int width, long double factor) { return static_cast<int>(std::lround(width * factor)); }
+
+}  // namespace
+
+std::string GetColumnWidthsText(QTableView* view, Ticonscaling scaling) {
     if (!view) return {};
     QHeaderView* header = view->horizontalHeader();
     bool moved = false;
@@ -65,13 +76,14 @@ std::string GetColumnWidthsText(QTableView* view) {
     TStringList widths;
     for (int visual = 0; visual < header->count(); ++visual) {
         int logical = header->logicalIndex(visual);
-        std::string width = std::to_string(header->isSectionHidden(logical) ? 0 : header->sectionSize(logical));
+        const int shown = header->isSectionHidden(logical) ? 0 : header->sectionSize(logical);
+        std::string width = std::to_string(shown > 0 ? std::max(1, ScaledWidth(shown, 1 / ScaleFactorOf(scaling))) : 0);
         widths.push_back(moved ? std::to_string(logical) + ":" + width : width);
     }
     return JoinStrings(widths, "|");
 }
 
-void SetColumnWidthsText(QTableView* view, const std::string& text) {
+void SetColumnWidthsText(QTableView* view, const std::string& text, Ticonscaling scaling) {
     if (!view) return;
     QHeaderView* header = view->horizontalHeader();
     int fields = FieldCount(text, '|');
@@ -92,7 +104,7 @@ void SetColumnWidthsText(QTableView* view, const std::string& text) {
             header->hideSection(logical);
         } else {
             header->showSection(logical);
-            header->resizeSection(logical, width);
+            header->resizeSection(logical, ScaledWidth(width, ScaleFactorOf(scaling)));
         }
     }
 }
@@ -101,33 +113,133 @@ namespace {
 
 constexpr int MissingValue = INT32_MIN;
 
+TFrameMarginsSource& FrameMarginsSource() {
+    static TFrameMarginsSource source;
+    return source;
+}
+
+// The frame the window system has put round a window; none while it has not framed it yet (on
+// X11 the window manager does so only after the window is first shown).
+QMargins FrameMarginsOf(const QWidget* form) {
+    if (const TFrameMarginsSource& source = FrameMarginsSource()) return source(*form);
+    const QWindow* window = form->windowHandle();
+    return window ? window->frameMargins() : QMargins();
+}
+
+QRect FrameOf(const QWidget* form) { return form->geometry().marginsAdded(FrameMarginsOf(form)); }
+
 // Places a window's frame at a point. The window system is given the client area, which it
 // places exactly; a frame position can only be converted once the frame is known, and Linux
 // window managers learn it late, so each restart would move the window by its title bar.
 void MoveFrameTo(QWidget* form, const QPoint& framePos) {
-    const QPoint offset = form->geometry().topLeft() - form->frameGeometry().topLeft();
-    form->setGeometry(QRect(framePos + offset, form->size()));
+    const QMargins frame = FrameMarginsOf(form);
+    form->setGeometry(QRect(framePos + QPoint(frame.left(), frame.top()), form->size()));
 }
 
 QScreen* ScreenOf(const QWidget* form) {
-    QScreen* screen = QGuiApplication::screenAt(form->frameGeometry().center());
+    QScreen* screen = QGuiApplication::screenAt(FrameOf(form).center());
     if (!screen) screen = form->screen();
     return screen ? screen : QGuiApplication::primaryScreen();
 }
 
-// A normal window keeps its frame on the free area of its screen, shrunk when larger.
+// A normal window keeps its frame on the free area of its screen, shrunk when larger; the title
+// bar at the top of the frame is so always within reach.
 void KeepOnScreen(QWidget* form) {
     if (form->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
     QScreen* screen = ScreenOf(form);
     if (!screen) return;
     const QRect area = screen->availableGeometry();
-    const QSize frameExtra = form->frameGeometry().size() - form->size();
+    const QMargins margins = FrameMarginsOf(form);
+    const QSize frameExtra(margins.left() + margins.right(), margins.top() + margins.bottom());
     const QSize fitting = form->size().boundedTo(area.size() - frameExtra).expandedTo(form->minimumSize());
     if (fitting != form->size() && fitting.isValid()) form->resize(fitting);
-    const QRect frame = form->frameGeometry();
+    const QRect frame = FrameOf(form);
     const int left = std::max(area.left(), std::min(frame.left(), area.left() + area.width() - frame.width()));
     const int top = std::max(area.top(), std::min(frame.top(), area.top() + area.height() - frame.height()));
     if (left != frame.left() || top != frame.top()) MoveFrameTo(form, QPoint(left, top));
+}
+
+using TPlacement = std::function<void(QWidget* form)>;
+
+// A window placed before its frame is known is placed again once it is framed: the frame then
+// goes where it was meant to be, and is kept on the screen.
+class TScreenFitter : public QObject {
+public:
+    explicit TScreenFitter(QWidget* form) : QObject(form), form_(form) {
+        setObjectName(QStringLiteral("vcScreenFitter"));
+        form->installEventFilter(this);
+        timer_.setInterval(20);
+        connect(&timer_, &QTimer::timeout, this, [this] { Check(); });
+        if (form->isVisible()) timer_.start();
+    }
+    // Puts the frame where it is meant to be; none keeps the place the window has.
+    void SetPlacement(TPlacement placement) { placement_ = std::move(placement); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == form_ && event->type() == QEvent::Show) {
+            ticks_ = 0;
+            timer_.start();
+        }
+        return false;
+    }
+
+private:
+    // The window manager frames a window soon after it is mapped; a window that stays unframed
+    // (no window manager) is looked at again when it is next shown. While it maps a window, a
+    // window manager may still move it back to where it first put it: the place is checked for a
+    // few ticks and given again.
+    static constexpr int MaxTicks = 100;
+    static constexpr int SettleTicks = 10;
+    static constexpr int MaxPlacings = 3;
+    void Check() {
+        if (!form_->isVisible() || ++ticks_ > MaxTicks) {
+            timer_.stop();
+            return;
+        }
+        if (placings_ == 0) {
+            const QWindow* window = form_->windowHandle();
+            if (FrameMarginsOf(form_).isNull() || !window || !window->isExposed()) return;
+            Place();
+            return;
+        }
+        if (form_->geometry() != placed_ && placings_ < MaxPlacings) {
+            Place();
+            return;
+        }
+        if (++settled_ >= SettleTicks) {
+            timer_.stop();
+            deleteLater();
+        }
+    }
+    void Place() {
+        if (placement_) placement_(form_);
+        KeepOnScreen(form_);
+        placed_ = form_->geometry();
+        ++placings_;
+        settled_ = 0;
+    }
+    QWidget* form_;
+    QTimer timer_;
+    int ticks_ = 0;
+    int placings_ = 0;
+    int settled_ = 0;
+    QRect placed_;
+    TPlacement placement_;
+};
+
+// Fits the window now and, while its frame is not known yet, places and fits it once more when it
+// is.
+void FitToScreen(QWidget* form, TPlacement placement = nullptr) {
+    KeepOnScreen(form);
+    if (form->windowFlags() & Qt::FramelessWindowHint) return;
+    auto* fitter = form->findChild<TScreenFitter*>(QStringLiteral("vcScreenFitter"), Qt::FindDirectChildrenOnly);
+    if (!FrameMarginsOf(form).isNull()) {
+        delete fitter;
+        return;
+    }
+    if (!fitter) fitter = new TScreenFitter(form);
+    fitter->SetPlacement(std::move(placement));
 }
 
 Qt::WindowState StateOf(int state) {
@@ -136,15 +248,20 @@ Qt::WindowState StateOf(int state) {
 
 }  // namespace
 
+void SetFrameMarginsSource(TFrameMarginsSource source) { FrameMarginsSource() = std::move(source); }
+
 void CentreWindowOnScreen(QWidget* form) {
     if (!form) return;
-    QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->availableGeometry();
-    const QSize frame = form->frameGeometry().size();
-    MoveFrameTo(form, QPoint(area.left() + std::max(0, (area.width() - frame.width()) / 2),
-                             area.top() + std::max(0, (area.height() - frame.height()) / 2)));
-    KeepOnScreen(form);
+    auto centre = [](QWidget* w) {
+        QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+        if (!screen) return;
+        const QRect area = screen->availableGeometry();
+        const QSize frame = FrameOf(w).size();
+        MoveFrameTo(w, QPoint(area.left() + std::max(0, (area.width() - frame.width()) / 2),
+                              area.top() + std::max(0, (area.height() - frame.height()) / 2)));
+    };
+    centre(form);
+    FitToScreen(form, centre);
 }
 
 void SaveWindowPosition(TSafeRegistry& registry, QWidget* form, const std::string& prefix) {
@@ -181,7 +298,7 @@ bool LoadWindowPosition(TSafeRegistry& registry, QWidget* form, const std::strin
         if (!geometry.empty() &&
             form->restoreGeometry(QByteArray(geometry.data(), static_cast<qsizetype>(geometry.size())))) {
             if (state == 1) form->setWindowState(form->windowState() | Qt::WindowMinimized);
-            KeepOnScreen(form);
+            FitToScreen(form);
             return true;
         }
         // Settings written without the geometry: the state and the five numbers.
@@ -189,18 +306,21 @@ bool LoadWindowPosition(TSafeRegistry& registry, QWidget* form, const std::strin
         const bool knownState = state >= 0 && state <= 2;
         // The place and size are those of the normal window, so they go in before the state.
         bool placed = false;
+        QPoint frame = FrameOf(form).topLeft();
         auto finish = [&] {
             if (knownState) form->setWindowState(StateOf(state));
-            if (placed) KeepOnScreen(form);
+            if (placed) FitToScreen(form, [frame](QWidget* w) { MoveFrameTo(w, frame); });
             return placed || (knownState && state != 0);
         };
         const int left = registry.ReadIntegerDefault(prefix + "LeftPos", MissingValue);
         if (left == MissingValue) return finish();
-        form->move(left, form->y());
+        frame.setX(left);
+        MoveFrameTo(form, frame);
         placed = true;
         const int top = registry.ReadIntegerDefault(prefix + "TopPos", MissingValue);
         if (top == MissingValue) return finish();
-        form->move(form->x(), top);
+        frame.setY(top);
+        MoveFrameTo(form, frame);
         const int width = registry.ReadIntegerDefault(prefix + "Width", MissingValue);
         if (width == MissingValue) return finish();
         if (width > 0) form->resize(width, form->height());

@@ -217,14 +217,14 @@ void TProgressbarForm::Start(int max, const std::string& caption, bool stoppable
 
 void TProgressbarForm::SetPosition(int position) {
     bar_->setValue(position);
+    // The application's title is the main window's caption here. Qt's display name is left
+    // alone: once set it is added to every window's title for the rest of the run.
     const QString title = savedTitle_ + QStringLiteral(" (%1 %)").arg(static_cast<qint64>(position) * 100 / max_);
-    QApplication::setApplicationDisplayName(title);
     if (QWidget* main = owner_ ? owner_->window() : nullptr) main->setWindowTitle(title);
     if (stoppable_) QApplication::processEvents();
 }
 
 void TProgressbarForm::Finish() {
-    QApplication::setApplicationDisplayName(savedTitle_);
     if (QWidget* main = owner_ ? owner_->window() : nullptr) main->setWindowTitle(savedCaption_);
     for (auto& [w, on] : enabled_)
         if (w) w->setEnabled(on);

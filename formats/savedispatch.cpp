@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "formats/disk/diskimage.h"
 #include "model/filetypetable.h"
 #include "model/formatregistry.h"
 #include "model/spectrumfile.h"
@@ -61,8 +62,11 @@ filetypes SaveDocumentToStream(TSpectrumFile& doc, const std::string& fileName, 
         }
         return invalidfile;
     }
+    // A disk writer rebuilds the bytes of the document's image and empties its file list; read
+    // back, the image shows the disk as written (its properties and views), not an empty one.
+    if (Tcommondiskimage* image = CommonDiskImage(doc)) image->ReadDirectory();
     if (request.blocksLeftOut &&
-        UserInterface().Ask("One or more blocks cannot be converted. Saving anyway?", true) != TAnswer::Yes)
+        UserInterface().AskYesCancel("One or more blocks cannot be converted. Saving anyway?") != TAnswer::Yes)
         return invalidfile;
     return id;
 }

@@ -312,6 +312,28 @@ TFileDialogSetup ConfigureFileDialog(std::string_view fileName, filetypes fileTy
     return setup;
 }
 
+int OwnFilterEntry(std::string_view filter, filetypes fileType) {
+    if (!ValidFileType(fileType) || fileType == invalidfile) return 0;
+    const std::vector<std::string> fields = SplitText(filter, '|');
+    for (size_t entry = 0; entry + 1 < fields.size(); entry += 2)
+        if (fields[entry] == FileTypeTable[fileType].Description) return static_cast<int>(entry / 2 + 1);
+    return 0;
+}
+
+std::string WithFilterExtension(const std::string& name, std::string_view filter, int entry) {
+    if (name.empty() || !FileNameExtension(name).empty() || entry < 1) return name;
+    const std::vector<std::string> fields = SplitText(filter, '|');
+    const size_t patterns = static_cast<size_t>(entry) * 2 - 1;
+    if (patterns >= fields.size()) return name;
+    const std::vector<std::string> list = SplitText(fields[patterns], ';');
+    if (list.empty()) return name;
+    const std::string& first = list.front();
+    if (first.size() < 3 || first.compare(0, 2, "*.") != 0 || first.find_first_of("*?", 2) != std::string::npos)
+        return name;
+    // "name." has an empty extension as well: its dot is the extension's.
+    return (name.back() == '.' ? name : name + ".") + first.substr(2);
+}
+
 std::string FileNameCaption(std::string_view name, bool inArchive) {
     if (name.empty()) return "<empty>";
     if (inArchive) return "[{ZIP}" + std::string(WithoutPath(name)) + "]";

@@ -110,6 +110,15 @@ struct TFileDialogSetup {
 TFileDialogSetup ConfigureFileDialog(std::string_view fileName, filetypes fileType,
                                      const filetypeset& types, filegroups groups);
 
+// The number (from 1) of the filter entry that is the file type's own row, 0 when the filter has
+// none: the entry a save dialog preselects for a document of that type, where the rule above would
+// take a later row listing the same extension (a +3 ".dsk" is also a PlusD one).
+int OwnFilterEntry(std::string_view filter, filetypes fileType);
+// A name chosen in a save dialog: a bare name (no extension) takes the first extension of the
+// filter entry chosen (numbered from 1), so that the file is written in that type; a name with an
+// extension, or an entry without one ("*.*"), leaves it as it is.
+std::string WithFilterExtension(const std::string& name, std::string_view filter, int entry);
+
 // "<empty>", "[{ZIP}name]" inside an archive (no path), else "[path]".
 std::string FileNameCaption(std::string_view name, bool inArchive);
 

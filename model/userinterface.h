@@ -18,6 +18,11 @@ public:
     virtual void ShowMessage(const std::string& text) = 0;
     // A question with Yes/No (withCancel false) or Yes/No/Cancel buttons; Cancel is the default.
     virtual TAnswer Ask(const std::string& text, bool withCancel) = 0;
+    // A question with Yes and Cancel buttons only (go on or not); Cancel is the default. Without
+    // an own form it is asked with Yes, No and Cancel, and No counts as Cancel.
+    virtual TAnswer AskYesCancel(const std::string& text) {
+        return Ask(text, true) == TAnswer::Yes ? TAnswer::Yes : TAnswer::Cancel;
+    }
 };
 
 // The progress bar handed to readers and writers; all of its calls may be ignored.
@@ -69,6 +74,8 @@ public:
     std::vector<std::string> messages;
     std::vector<std::string> questions;
     std::vector<TAnswer> answers;
+    // The questions of those asked with Yes and Cancel only.
+    std::vector<std::string> yesCancelQuestions;
 
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     TAnswer Ask(const std::string& text, bool) override {
@@ -77,6 +84,10 @@ public:
         TAnswer a = answers.front();
         answers.erase(answers.begin());
         return a;
+    }
+    TAnswer AskYesCancel(const std::string& text) override {
+        yesCancelQuestions.push_back(text);
+        return TUserInterface::AskYesCancel(text);
     }
 };
 

@@ -1,9 +1,12 @@
 #include "tarnwick/importform.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -18,12 +21,24 @@ namespace vc {
 
 Timportfileform::TExecHook Timportfileform::ExecHook;
 
+namespace {
+
+// The first column holds the tick before the icon and the number: 16 pixels more than the main
+// list's, or the room this style gives an item's check box where that is more.
+int TickRoom(const QWidget* list) {
+    const QStyle* style = list->style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    return std::max(16, style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list) + 2 * margin);
+}
+
+}  // namespace
+
 Timportfileform::Timportfileform(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Import file..."));
     SourceFileText = new QLabel(QStringLiteral("Source file:"), this);
     sourceListView = new QTreeWidget(this);
     sourceListView->setRootIsDecorated(false);
-    CopyBlockColumns(sourceListView, nullptr, 0);
+    CopyBlockColumns(sourceListView, nullptr, TickRoom(sourceListView));
     SourceFileStatusBar = new QLabel(this);
     auto* bar = new QToolBar(this);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
@@ -71,7 +86,7 @@ void Timportfileform::SetAllTicked(bool ticked) {
 bool Timportfileform::Execute(TSpectrumFile& doc, const std::string& caption, const TBlocksListView* mainList) {
     SourceFileText->setText(QString::fromLocal8Bit(caption.c_str()));
     sourceListView->clear();
-    CopyBlockColumns(sourceListView, mainList, 0);
+    CopyBlockColumns(sourceListView, mainList, TickRoom(sourceListView));
     const TBlockIconList* icons = mainList ? mainList->BlockModel()->Icons() : nullptr;
     if (icons) sourceListView->setIconSize(QSize(icons->Width(), icons->Height()));
     for (int i = 0; i < doc.BlockCount(); ++i) {

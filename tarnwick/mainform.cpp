@@ -644,8 +644,10 @@ void Tmainform::ReadSettings() {
         int range = reg.ReadIntegerDefault("UndoRange", s.UndoRange);
         if (range > 1 || range == 0) s.UndoRange = range;
         undoList_.SetLimit(s.UndoRange);
-        blockColumnWidths_ = reg.ReadStringDefault("BlockColumnWidths", GetColumnWidthsText(blocksListView_));
-        SetColumnWidthsText(blocksListView_, blockColumnWidths_);
+        // The stored widths are those of the Small size; the list shows them at its own.
+        const Ticonscaling shown = resizer_->IconScaling();
+        blockColumnWidths_ = reg.ReadStringDefault("BlockColumnWidths", GetColumnWidthsText(blocksListView_, shown));
+        SetColumnWidthsText(blocksListView_, blockColumnWidths_, shown);
         placed = LoadWindowPosition(reg, this, "MainWindow");
         LoadMRUList(reg, lastUsedFiles_);
         s.DatablockComposerNumberFormat = reg.ReadStringDefault("DatablockComposerNumberFormat", "Dec");
@@ -689,7 +691,7 @@ void Tmainform::WriteSettings() {
             reg.WriteInteger("ConfirmOverwritingBackupFiles", s.ConfirmOverwritingBackupFiles);
             reg.WriteInteger("UndoRange", s.UndoRange);
             reg.WriteBool("CreateBackupFiles", s.CreateBackupFiles);
-            reg.WriteString("BlockColumnWidths", GetColumnWidthsText(blocksListView_));
+            reg.WriteString("BlockColumnWidths", GetColumnWidthsText(blocksListView_, resizer_->IconScaling()));
             reg.WriteString("IconScaling", IconScalingToText(s.IconScaling));
             reg.WriteString("DatablockComposerNumberFormat", s.DatablockComposerNumberFormat);
             SaveWindowPosition(reg, this, "MainWindow");
@@ -988,7 +990,7 @@ void Tmainform::About() {
 
 void Tmainform::ShowColumnChooser() {
     vc::ShowColumnChooser(adjustColumnsPopupMenu_, blocksListView_,
-                          [this](QAction* item) { ToggleColumnOfItem(item, blocksListView_); });
+                          [this](QAction* item) { ToggleColumnOfItem(item, blocksListView_, resizer_->IconScaling()); });
 }
 
 void Tmainform::clear() {
@@ -1132,12 +1134,15 @@ std::string Tmainform::RunFileDialog(const TFileDialogSetup& setup, bool save) {
     dialog.setNameFilter(filter);
     if (setup.FilterIndex >= 1 && setup.FilterIndex <= entries.size())
         dialog.selectNameFilter(entries[setup.FilterIndex - 1]);
-    if (!setup.DefaultExtension.empty()) dialog.setDefaultSuffix(Q(setup.DefaultExtension));
+    // A bare name saved takes the extension of the filter chosen (below), not a fixed default.
+    if (!save && !setup.DefaultExtension.empty()) dialog.setDefaultSuffix(Q(setup.DefaultExtension));
     if (!lastOpenFolder_.isEmpty()) dialog.setDirectory(lastOpenFolder_);
     if (!setup.FileName.empty()) dialog.selectFile(FromFileName(setup.FileName));
     if (save) dialog.setOption(QFileDialog::DontConfirmOverwrite);  // the save routine asks itself
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return ToFileName(dialog.selectedFiles().first());
+    const std::string name = ToFileName(dialog.selectedFiles().first());
+    if (!save) return name;
+    return WithFilterExtension(name, setup.Filter, static_cast<int>(entries.indexOf(dialog.selectedNameFilter())) + 1);
 }
 
 void Tmainform::OpenViaDialog() {
@@ -1241,6 +1246,8 @@ bool Tmainform::ExecuteSaveDialog() {
         offered.SetFileType(disk != invalidfile ? static_cast<filetypes>(disk) : tzxfile);
     }
     TFileDialogSetup setup = SetupFileDialog(offered, WritableFileTypes(), 0);
+    // The document's own kind, not a later kind sharing its extension.
+    if (const int own = OwnFilterEntry(setup.Filter, offered.FileType())) setup.FilterIndex = own;
     lastSaveName_ = RunFileDialog(setup, true);
     return !lastSaveName_.empty();
 }

@@ -28,4 +28,11 @@ TAnswer TQtUserInterface::Ask(const std::string& text, bool withCancel) {
     return TAnswer::Cancel;
 }
 
+TAnswer TQtUserInterface::AskYesCancel(const std::string& text) {
+    auto answer = QMessageBox::question(parent_ ? parent_ : QApplication::activeWindow(),
+                                        QStringLiteral("Confirmation..."), MessageText(text),
+                                        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
+    return answer == QMessageBox::Yes ? TAnswer::Yes : TAnswer::Cancel;
+}
+
 }  // namespace vc

@@ -15,6 +15,7 @@ public:
     void SetParent(QWidget* parent) { parent_ = parent; }
     void ShowMessage(const std::string& text) override;
     TAnswer Ask(const std::string& text, bool withCancel) override;
+    TAnswer AskYesCancel(const std::string& text) override;
 
 private:
     QWidget* parent_;

@@ -381,7 +381,7 @@ bool TFileWindow::SaveToFile(const std::string& fileName) {
     } else if (type == ctilefile) {
         bool skipped = false;
         if (WriteCtileFile(doc_, stream, skipped, true) != 0) return false;
-        if (skipped && UserInterface().Ask("One or more blocks cannot be converted. Saving anyway?", true) != TAnswer::Yes)
+        if (skipped && UserInterface().AskYesCancel("One or more blocks cannot be converted. Saving anyway?") != TAnswer::Yes)
             return false;
     } else if (SaveDocumentToStream(doc_, fileName, stream, Progress, true) == invalidfile) {
         // The writer told its error, or the user did not want the blocks left out.

@@ -78,6 +78,7 @@ TEST(SaveDispatch, PicksTheWriterByTheTargetsExtension) {
     EXPECT_EQ(SaveDocumentToStream(doc, "a.tap", stream, nullptr, true), invalidfile);
     ASSERT_EQ(SaveDocumentToStream(doc, "a.tap", stream, nullptr, true), wendletapefile);
     EXPECT_EQ(ui.questions, (std::vector<std::string>(2, "One or more blocks cannot be converted. Saving anyway?")));
+    EXPECT_EQ(ui.yesCancelQuestions, ui.questions) << "asked with Yes and Cancel: No counts as Cancel";
     EXPECT_EQ(test::HexDump(stream),
               test::HexDump(TapBlock(0, TapeHeader(3, "code", 3, 32768, 32768)) + TapBlock(0xFF, "abc")));
 }

@@ -338,6 +338,24 @@ TEST(ComposerDialogs, PaletteEditorScrollBarsFollowTheSpinEdits) {
     EXPECT_EQ(p.Colors, before);
 }
 
+TEST(ComposerDialogs, ProgressShowsInTheMainCaptionAndLeavesEveryTitleAsItWas) {
+    QMainWindow main;
+    main.setWindowTitle(QStringLiteral("Tarnwick    [a.tap]"));
+    main.show();
+    const QString application = QCoreApplication::applicationName();
+    TProgressbarForm progress(&main);
+    progress.Start(200, "Changing headers...", false);
+    progress.SetPosition(50);
+    EXPECT_EQ(main.windowTitle().toStdString(), application.toStdString() + " (25 %)");
+    progress.Finish();
+    EXPECT_EQ(main.windowTitle().toStdString(), "Tarnwick    [a.tap]");
+    // The display name was never set: it still follows the application's name, and the window
+    // system adds nothing to the titles of the program's windows.
+    QCoreApplication::setApplicationName(QStringLiteral("Renamed"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName().toStdString(), "Renamed");
+    QCoreApplication::setApplicationName(application);
+}
+
 TEST(ComposerDialogs, StoppedHeaderChangeEndsAfterTheCurrentBlock) {
     QMainWindow main;
     main.show();

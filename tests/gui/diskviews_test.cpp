@@ -22,11 +22,16 @@
 
 #include "controls/byteeditor.h"
 #include "controls/formresizing.h"
+#include "dialogs/composer/composercore.h"
+#include "dialogs/composer/composerentries.h"
 #include "formats/disk/diskdocument.h"
 #include "formats/disk/dskimage.h"
 #include "formats/disk/mgtimage.h"
 #include "model/bytes.h"
+#include "model/formatregistry.h"
+#include "model/selection.h"
 #include "model/userinterface.h"
+#include "support/tapblocks.h"
 #include "support/testsupport.h"
 #include "tarnwick/mainform.h"
 #include "tarnwick_fixture.h"
@@ -624,6 +629,68 @@ TEST_F(DiskMenu, BothViewsOpenForADiskDocumentOnly) {
     EXPECT_EQ(scaling, ics_large);
     EXPECT_EQ(Run("ShowDiskImageAction"), QStringLiteral("Disk image content..."));
     EXPECT_EQ(scaling, ics_large);
+}
+
+TEST_F(DiskMenu, PropertiesRightAfterSavingANewDiskShowItAsWritten) {
+    ASSERT_TRUE(FindReader(wendletapefile) && FindWriter(dskfile));
+    RawBytes data(3000, '\x5A');
+    const std::string tape = (files / "in.tap").string();
+    test::WriteFile(tape, test::TapBlock(0, test::TapeHeader(3, "code", 3000, 32768, 32768)) + test::TapBlock(0xFF, data));
+    // The legends of both cakes, read while the dialog is open.
+    auto legends = [&] {
+        std::vector<std::string> texts;
+        QTimer::singleShot(0, [&] {
+            if (auto* form = dynamic_cast<TDiskPropertiesForm*>(QApplication::activeModalWidget())) {
+                for (TCakeDiagram* cake : {form->FATCakeDiagram(), form->ImageCakeDiagram()})
+                    for (int i = 0; i < cake->SegmentCount(); ++i)
+                        texts.push_back(cake->Segment(i)->LegendText().toStdString() + " " +
+                                        std::to_string(cake->Segment(i)->Angle()));
+                form->close();
+            }
+        });
+        W().Action(QStringLiteral("ShowDiskProperties"))->trigger();
+        QApplication::processEvents();
+        return texts;
+    };
+    struct Case {
+        const char* name;
+        blocktypes format;
+        int headers;        // the header changer's group
+        const char* first;  // the format block's first value, when it needs one
+    } cases[] = {
+        {"new.dsk", dskformat_180k_plus3, 2, "1"},
+        {"new.trd", trdformat_ds80tracks, 3, nullptr},
+        {"new.mgt", mgtformat, 4, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A tape's code file with the disk's headers and a disk format in front: a new disk.
+        W().OpenFile(true, tape, true);
+        SelectBlockRange(W().SpectrumFile(), 0, W().SpectrumFile().BlockCount() - 1);
+        ASSERT_TRUE(ChangeBlockHeaders(0, W().SpectrumFile(), wendletapefile, [&](int& group) {
+            group = c.headers;
+            return true;
+        }, nullptr));
+        {
+            TSpectrumFile format;
+            TComposerCore core(format);
+            ASSERT_TRUE(core.SelectBlockType(c.format));
+            if (c.first) core.SetRowValue(1, c.first, false, false, true);
+            ASSERT_TRUE(core.BuildBlock()) << (ui.messages.empty() ? "" : ui.messages.back());
+            int at = 0;
+            PasteBlocks(W().SpectrumFile(), format, at, false, false, false);
+        }
+        const std::string disk = (files / c.name).string();
+        W().FileDialogHook = [&](const TFileDialogSetup&, bool) { return disk; };
+        ui.answers = {TAnswer::Yes, TAnswer::Yes};
+        ASSERT_TRUE(W().SaveAs()) << (ui.messages.empty() ? "" : ui.messages.back());
+        const std::vector<std::string> saved = legends();
+        W().OpenFile(true, disk, true);
+        const std::vector<std::string> reopened = legends();
+        ASSERT_EQ(reopened.size(), 7u);
+        EXPECT_EQ(reopened[5].find("used image size (0 bytes)"), std::string::npos) << reopened[5];
+        EXPECT_EQ(saved, reopened);
+    }
 }
 
 // ---- Sizes ----

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -14,6 +16,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -22,12 +25,14 @@
 #include "controls/blocklistview.h"
 #include "controls/pathtext.h"
 #include "dialogs/confirmationform.h"
+#include "formats/disk/diskdocument.h"
 #include "model/bytes.h"
 #include "model/formatregistry.h"
 #include "model/saferegistry.h"
 #include "model/selection.h"
 #include "platform/commandline.h"
 #include "platform/qt/blockclipboard.h"
+#include "platform/qt/qtuserinterface.h"
 #include "support/tapblocks.h"
 #include "support/testsupport.h"
 #include "tarnwick_fixture.h"
@@ -212,6 +217,78 @@ TEST_F(TarnwickWindow, SaveAsTapIsReadByThePeerAndRenamesTheDocument) {
     ASSERT_EQ(test::RunCommand("tzxlist " + test::ShellQuote(target), &out), 0) << out;
     EXPECT_NE(out.find("hello"), std::string::npos) << out;
     EXPECT_EQ(out.find("FAIL"), std::string::npos) << out;
+}
+
+TEST_F(TarnwickWindow, SaveAsPreselectsTheDocumentsKindAndABareNameTakesTheChosenFilters) {
+    if (!HaveTapeFormats()) GTEST_SKIP() << "the TAP format is not built yet";
+    // What the dialog shows first: the document's own kind, also where a later kind shares its extension.
+    struct Preselect {
+        const char* what;
+        std::function<void(Tmainform&)> make;
+        const char* filter;
+    } preselects[] = {
+        {"TAP", [&](Tmainform& w) { w.OpenFile(true, WriteTap("in.tap", "tape", 20), true); },
+         "Simple tape files (*.tap *.blk)"},
+        {"new +3 disk", [](Tmainform& w) {
+             w.FileNew();
+             NewDskImage(w.SpectrumFile(), 0, 0);
+         },
+         "+3 Disk image files (*.dsk)"},
+    };
+    for (const Preselect& c : preselects) {
+        SCOPED_TRACE(c.what);
+        c.make(W());
+        QString preselected;
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                preselected = dialog->selectedNameFilter();
+                dialog->reject();
+            }
+        });
+        EXPECT_FALSE(W().SaveAs());
+        EXPECT_EQ(preselected.toStdString(), c.filter);
+        W().SpectrumFile().SetModified(false);
+    }
+
+    // A TAP document saved as "sgt3" with the TZX filter chosen: sgt3.tzx, written as TZX.
+    W().OpenFile(true, WriteTap("sgt.tap", "sgt", 300), true);
+    const std::string bare = (files / "sgt3").string();
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            dialog->selectNameFilter(QStringLiteral("Complex tape files (*.tzx *.tsx)"));
+            dialog->selectFile(QString::fromStdString(bare));
+            static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+        }
+    });
+    ASSERT_TRUE(W().SaveAs()) << (ui.messages.empty() ? "" : ui.messages[0]);
+    EXPECT_TRUE(ui.questions.empty()) << ui.questions.front();
+    EXPECT_FALSE(fs::exists(bare + ".tap"));
+    ASSERT_TRUE(fs::exists(bare + ".tzx"));
+    EXPECT_EQ(test::ReadFile(bare + ".tzx").substr(0, 8), RawBytes("ZXTape!\x1A", 8));
+    EXPECT_EQ(W().DocumentName().FileName(), bare + ".tzx");
+    EXPECT_EQ(W().DocumentName().FileType(), tzxfile);
+}
+
+TEST_F(TarnwickWindow, TheLeftOutBlocksQuestionOffersYesAndCancel) {
+    if (!HaveTapeFormats()) GTEST_SKIP() << "the TAP format is not built yet";
+    W().OpenFile(true, WriteTap("in.tap", "code", 30), true);
+    W().SpectrumFile().AddInfoBlock(tzxtextblock, {std::string("note")}, false);  // no TAP form
+    TQtUserInterface dialogs(&W());
+    SetUserInterface(&dialogs);
+    const std::string target = (files / "out.tap").string();
+    for (QMessageBox::StandardButton press : {QMessageBox::Cancel, QMessageBox::Yes}) {
+        QMessageBox::StandardButtons offered;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                offered = box->standardButtons();
+                box->button(press)->click();
+            }
+        });
+        EXPECT_EQ(W().SaveToFile(target), press == QMessageBox::Yes);
+        EXPECT_EQ(offered, QMessageBox::Yes | QMessageBox::Cancel);
+        EXPECT_EQ(fs::exists(target), press == QMessageBox::Yes);
+    }
+    SetUserInterface(&ui);
 }
 
 TEST_F(TarnwickWindow, SavingOverAnExistingFileKeepsTheOldOneAsBackup) {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyleOptionViewItem>
 
 #include <QSplitter>
 #include <QStackedWidget>
@@ -15,9 +17,12 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QScreen>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "controls/blocklistview.h"
+#include "controls/formresizing.h"
 #include "model/undohistory.h"
 #include "support/tapblocks.h"
 #include "support/testsupport.h"
@@ -224,6 +229,53 @@ TEST_F(Tools, OptionsPagesGetTheWidth) {
     EXPECT_GT(page, 3 * tree / 2);
 }
 
+TEST_F(Tools, OptionsDialogHasTheWindowsSizeWithNothingCut) {
+    const char* const names[] = {"Small", "Medium", "Large"};
+    std::vector<int> widths;
+    for (int s = 0; s < IconScalingCount; ++s) {
+        const auto scaling = static_cast<Ticonscaling>(s);
+        SCOPED_TRACE(names[s]);
+        W().ApplyIconScaling(scaling);
+        // A size chosen for the next start does not change the dialog's.
+        W().Settings().IconScaling = scaling == ics_large ? ics_small : ics_large;
+        Toptionsform::ExecHook = [&](Toptionsform& f) {
+            f.show();
+            QApplication::processEvents();
+            if (scaling != ics_small) EXPECT_EQ(f.font().pixelSize(), ScaledFontHeight(scaling));
+            widths.push_back(f.width());
+            const QRect room = f.SettingsTree->viewport()->rect();
+            for (QTreeWidgetItemIterator it(f.SettingsTree); *it; ++it)
+                EXPECT_TRUE(room.contains(f.SettingsTree->visualItemRect(*it))) << (*it)->text(0).toStdString();
+            for (int page = 0; page < f.SettingsPageList->count(); ++page) {
+                f.SettingsPageList->setCurrentIndex(page);
+                QApplication::processEvents();
+                for (QWidget* w : f.SettingsPageList->currentWidget()->findChildren<QWidget*>()) {
+                    // The run-file table's cell button is made to fit its cell.
+                    if (!w->isVisibleTo(&f) || qobject_cast<QAbstractItemView*>(w->parentWidget()->parentWidget()))
+                        continue;
+                    if (qobject_cast<QAbstractButton*>(w)) {
+                        EXPECT_GE(w->width(), w->sizeHint().width()) << w->metaObject()->className();
+                    }
+                    if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) {
+                        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                            << label->text().toStdString();
+                    }
+                }
+            }
+            const QRect area = f.screen()->availableGeometry();
+            if (f.minimumSizeHint().width() <= area.width()) {
+                EXPECT_LE(f.frameGeometry().width(), area.width());
+                EXPECT_LE(f.frameGeometry().height(), area.height());
+            }
+            return int(QDialog::Rejected);
+        };
+        OptionsActionExecute(W());
+    }
+    ASSERT_EQ(widths.size(), 3u);
+    EXPECT_GT(widths[1], widths[0]) << "the dialog grows with the font";
+    EXPECT_GE(widths[2], widths[1]);
+}
+
 TEST_F(Tools, CompareShowsBothListsWhenFirstShown) {
     const std::string a = Write("a.tap", Code("one", "11111"));
     W().OpenFile(true, a, true);
@@ -238,6 +290,32 @@ TEST_F(Tools, CompareShowsBothListsWhenFirstShown) {
     ASSERT_EQ(sizes.size(), 2);
     EXPECT_GT(sizes[1], 50);
     EXPECT_LE(std::abs(sizes[0] - sizes[1]), 1);
+}
+
+TEST_F(Tools, ImportListHasTheMainListsColumnsWithRoomForTheTickInTheFirst) {
+    const std::string b = Write("b.tap", Code("two", "2222222"));
+    for (Ticonscaling scaling : {ics_small, ics_large}) {
+        W().ApplyIconScaling(scaling);
+        W().BlocksListView()->setColumnWidth(2, 123);
+        std::vector<int> shown;
+        int needed = 0;  // what the first row's tick, icon and number take
+        Timportfileform::ExecHook = [&](Timportfileform& f) {
+            for (int c = 0; c < f.sourceListView->columnCount(); ++c) shown.push_back(f.sourceListView->columnWidth(c));
+            QStyleOptionViewItem option;
+            option.initFrom(f.sourceListView->viewport());
+            option.widget = f.sourceListView;
+            option.decorationSize = f.sourceListView->iconSize();
+            const QModelIndex first = f.sourceListView->model()->index(0, 0);
+            needed = f.sourceListView->itemDelegate()->sizeHint(option, first).width();
+            return int(QDialog::Rejected);
+        };
+        ImportFileActionExecute(W(), b);
+        const QHeaderView* main = W().BlocksListView()->horizontalHeader();
+        ASSERT_EQ(shown.size(), static_cast<size_t>(main->count()));
+        EXPECT_GE(shown[0], main->sectionSize(0) + 16);
+        EXPECT_GE(shown[0], needed) << "the block number shows whole";
+        for (int c = 1; c < main->count(); ++c) EXPECT_EQ(shown[static_cast<size_t>(c)], main->sectionSize(c)) << c;
+    }
 }
 
 TEST_F(Tools, ImportWithEveryRecordUntickedInsertsNothing) {

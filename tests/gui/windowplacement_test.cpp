@@ -3,17 +3,25 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
+#include <cmath>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "controls/blocklistview.h"
 #include "controls/listcolumns.h"
 #include "model/saferegistry.h"
+#include "model/textfields.h"
 #include "model/userinterface.h"
 #include "platform/commandline.h"
 #include "support/testsupport.h"
@@ -80,6 +88,20 @@ TEST(ColumnWidthsText, OldPlainTextsAndBrokenFields) {
     ColumnView unmoved;
     unmoved.Header()->hideSection(2);
     EXPECT_EQ(GetColumnWidthsText(&unmoved.view), "50|60|0") << "the first order keeps the plain form";
+}
+
+TEST(ColumnWidthsText, WidthsAreKeptAtTheSmallSize) {
+    ColumnView columns;
+    SetColumnWidthsText(&columns.view, "2:45|0:25|1:0", ics_large);
+    EXPECT_EQ(columns.Shown(), "C90 A50 B-");
+    EXPECT_EQ(GetColumnWidthsText(&columns.view, ics_large), "2:45|0:25|1:0");
+    EXPECT_EQ(GetColumnWidthsText(&columns.view, ics_medium), "2:60|0:33|1:0");
+    EXPECT_EQ(GetColumnWidthsText(&columns.view), "2:90|0:50|1:0");
+    // A hidden column shown again from the chooser gets the 100 pixels of the Small size, scaled.
+    QMenu chooser;
+    ShowColumnChooser(&chooser, &columns.view, nullptr, false);
+    ToggleColumnOfItem(chooser.actions()[1], &columns.view, ics_large);
+    EXPECT_EQ(columns.Shown(), "C90 A50 B200");
 }
 
 // Program starts and ends against one settings folder.
@@ -176,6 +198,42 @@ TEST_F(MainWindowPlacement, BlockListColumnsComeBackInTheirOrder) {
     Stop();
 }
 
+TEST_F(MainWindowPlacement, BlockListColumnsGrowWithTheSize) {
+    auto widths = [](Tmainform& w) {
+        std::vector<int> list;
+        QHeaderView* header = w.BlocksListView()->horizontalHeader();
+        for (int c = 0; c < header->count(); ++c) list.push_back(header->sectionSize(c));
+        return list;
+    };
+    auto scaled = [](std::vector<int> list, double factor) {
+        for (int& width : list) width = static_cast<int>(std::lround(width * factor));
+        return list;
+    };
+    auto setSize = [](const char* size) {
+        TSafeRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("\\Software\\Vellumcrag\\Tarnwick\\Settings", true));
+        reg.WriteString("IconScaling", size);
+        reg.CloseKey();
+    };
+    const std::vector<int> small = widths(Start());
+    Stop();  // the widths are stored now
+    setSize("Large");
+    Tmainform& large = Start();
+    EXPECT_EQ(widths(large), scaled(small, 2.0)) << "stored widths are those of the Small size";
+    large.BlocksListView()->horizontalHeader()->resizeSection(3, 150);
+    Stop();
+    {
+        TSafeRegistry reg;
+        ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Vellumcrag\\Tarnwick\\Settings"));
+        EXPECT_EQ(GetField(reg.ReadStringDefault("BlockColumnWidths", ""), 4, '|'), "75");
+    }
+    setSize("Medium");
+    std::vector<int> expected = scaled(small, 1.5);
+    expected[3] = 113;  // 75 x 1.5 rounded
+    EXPECT_EQ(widths(Start()), expected);
+    Stop();
+}
+
 TEST_F(MainWindowPlacement, OldSettingsOffTheScreenAreBroughtBack) {
     {
         TSafeRegistry reg;
@@ -194,6 +252,106 @@ TEST_F(MainWindowPlacement, OldSettingsOffTheScreenAreBroughtBack) {
     TSafeRegistry reg;
     ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Vellumcrag\\Tarnwick\\Settings"));
     EXPECT_FALSE(reg.ReadBinaryData("MainWindowGeometry").empty());
+}
+
+// A window manager that frames a window only after it has been shown, as X11 window managers do:
+// no frame before, then a title bar of 20 pixels and thin borders.
+class LateFraming : public ::testing::Test {
+protected:
+    static constexpr QMargins Frame{1, 20, 1, 5};
+    void SetUp() override {
+        SetFrameMarginsSource([this](const QWidget& w) { return framed.count(&w) ? Frame : QMargins(); });
+        SetSettingsDirectory(settings.path());
+    }
+    void TearDown() override {
+        SetFrameMarginsSource(nullptr);
+        SetSettingsDirectory({});
+    }
+    // The window is shown and framed; it is placed again within a second.
+    void ShowAndFrame(QWidget& w) {
+        w.show();
+        QCoreApplication::processEvents();
+        framed.insert(&w);
+        QElapsedTimer clock;
+        clock.start();
+        while (w.findChild<QObject*>(QStringLiteral("vcScreenFitter")) && clock.elapsed() < 1000) {
+            QEventLoop wait;
+            QTimer::singleShot(10, &wait, &QEventLoop::quit);
+            wait.exec();
+        }
+    }
+    static QRect FrameOf(const QWidget& w) { return w.geometry().marginsAdded(Frame); }
+    static QRect FreeArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+    test::TempDir settings;
+    std::set<const QWidget*> framed;
+};
+
+TEST_F(LateFraming, AStoredPlaceIsFittedWithItsTitleBarOnTheScreen) {
+    const QRect area = FreeArea();
+    struct Case {
+        const char* what;
+        bool numbersOnly;   // settings written before the geometry was kept
+        bool shownAtLoad;   // a main window is on the screen when its place is read, a tool window not
+        QRect frame;        // the stored frame
+    } cases[] = {
+        {"above the top", true, true, QRect(100, -15, 400, 300)},
+        {"taller than the screen", true, true, QRect(100, 40, 400, area.height() + 100)},
+        {"hidden while read", true, false, QRect(100, -15, 400, 300)},
+        {"geometry above the top", false, true, QRect(100, -15, 400, 300)},
+        {"geometry taller than the screen", false, false, QRect(100, 40, 400, area.height() + 100)},
+        {"on the screen", true, true, QRect(120, 60, 400, 300)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            // The place as an earlier run stored it, from a window framed as here.
+            QWidget before;
+            framed.insert(&before);
+            before.setGeometry(c.frame.marginsRemoved(Frame));
+            TSafeRegistry reg;
+            ASSERT_TRUE(reg.OpenKey("\\Software\\Vellumcrag\\Test", true));
+            if (c.numbersOnly) {
+                reg.DeleteValue("WinGeometry");
+                reg.WriteInteger("WinState", 0);
+                reg.WriteInteger("WinLeftPos", c.frame.left());
+                reg.WriteInteger("WinTopPos", c.frame.top());
+                reg.WriteInteger("WinWidth", c.frame.width() - 2);
+                reg.WriteInteger("WinHeight", c.frame.height() - 25);
+            } else {
+                SaveWindowPosition(reg, &before, "Win");
+            }
+            reg.CloseKey();
+            framed.erase(&before);
+        }
+        QWidget w;
+        if (c.shownAtLoad) {
+            w.show();
+            QCoreApplication::processEvents();
+        }
+        TSafeRegistry reg;
+        ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Vellumcrag\\Test"));
+        ASSERT_TRUE(LoadWindowPosition(reg, &w, "Win"));
+        ShowAndFrame(w);
+        EXPECT_TRUE(area.contains(FrameOf(w))) << "frame " << FrameOf(w).x() << "," << FrameOf(w).y() << " "
+                                               << FrameOf(w).width() << "x" << FrameOf(w).height();
+        EXPECT_EQ(FrameOf(w).left(), c.frame.left()) << "the stored left edge is kept";
+        if (area.contains(c.frame)) {
+            EXPECT_EQ(FrameOf(w), c.frame) << "a place on the screen is kept exactly";
+        }
+        framed.clear();
+    }
+}
+
+TEST_F(LateFraming, AFirstStartCentresTheFramedWindow) {
+    SetCommandLineArguments(std::vector<std::string>{});
+    TScriptedUserInterface ui;
+    TUserInterfaceScope scope{ui};
+    TTarnwickForms forms;
+    Tmainform& w = *forms.Mainform();
+    ShowAndFrame(w);
+    EXPECT_TRUE(w.FirstActivationDone());
+    EXPECT_LE((FrameOf(w).center() - FreeArea().center()).manhattanLength(), 2);
 }
 
 }  // namespace

@@ -170,6 +170,34 @@ TEST(ConfigureFileDialog, FilterIndexFollowsTheFileType) {
     EXPECT_EQ(setup.DefaultExtension, "");
 }
 
+TEST(SaveDialogFilter, OwnEntryAndTheChosenEntrysExtension) {
+    const std::string filter = BuildFileFilter({wendletapefile, tzxfile, dskfile, imgfile, hobetabasicfile}, 0, {true});
+    // ".dsk" is listed by the +3 row and by the later PlusD row; each kind finds its own entry.
+    const int dsk = OwnFilterEntry(filter, dskfile), img = OwnFilterEntry(filter, imgfile);
+    ASSERT_GT(dsk, 0);
+    EXPECT_GT(img, dsk);
+    EXPECT_EQ(ConfigureFileDialog("x", dskfile, {wendletapefile, tzxfile, dskfile, imgfile, hobetabasicfile}, 0).FilterIndex,
+              img) << "the shared rule picks the last entry listing the extension";
+    EXPECT_EQ(OwnFilterEntry(filter, z80file), 0);
+    const int tzx = OwnFilterEntry(filter, tzxfile), hobeta = OwnFilterEntry(filter, hobetabasicfile);
+    struct Case {
+        const char* name;
+        int entry;
+        const char* result;
+    } cases[] = {
+        {"/d/sgt3", tzx, "/d/sgt3.tzx"},
+        {"/d/sgt3", img, "/d/sgt3.img"},
+        {"/d/sgt3", hobeta, "/d/sgt3.$b"},
+        {"/d/sgt3.", tzx, "/d/sgt3.tzx"},
+        {"/d.v2/sgt3", tzx, "/d.v2/sgt3.tzx"},  // a dot in the folder is no extension
+        {"/d/sgt3.tap", tzx, "/d/sgt3.tap"},    // a typed extension decides
+        {"/d/sgt3", 0, "/d/sgt3"},              // no entry chosen
+        {"/d/sgt3", 99, "/d/sgt3"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WithFilterExtension(c.name, filter, c.entry), c.result) << c.name;
+    EXPECT_EQ(WithFilterExtension("/d/a", "All files (*.*)|*.*", 1), "/d/a");
+}
+
 TEST(FileNameCaption, Forms) {
     EXPECT_EQ(FileNameCaption("", false), "<empty>");
     EXPECT_EQ(FileNameCaption("", true), "<empty>");
