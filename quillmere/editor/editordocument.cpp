@@ -687,7 +687,7 @@ void TEditorDocument::InsertAtCursor(const std::string& given, int undoKind) {
     row.insert(static_cast<size_t>(CaretPos - 1), items);
     SetRow(CaretRow, row, IsStateItem(At(items, 0)));
     CaretPos += static_cast<int>(items.size());
-    if (ReplaceTokens && !(items.size() == 1 && IsLetter(At(items, 0)))) ReplaceKeywordsInCaretRow();
+    if (ReplaceTokens && !(items.size() == 1 && IsLetter(At(items, 0)))) ReplaceKeywordsInCaretRow(true);
     Finish(false);
     Modified = true;
 }

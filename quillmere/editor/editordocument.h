@@ -143,8 +143,10 @@ public:
     void DeleteBackward();
 
     // Keyword replacement (keywordreplace.cpp).
-    bool ReplaceKeywordsInRow(int row);
-    void ReplaceKeywordsInCaretRow();
+    // typing: the caret stays in the row, so a line number it stands right after is still being
+    // typed and keeps its form; every other caller is about to move the caret away.
+    bool ReplaceKeywordsInRow(int row, bool typing = false);
+    void ReplaceKeywordsInCaretRow(bool typing = false);
 
     // Undo: called before a change of the given kind. When the kind differs from the last one the
     // current state is pushed, labelled with the last kind (consecutive changes of one kind are one
