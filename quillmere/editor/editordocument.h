@@ -100,6 +100,10 @@ public:
     void RestoreCursorItem(TEditorPosition caret);
     bool IsDocumentEmpty() const;
     bool CaretValid() const;
+    // The 0-based start of the item that ends right before the cursor item, found by walking the
+    // caret row's items from its start (so the last byte of a longer item never counts as one);
+    // -1 when the cursor starts the row or there is no caret.
+    int ItemBeforeCaret() const;
 
     // The layout pass: start states, line numbers, sizes of rows not valid, caret row and position.
     void LayoutRows();

@@ -167,7 +167,6 @@ std::vector<TPiece> TRowPainter::Walk(const TEditorDocument& doc, int row, bool 
     bool lastSpace = true;
     int x = marginWidth;
     int count = 0;
-    bool caretMet = false;
     int itemPos = 1;  // position counter that skips the cursor item
     (void)itemPos;
 
@@ -196,7 +195,6 @@ std::vector<TPiece> TRowPainter::Walk(const TEditorDocument& doc, int row, bool 
                 box = true;
             }
         };
-        if (!caretMet && c != item::Cursor) caret.lastItemBefore = piece.pos;
         if (len > 1 && c >= 32 && c != '"' && (s.dialect == 0 || IsDigit(c) || IsAlpha(c))) {
             shown = QByteArray(text.data() + p, len);
             if (s.dialect != 0 && IsAlpha(c)) s.keywordMode = 0;
@@ -249,7 +247,6 @@ std::vector<TPiece> TRowPainter::Walk(const TEditorDocument& doc, int row, bool 
             const size_t end = p + static_cast<size_t>(len);
             if (at < end) shown = QByteArray(text.data() + at, static_cast<qsizetype>(std::min<size_t>(3, end - at)));
         } else if (c == item::Cursor) {
-            caretMet = true;
             piece.cursor = true;
             if (view.useWindowsCursor && s.dialect == 0) piece.kind = dkBar;
             else shown = CursorLetter(s).toLatin1();

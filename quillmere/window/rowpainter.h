@@ -46,7 +46,6 @@ struct TCaretRecord {
     int x0 = 0, x1 = 0;
     Trowlayout state;
     bool found = false;
-    int lastItemBefore = 0;  // 1-based position of the last item before the cursor, 0 for none
 };
 
 struct TPiece {
