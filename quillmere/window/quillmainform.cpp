@@ -746,9 +746,7 @@ void Tmainform::Relayout() {
     // Number margin: the widest "%d " of the autonumbered rows.
     int margin = 0;
     if (doc_.EditorMode == emText) {
-        QFont f(painter_.view.textFontName);
-        f.setPixelSize(std::max(1, painter_.view.textFontHeight * painter_.view.zoom));
-        const QFontMetrics fm(f);
+        const QFontMetrics fm(painter_.MarginFont());
         for (size_t i = 0; i < doc_.Rows.size(); ++i)
             if (HasNumerator(doc_.Rows[i]))
                 margin = std::max(margin, fm.horizontalAdvance(QStringLiteral("%1 ").arg(doc_.ComputeAutoNumber(static_cast<int>(i)))));
@@ -782,9 +780,16 @@ bool Tmainform::RepaintEditor(bool interruptible) {
         const int caretRow = doc_.CaretRow;
         if (caretRow >= 0 && visible(static_cast<size_t>(caretRow)))
             painter_.PaintRow(p, doc_, caretRow, tops[static_cast<size_t>(caretRow)] - vOffset_);
+        // The row the caret has just left still shows the cursor letter: it goes with the caret row,
+        // also while held keys leave the rest for later.
+        const int leftRow = paintedCaretRow_;
+        if (leftRow != caretRow && leftRow >= 0 && leftRow < static_cast<int>(doc_.Rows.size()) &&
+            visible(static_cast<size_t>(leftRow)))
+            painter_.PaintRow(p, doc_, leftRow, tops[static_cast<size_t>(leftRow)] - vOffset_);
+        paintedCaretRow_ = caretRow;
         const qint64 now = clock_.elapsed();
         for (size_t i = 0; i < doc_.Rows.size(); ++i) {
-            if (static_cast<int>(i) == caretRow || !visible(i)) continue;
+            if (static_cast<int>(i) == caretRow || static_cast<int>(i) == leftRow || !visible(i)) continue;
             if (interruptible) {
                 bool held = false;
                 for (const TKeyState& k : keys_) held = held || (k.held && now - k.time < 1000);
