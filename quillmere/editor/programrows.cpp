@@ -427,6 +427,15 @@ bool ProgramBytesToRows(std::string_view bytes, TStringList& rows, uint8_t& dete
     return true;
 }
 
+bool LineTextToProgramBytes(std::string_view text, std::string& bytes) {
+    bytes.clear();
+    TBasicItems items;
+    std::string tooBig;
+    if (LineTextToItems(text, items, tooBig) != lfNone) return false;
+    for (const std::string& item : items) bytes += item;
+    return true;
+}
+
 bool BasicProgramToRows(TEditorDocument& doc, std::string_view bytes, bool markUnmodified, bool clearUndo,
                         TProgress* progress) {
     if (progress) progress->SetMax(static_cast<int64_t>(bytes.size()));

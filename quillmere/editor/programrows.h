@@ -29,4 +29,8 @@ bool BasicProgramToRows(TEditorDocument& doc, std::string_view bytes, bool markU
 // dialect it detected (0 when nothing was detected). False with a message for a damaged program.
 bool ProgramBytesToRows(std::string_view bytes, TStringList& rows, uint8_t& detectedDialect);
 
+// The bytes writing makes of one logical line (its rows after the line number, joined without their
+// continuation marks), without the line's end byte; false for a special object or a number too big.
+bool LineTextToProgramBytes(std::string_view text, std::string& bytes);
+
 }  // namespace vc::quill

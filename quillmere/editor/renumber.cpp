@@ -5,7 +5,10 @@
 #include <map>
 #include <vector>
 
+#include "formats/screen/basiclisting.h"
 #include "formats/screen/basicnumber.h"
+#include "quillmere/editor/documentfiles.h"
+#include "quillmere/editor/programrows.h"
 
 namespace vc::quill {
 
@@ -89,6 +92,29 @@ void RewriteTargets(std::string& row, size_t pos, const std::map<int, int>& numb
 
 }  // namespace
 
+TStringList ProgramListing(const TStringList& rows, int dialect) {
+    TStringList listing;
+    for (const std::string& line : ProgramLineTexts(rows)) {
+        int number = 0, length = 0;
+        std::string bytes;
+        if (RowNumber(line, number, length) && LineTextToProgramBytes(std::string_view(line).substr(static_cast<size_t>(length)), bytes)) {
+            ByteWriter program;
+            program.u16be(static_cast<uint32_t>(number)).u16le(static_cast<uint32_t>(bytes.size() + 1)).bytes(bytes).u8(13);
+            TStringList listed;
+            ProgramToText(static_cast<BasicDialect>(dialect), program.bytes(), listed, nullptr, lcmNone, true, false,
+                          false, true, 0, lsBrackets);
+            if (listed.size() == 1) {
+                listing.push_back(listed[0]);
+                continue;
+            }
+        }
+        std::string plain;
+        RowsToPlainText(line, plain);
+        listing.push_back(plain);
+    }
+    return listing;
+}
+
 TStringList ProgramLineTexts(const TStringList& rows) {
     TStringList lines;
     for (const std::string& row : rows) {
@@ -122,10 +148,13 @@ bool RenumberProgramRows(TStringList& rows, int start, int step, std::string& er
         error = "Renumbering needs a start of 0 or more and a step of 1 or more!";
         return false;
     }
-    // Old number to new number; of equal old numbers the first line counts.
+    // Old number to new number, in the order of the numbers; of equal old numbers the first line
+    // counts.
+    TStringList sorted = rows;
+    SortProgramLines(sorted);
     std::map<int, int> numbers;
     int count = 0;
-    for (const std::string& row : rows) {
+    for (const std::string& row : sorted) {
         int number = 0, length = 0;
         if (!RowNumber(row, number, length)) continue;
         const long long next = start + static_cast<long long>(count) * step;
@@ -136,7 +165,7 @@ bool RenumberProgramRows(TStringList& rows, int start, int step, std::string& er
         numbers.emplace(number, static_cast<int>(next));
         ++count;
     }
-    TStringList result = rows;
+    TStringList result = sorted;
     bool inString = false, afterRem = false;
     count = 0;
     for (std::string& row : result) {
@@ -162,18 +191,31 @@ bool RenumberProgramRows(TStringList& rows, int start, int step, std::string& er
 
 bool RenumberDocument(TEditorDocument& doc, bool sortOnly, int start, int step, std::string& error) {
     doc.ReplaceKeywordsInCaretRow();
-    const TEditorPosition caret = doc.RemoveCursorItem();
+    // Sorted with the cursor item in its row, so that the caret goes along with its line; renumbered
+    // without it, and it goes back to its place in the row.
     TStringList rows = doc.Rows;
-    const bool ok = sortOnly ? (SortProgramLines(rows), true) : RenumberProgramRows(rows, start, step, error);
+    SortProgramLines(rows);
+    TEditorPosition caret{1, 0};
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::string& row = rows[r];
+        for (size_t p = 0; p < row.size(); p += static_cast<size_t>(ItemLength(row, p)))
+            if (static_cast<uint8_t>(row[p]) == item::Cursor) {
+                caret = {static_cast<int>(p) + 1, static_cast<int>(r)};
+                row.erase(p, 1);
+                break;
+            }
+    }
+    const bool ok = sortOnly || RenumberProgramRows(rows, start, step, error);
+    if (ok) {
+        std::string& row = rows[static_cast<size_t>(caret.row)];
+        row.insert(std::min(row.size(), static_cast<size_t>(caret.pos - 1)), 1, static_cast<char>(item::Cursor));
+    }
     if (ok && rows != doc.Rows) {
-        doc.RestoreCursorItem(caret);
         doc.RecordUndoStep(ukReplaceAll);
-        doc.RemoveCursorItem();
         for (size_t i = 0; i < rows.size(); ++i) doc.SetRow(static_cast<int>(i), rows[i], false);
         doc.InvalidateRowsFrom(0);
         doc.Modified = true;
     }
-    doc.RestoreCursorItem(caret);
     doc.LayoutRows();
     doc.UpdateSelection(false);
     doc.RepaintRequest |= 1;
