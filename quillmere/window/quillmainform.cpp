@@ -742,6 +742,14 @@ void Tmainform::SetShiftDisplay(int state) {
 // ---- layout and painting ------------------------------------------------------------------------
 
 void Tmainform::Relayout() {
+    // A program read into the rows brings the dialect it was found to use: the token actions, the
+    // syntax help and the virtual keyboard follow the document.
+    if (doc_.EditorMode != emText && doc_.StartDialect != dialect_ && doc_.StartDialect >= 1 && doc_.StartDialect <= 4) {
+        dialect_ = doc_.StartDialect;
+        for (int d = 1; d <= 4; ++d) tokenActions_[static_cast<size_t>(d)]->setChecked(d == dialect_);
+        LoadSyntaxHelp(dialect_);
+        SyncKeyboardForm();
+    }
     painter_.caret = TCaretRecord{};
     // Number margin: the widest "%d " of the autonumbered rows.
     int margin = 0;

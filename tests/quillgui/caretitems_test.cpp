@@ -3,9 +3,12 @@
 // names its keyword. Documents of several rows.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QToolButton>
 
+#include "quillmere/editor/programrows.h"
 #include "quillmere/tools/chartools.h"
+#include "quillmere/window/virtualkeyboard.h"
 #include "windowfixture.h"
 
 namespace vc::quill {
@@ -119,6 +122,44 @@ TEST_F(CaretItems, SyntaxHelpNamesTheKeywordBeforeTheCaret) {
     // At the start of a continuation row the last item of the row before decides.
     Form(emBasic, {"  10\xF5\"x\";\xEC", kCur + "_1"});
     EXPECT_EQ(HelpCaption(), "GO TO line");
+}
+
+// A program read into the rows brings its dialect: the Tokens menu, the syntax help and the virtual
+// keyboard show it, as the rows do.
+TEST_F(CaretItems, TheTokensMenuFollowsTheProgramRead) {
+    auto checked = [&] {
+        QString name;
+        for (QAction* a : form_->findChildren<QAction*>())
+            if (a->isCheckable() && a->isChecked() && a->text().contains(QStringLiteral("BASIC"))) name = a->text();
+        return name.toStdString();
+    };
+    auto line = [](int number, const std::string& body) {
+        ByteWriter w;
+        w.u16be(static_cast<uint32_t>(number)).u16le(static_cast<uint32_t>(body.size())).bytes(body);
+        return w.take();
+    };
+    struct Case {
+        RawBytes program;
+        const char* menu;
+        int dialect;
+    } cases[] = {
+        {line(10, "\xA4\"a\"\x0D"s) + line(20, "\xF5\x0D"s), "&128K BASIC", 2},
+        {line(10, "\x86\x0D"s) + line(20, "\xF5\x0D"s), "Beta BASIC &3", 3},
+        {line(10, "\x86:\xA4\"a\"\x0D"s), "Beta BASIC &4", 4},
+    };
+    for (const Case& c : cases) {
+        Form(emBasic);
+        form_->ShowKeyboardWindow();
+        form_->SetEditorMode(emBasic);
+        ASSERT_TRUE(BasicProgramToRows(form_->Document(), c.program, true, true));
+        form_->Relayout();
+        EXPECT_EQ(checked(), c.menu);
+        EXPECT_EQ(form_->Document().RowLayouts[0].dialect, c.dialect);
+        form_->UpdateStatus();
+        EXPECT_EQ(form_->KeyboardForm()->Mode(), c.dialect) << c.menu;
+        EXPECT_EQ(form_->SyntaxHelpLines().contains(QStringLiteral("{PLAY} string [,string]...")), c.dialect != 3)
+            << c.menu;
+    }
 }
 
 }  // namespace
