@@ -84,15 +84,13 @@ struct TDetection {
     bool beta = false, basic128 = false;
 };
 
-// Whether MatchKeyword finds a keyword at pos in any dialect.
+// Whether MatchKeyword finds a keyword at pos in any dialect: Beta BASIC 4 takes the keywords of all.
 bool KeywordStartsAt(std::string_view text, size_t pos) {
     // No keyword text is near this long; the byte after it decides too.
     std::string probe(text.substr(pos, 24));
     std::string token;
     int length = 0;
-    for (BasicDialect d = kDialect48K; d <= kDialectBetaBasic4; ++d)
-        if (MatchKeyword(probe, 0, d, token, false, length)) return true;
-    return false;
+    return MatchKeyword(probe, 0, kDialectBetaBasic4, token, false, length);
 }
 
 std::string LiteralRun(std::string_view bytes) {
@@ -368,15 +366,15 @@ TLineFault LineTextToItems(std::string_view text, TBasicItems& items, std::strin
 }
 
 // Whether the rows of a line write back to its bytes (without the end byte): keyword replacement in
-// any dialect leaves them as they are, and the writer makes the same bytes of them.
+// any dialect leaves them as they are, and the writer makes the same bytes of them. Beta BASIC 4
+// takes the keywords of every dialect, so where it replaces nothing no dialect does: its walk meets
+// the same places.
 bool WritesBack(int number, const std::string& body, std::string_view line) {
     const std::string text = Format("%4d", number) + body;
-    for (BasicDialect d = kDialect48K; d <= kDialectBetaBasic4; ++d) {
-        std::string replaced = text;
-        bool leadingSeen = false;
-        ReplaceKeywordsInText(replaced, d, emBasic, leadingSeen, false, false);
-        if (replaced != text) return false;
-    }
+    std::string replaced = text;
+    bool leadingSeen = false;
+    ReplaceKeywordsInText(replaced, kDialectBetaBasic4, emBasic, leadingSeen, false, false);
+    if (replaced != text) return false;
     TBasicItems items;
     std::string tooBig;
     if (LineTextToItems(body, items, tooBig) != lfNone) return false;
