@@ -504,12 +504,7 @@ bool RowsToBasicProgram(TEditorDocument& doc, ByteWriter& stream, TProgress* pro
                 return false;
             }
             if (fault == lfNumberTooBig) {
-                if (!tooBig.empty()) {
-                    char buf[200];
-                    std::snprintf(buf, sizeof buf, "Number %s in line %d is too big! Max. about 1.7E38 allowed.",
-                                  tooBig.c_str(), current);
-                    UserInterface().ShowMessage(buf);
-                }
+                ShowNumberTooBig(tooBig, current);
                 return false;
             }
             return WriteBasicLine(stream, current, items);
