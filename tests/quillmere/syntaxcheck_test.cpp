@@ -120,6 +120,26 @@ TEST(SyntaxCheck, PrintListsPass) {
     }
 }
 
+// Numbers a program holds without their hidden forms are read into rows as literal characters (so
+// that storing adds none); the check reads them as the numbers they are.
+TEST(SyntaxCheck, NumbersOfLiteralCharactersPass) {
+    auto line = [](int number, const std::string& body) {
+        ByteWriter w;
+        w.u16be(static_cast<uint32_t>(number)).u16le(static_cast<uint32_t>(body.size())).bytes(body);
+        return w.take();
+    };
+    const RawBytes program = line(10, "\xF4" "23624,0:\xF4" "23659,.5e2:\xF4" "1E+3,2.5\x0D"s) +
+                             line(20, "\xF5" "12;3\x0E\x00\x00\x03\x00\x00\x0D"s);
+    TStringList rows;
+    uint8_t detected = 0;
+    ASSERT_TRUE(ProgramBytesToRows(program, rows, detected));
+    ASSERT_NE(rows[0].find("\x0F" "2\x0F" "3"), std::string::npos) << "read literally";
+    for (int dialect : {1, 2, 3}) {
+        const TCheck r = CheckRows(rows, dialect);
+        EXPECT_TRUE(r.ok) << dialect << ": " << r.message << " at " << r.line << "," << r.column;
+    }
+}
+
 // Programs typed as text that the grammar of their dialect accepts: every keyword of 48K and 128K
 // BASIC in the statements it is typically found in, and the Beta BASIC additions.
 TEST(SyntaxCheck, TypicalStatementsPass) {
