@@ -58,8 +58,18 @@ void RewriteTargets(std::string& row, size_t pos, const std::map<int, int>& numb
         } else if (!inString && IsTargetToken(c)) {
             size_t d0 = pos + 1;
             while (d0 < row.size() && row[d0] == ' ') ++d0;
+            // The digits as characters, or as literal characters where the program held the number
+            // without a hidden form (the rows keep it so): the new number is written the same way.
+            const bool literal = d0 + 1 < row.size() && static_cast<uint8_t>(row[d0]) == item::Literal &&
+                                 IsDigit(static_cast<uint8_t>(row[d0 + 1]));
+            const size_t step = literal ? 2 : 1;
+            std::string digits;
             size_t d1 = d0;
-            while (d1 < row.size() && IsDigit(static_cast<uint8_t>(row[d1])) && d1 - d0 < 6) ++d1;
+            while (d1 + step - 1 < row.size() && IsDigit(static_cast<uint8_t>(row[d1 + step - 1])) &&
+                   (!literal || static_cast<uint8_t>(row[d1]) == item::Literal) && digits.size() < 6) {
+                digits += row[d1 + step - 1];
+                d1 += step;
+            }
             size_t end = d1;
             const bool hidden = end < row.size() && static_cast<uint8_t>(row[end]) == item::HiddenNumber &&
                                 ItemLength(row, end) == 6;
@@ -68,14 +78,18 @@ void RewriteTargets(std::string& row, size_t pos, const std::map<int, int>& numb
             while (next < row.size() && row[next] == ' ') ++next;
             // Only a number that is the whole target: GO TO 10*a is left alone.
             const bool whole = next >= row.size() || row[next] == ':';
-            const int target = d1 > d0 && d1 - d0 <= 5 ? std::stoi(row.substr(d0, d1 - d0)) : -1;
+            const int target = !digits.empty() && digits.size() <= 5 ? std::stoi(digits) : -1;
             // A hidden number that differs from the digits is what the Spectrum jumps to: such a
             // line is left as it was written.
             int kind = 0;
             const bool agrees = !hidden || DecodeZXNumber(std::string_view(row).substr(d1 + 1, 5), kind) == target;
             int mapped = 0;
             if (target >= 0 && whole && agrees && MapTarget(numbers, target, mapped)) {
-                std::string replacement = std::to_string(mapped);
+                std::string replacement;
+                for (char d : std::to_string(mapped)) {
+                    if (literal) replacement += static_cast<char>(item::Literal);
+                    replacement += d;
+                }
                 if (hidden) {
                     const RawBytes five = EncodeZXNumber(mapped);
                     replacement += static_cast<char>(item::HiddenNumber);

@@ -92,6 +92,12 @@ TEST(Renumber, FollowsTheLineNumbersAndListsKeywords) {
     ASSERT_TRUE(RenumberDocument(doc, false, 100, 10, error));
     EXPECT_EQ(doc.Rows, (TStringList{" 100 " + kPrint + "1", " 110 " + kPrint + "2\x18", " 120 x"}));
 
+    // A target written as literal digits (a number the program held without a hidden form) follows
+    // too, written the same way.
+    rows = {"  10 " + kGoTo + "\x0F" "2\x0F" "0", "  20 x"};
+    ASSERT_TRUE(RenumberProgramRows(rows, 100, 100, error));
+    EXPECT_EQ(rows[0], " 100 " + kGoTo + "\x0F" "2\x0F" "0\x0F" "0");
+
     // The renumber dialog's listing: keywords as words, a continuation row in its line.
     EXPECT_EQ(ProgramListing({"  10 " + kPrint + "1", "_:" + kGoTo + "10", "  20 " + kRem + "x"}, 1),
               (TStringList{"  10 PRINT 1: GO TO 10", "  20 REM x"}));
