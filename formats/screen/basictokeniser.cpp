@@ -130,12 +130,7 @@ bool BasicTextToStream(TStringList& lines, ByteWriter& stream, BasicDialect dial
         }
         std::string error;
         if (!LineTextToBytes(rest, items, inString, inRem, defFnState, BasicItemLength, {}, &error)) {
-            if (!error.empty()) {
-                char buf[200];
-                std::snprintf(buf, sizeof buf, "Number %s in line %d is too big! Max. about 1.7E38 allowed.",
-                              error.c_str(), current);
-                UserInterface().ShowMessage(buf);
-            }
+            ShowNumberTooBig(error, current);
             return false;
         }
     }
@@ -300,6 +295,14 @@ bool LineTextToBytes(std::string& line, TBasicItems& items, bool& inString, bool
         }
     }
     return true;
+}
+
+void ShowNumberTooBig(const std::string& literal, int lineNumber) {
+    if (literal.empty()) return;
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "Number %s in line %d is too big! Max. about 1.7E38 allowed.", literal.c_str(),
+                  lineNumber);
+    UserInterface().ShowMessage(buf);
 }
 
 bool WriteBasicLine(ByteWriter& stream, int lineNumber, TBasicItems& items) {

@@ -52,6 +52,9 @@ void TokenizeKeywords(std::string& line, BasicDialect dialect, bool& inString, b
 bool LineTextToBytes(std::string& line, TBasicItems& items, bool& inString, bool& inRem, int& defFnState,
                      const TItemLengthRoutine& itemLength = BasicItemLength,
                      const TOtherCharRoutine& other = {}, std::string* error = nullptr);
+// Says that the literal LineTextToBytes named is too big for the 5-byte form, in lineNumber; nothing
+// for an empty literal (the walk was stopped for another reason).
+void ShowNumberTooBig(const std::string& literal, int lineNumber);
 // Writes one program line (adding its ENTER) and clears items; nothing for empty items. A line too long
 // or a line number outside 0..65535 is refused with a message.
 bool WriteBasicLine(ByteWriter& stream, int lineNumber, TBasicItems& items);

@@ -231,6 +231,12 @@ bool TEditorDocument::IsDocumentEmpty() const {
     return Rows.empty() || (Rows.size() == 1 && (Rows[0].empty() || Rows[0] == kCursor));
 }
 
+int TEditorDocument::ItemBeforeCaret() const {
+    if (!CaretValid() || CaretRow < 0 || CaretRow >= static_cast<int>(Rows.size()) || CaretPos < 2) return -1;
+    const size_t start = ItemEndingAt(Rows[static_cast<size_t>(CaretRow)], static_cast<size_t>(CaretPos - 1));
+    return start == std::string_view::npos ? -1 : static_cast<int>(start);
+}
+
 bool TEditorDocument::CaretValid() const {
     return CaretRow >= 0 && CaretRow < static_cast<int>(Rows.size()) && CaretPos >= 1 &&
            CaretPos <= static_cast<int>(Rows[static_cast<size_t>(CaretRow)].size()) &&
@@ -687,7 +693,7 @@ void TEditorDocument::InsertAtCursor(const std::string& given, int undoKind) {
     row.insert(static_cast<size_t>(CaretPos - 1), items);
     SetRow(CaretRow, row, IsStateItem(At(items, 0)));
     CaretPos += static_cast<int>(items.size());
-    if (ReplaceTokens && !(items.size() == 1 && IsLetter(At(items, 0)))) ReplaceKeywordsInCaretRow();
+    if (ReplaceTokens && !(items.size() == 1 && IsLetter(At(items, 0)))) ReplaceKeywordsInCaretRow(true);
     Finish(false);
     Modified = true;
 }

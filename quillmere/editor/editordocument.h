@@ -100,6 +100,10 @@ public:
     void RestoreCursorItem(TEditorPosition caret);
     bool IsDocumentEmpty() const;
     bool CaretValid() const;
+    // The 0-based start of the item that ends right before the cursor item, found by walking the
+    // caret row's items from its start (so the last byte of a longer item never counts as one);
+    // -1 when the cursor starts the row or there is no caret.
+    int ItemBeforeCaret() const;
 
     // The layout pass: start states, line numbers, sizes of rows not valid, caret row and position.
     void LayoutRows();
@@ -143,8 +147,10 @@ public:
     void DeleteBackward();
 
     // Keyword replacement (keywordreplace.cpp).
-    bool ReplaceKeywordsInRow(int row);
-    void ReplaceKeywordsInCaretRow();
+    // typing: the caret stays in the row, so a line number it stands right after is still being
+    // typed and keeps its form; every other caller is about to move the caret away.
+    bool ReplaceKeywordsInRow(int row, bool typing = false);
+    void ReplaceKeywordsInCaretRow(bool typing = false);
 
     // Undo: called before a change of the given kind. When the kind differs from the last one the
     // current state is pushed, labelled with the last kind (consecutive changes of one kind are one

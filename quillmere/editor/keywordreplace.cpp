@@ -43,13 +43,14 @@ void TokenizeWithDialectItems(std::string& text, BasicDialect dialect, bool& inS
 }  // namespace
 
 bool ReplaceKeywordsInText(std::string& text, BasicDialect dialect, int editorMode, bool& leadingSeen,
-                           bool inString, bool afterRem) {
+                           bool inString, bool afterRem, bool typing) {
     bool changed = false;
     leadingSeen = false;
     if ((editorMode == emBasic || editorMode == emVariables) && !text.empty() && text[0] != item::Continuation) {
         int number, length;
         bool cursorSeen, leading;
-        if (ParseRowLineNumber(text, number, length, cursorSeen, leading) && !cursorSeen) {
+        if (ParseRowLineNumber(text, number, length, cursorSeen, leading) && !cursorSeen &&
+            !(typing && static_cast<uint8_t>(text[static_cast<size_t>(length)]) == item::Cursor)) {
             leadingSeen = leading;
             char formatted[16];
             std::snprintf(formatted, sizeof formatted, "%4d", number);
@@ -69,12 +70,13 @@ bool WouldBecomeKeyword(const std::string& name) {
     return changed;
 }
 
-bool ReplaceKeywordsInDocumentRow(TEditorDocument& doc, int row, bool& leadingSeen) {
+bool ReplaceKeywordsInDocumentRow(TEditorDocument& doc, int row, bool& leadingSeen, bool typing) {
     leadingSeen = false;
     if (row < 0 || row >= static_cast<int>(doc.Rows.size())) return false;
     const Trowlayout& layout = doc.RowLayouts[static_cast<size_t>(row)];
     std::string text = doc.Rows[static_cast<size_t>(row)];
-    if (!ReplaceKeywordsInText(text, layout.dialect, doc.EditorMode, leadingSeen, layout.inString, layout.afterRem)) {
+    if (!ReplaceKeywordsInText(text, layout.dialect, doc.EditorMode, leadingSeen, layout.inString, layout.afterRem,
+                               typing)) {
         leadingSeen = false;
         return false;
     }
@@ -82,18 +84,18 @@ bool ReplaceKeywordsInDocumentRow(TEditorDocument& doc, int row, bool& leadingSe
     return true;
 }
 
-bool TEditorDocument::ReplaceKeywordsInRow(int row) {
+bool TEditorDocument::ReplaceKeywordsInRow(int row, bool typing) {
     bool leadingSeen = false;
-    if (!ReplaceKeywordsInDocumentRow(*this, row, leadingSeen)) return false;
+    if (!ReplaceKeywordsInDocumentRow(*this, row, leadingSeen, typing)) return false;
     if (leadingSeen) InvalidateRowsFrom(row);
     return true;
 }
 
 // The cursor item stays in the row while it is worked on: it keeps the caret between the same items
 // and tells the line-number step whether the caret stands inside the number.
-void TEditorDocument::ReplaceKeywordsInCaretRow() {
+void TEditorDocument::ReplaceKeywordsInCaretRow(bool typing) {
     if (!ReplaceTokens || CaretRow < 0 || CaretRow >= static_cast<int>(Rows.size())) return;
-    if (ReplaceKeywordsInRow(CaretRow)) LayoutRows();
+    if (ReplaceKeywordsInRow(CaretRow, typing)) LayoutRows();
 }
 
 }  // namespace vc::quill

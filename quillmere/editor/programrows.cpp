@@ -70,214 +70,260 @@ bool ParameterListNeedsLiteral(std::string_view line, size_t open) {
     return false;
 }
 
-struct TLineReader {
-    std::string out;
-    TStringList* rows;
-    int column = 4;
-    bool beta = false, basic128 = false;
-
-    void Break() {
-        rows->push_back(out);
-        out = "_";
-        column = 5;
-    }
+// One item of a line as it goes into the rows: its bytes, the columns it takes in the listing, and
+// whether a row may end after it (from column 80, or after a ":" from column 70).
+struct TRowPiece {
+    std::string bytes;
+    int columns = 0;
+    bool breakAfter = false;
+    bool colonBreak = false;
 };
 
-void LineToRows(std::string_view line, int number, TLineReader& r) {
-    r.out = Format("%4d", number);
-    r.column = 4;
+// What the reading of a program has found so far: the dialects its keywords belong to.
+struct TDetection {
+    bool beta = false, basic128 = false;
+};
+
+// Whether MatchKeyword finds a keyword at pos in any dialect: Beta BASIC 4 takes the keywords of all.
+bool KeywordStartsAt(std::string_view text, size_t pos) {
+    // No keyword text is near this long; the byte after it decides too.
+    std::string probe(text.substr(pos, 24));
+    std::string token;
+    int length = 0;
+    return MatchKeyword(probe, 0, kDialectBetaBasic4, token, false, length);
+}
+
+std::string LiteralRun(std::string_view bytes) {
+    std::string out;
+    for (char c : bytes) out += Literal(static_cast<uint8_t>(c));
+    return out;
+}
+
+// The items of one line (without its end byte), with the columns of the listing. literally keeps
+// every number, name and comparison character from being read again by the writer (each goes as a
+// literal character) and every hidden number as it stands; that form writes back to the line's bytes
+// whatever they hold.
+std::vector<TRowPiece> LineToPieces(std::string_view line, TDetection& found, bool literally) {
+    std::vector<TRowPiece> pieces;
     bool inString = false, afterRem = false, statementStart = true;
     int defFn = 0;
     size_t p = 0;
-    // The line's end byte is no item: nothing before it may take it in as a parameter or as part of
-    // a hidden number.
-    if (!line.empty() && At(line, line.size() - 1) == 13) line.remove_suffix(1);
     const size_t size = line.size();
-    // Where a row may end after the item just added: not before the bytes that the writer or the
-    // keyword walk would read differently at the start of a continuation row.
-    auto wrap = [&](size_t next) {
-        if (r.column < 80 || next >= size) return;
+    // Where a row may end after the item that ends at next: not before the bytes that the keyword
+    // walk or the painter would read differently at the start of a continuation row.
+    auto mayBreakBefore = [&](size_t next) {
+        if (next >= size) return false;
         const uint8_t c = At(line, next);
-        if (c < 32 || c == '"' || c == '_') return;
-        if (!inString && (c == '$' || c == ')' || c == ':')) return;
-        r.Break();
+        if (c < 32 || c == '"' || c == '_') return false;
+        return inString || !(c == '$' || c == ')' || c == ':');
+    };
+    auto add = [&](std::string bytes, int columns) {
+        pieces.push_back({std::move(bytes), columns, mayBreakBefore(p), false});
     };
     while (p < size) {
         const uint8_t c = At(line, p);
         if (c == item::HiddenNumber && p + 6 <= size) {
             // In a DEF FN parameter list the writer makes five zero bytes after each name again.
-            const bool generated = defFn == 2 && p > 0 && (IsAlnum(At(line, p - 1)) || line[p - 1] == '$') &&
+            const bool generated = !literally && defFn == 2 && p > 0 &&
+                                   (IsAlnum(At(line, p - 1)) || line[p - 1] == '$') &&
                                    line.substr(p + 1, 5) == std::string(5, '\0');
-            if (!generated) r.out.append(line.substr(p, 6));
+            const std::string bytes(generated ? std::string_view() : line.substr(p, 6));
             p += 6;
+            add(bytes, 0);
         } else if (c == item::HiddenNumber) {
             // A 14 too near the line's end for its five bytes: it and the bytes after it literally,
             // so that writing gives no number of its own to what follows.
-            for (; p < size; ++p) {
-                r.out += Literal(At(line, p));
-                ++r.column;
-            }
+            const std::string_view rest = line.substr(p);
+            p = size;
+            add(LiteralRun(rest), static_cast<int>(rest.size()));
         } else if (c >= 16 && c <= 21 && p + 1 < size) {
-            r.out.append(line.substr(p, 2));
+            const std::string_view bytes = line.substr(p, 2);
             p += 2;
+            add(std::string(bytes), 0);
         } else if ((c == 22 || c == 23) && p + 2 < size) {
             // AT and TAB with their two parameter bytes, all taken literally.
-            r.out += Literal(c) + Literal(At(line, p + 1)) + Literal(At(line, p + 2));
-            r.column += 3;
+            const std::string_view bytes = line.substr(p, 3);
             p += 3;
+            add(LiteralRun(bytes), 3);
         } else if (c < 32) {
-            r.out += Literal(c);
-            ++r.column;
             ++p;
+            add(Literal(c), 1);
         } else if (c == '"') {
             if (!afterRem) inString = !inString;
             statementStart = false;
-            r.out += '"';
-            ++r.column;
             ++p;
-        } else if (c == '(' && defFn == 1 && ParameterListNeedsLiteral(line, p)) {
+            add("\"", 1);
+        } else if (c == '(' && defFn == 1 && !literally && ParameterListNeedsLiteral(line, p)) {
             // Writing would give each parameter five zero bytes; a literal "(" keeps the list as it is
             // (the writer, like this reader, still waits for the list's bracket).
-            r.out += Literal(c);
-            ++r.column;
             ++p;
             statementStart = false;
+            add(Literal(c), 1);
         } else if (c == '(' || c == ')') {
             if (c == '(' && defFn == 1) defFn = 2;
             if (c == ')') defFn = 0;
             statementStart = false;
-            r.out += static_cast<char>(c);
-            ++r.column;
             ++p;
+            add(std::string(1, static_cast<char>(c)), 1);
         } else if ((c == '.' || IsDigit(c)) && !inString && !afterRem) {
             TBasicItems items;
             long double value = 0;
             const size_t start = p;
             const bool ok = ParseDecimalLiteral(line, p, items, value);
             if (p == start) ++p;
-            r.column += static_cast<int>(p - start);
-            if (start == 0) {
-                // Right after the line number its digits would run on into the number: taken
-                // literally, with the hidden number as it stands.
-                for (size_t i = start; i < p; ++i) r.out += Literal(At(line, i));
-            } else {
-                r.out.append(line.substr(start, p - start));
-                if (ok && HiddenNumberIsGenerated(line, p, value)) p += 6;
-            }
+            const std::string_view literal = line.substr(start, p - start);
+            // The writer gives a literal a hidden number of its own unless it finds one after it.
+            // Right after the line number the digits would run on into the number; a literal
+            // without a hidden number of its own must not get one.
+            size_t hidden = p;
+            std::string five;
+            const bool plain = !literally && start > 0 &&
+                               (!ok || FindHiddenNumber(line, hidden, five, BasicItemLength));
             statementStart = false;
-        } else if (c == ':' ) {
-            r.out += ':';
-            ++r.column;
+            if (plain && ok && HiddenNumberIsGenerated(line, p, value)) p += 6;
+            add(plain ? std::string(literal) : LiteralRun(literal), static_cast<int>(literal.size()));
+        } else if (c == ':') {
             ++p;
             if (!inString && !afterRem) statementStart = true;
-            if (!inString && r.column >= 70 && p < size &&
-                At(line, p) != '_') {
-                r.Break();
-                continue;
-            }
+            add(":", 1);
+            pieces.back().colonBreak = !inString && p < size && At(line, p) != '_';
         } else if (IsLetter(c) && !inString && !afterRem) {
             size_t end = p;
             while (end < size && IsAlnum(At(line, end))) ++end;
             const std::string name(line.substr(p, end - p));
-            TBasicItems probeItems;
             std::string probe = name;
             std::string token;
             int tokenLength = 0;
-            if (!WouldBecomeKeyword(name)) {
-                r.out += name;
-            } else if (MatchKeyword(probe, 0, kDialectBetaBasic4, token, false, tokenLength)) {
+            std::string bytes;
+            // A keyword of several words ("go sub", "open #") starts at the name only with the text
+            // after it.
+            const bool keywordHere = !literally && KeywordStartsAt(line, p);
+            if (literally) {
+                bytes = LiteralRun(name);
+            } else if (!keywordHere && !WouldBecomeKeyword(name)) {
+                bytes = name;
+            } else if (keywordHere || MatchKeyword(probe, 0, kDialectBetaBasic4, token, false, tokenLength)) {
                 // "%" keeps the name a name; writing drops it again. A "%" the program holds before the
                 // name gets one of its own, or writing would drop the program's.
-                r.out += '%';
-                r.out += name;
+                bytes = "%" + name;
             } else {
                 // A keyword inside the name (after a digit): its letters go literally, since a "%"
                 // before such a name would stay in the program.
                 size_t i = 0;
-                while (i < name.size() && IsLetter(At(name, i))) r.out += name[i++];
+                while (i < name.size() && IsLetter(At(name, i))) bytes += name[i++];
                 for (; i < name.size(); ++i)
-                    r.out += IsLetter(At(name, i)) ? Literal(At(name, i)) : std::string(1, name[i]);
+                    bytes += IsLetter(At(name, i)) ? Literal(At(name, i)) : std::string(1, name[i]);
             }
-            r.column += static_cast<int>(name.size());
             p = end;
             statementStart = false;
+            add(bytes, static_cast<int>(name.size()));
+        } else if ((c == '<' || c == '>') && !inString && !afterRem && (literally || KeywordStartsAt(line, p))) {
+            // "<>", "<=" and ">=" as two characters: replacement would make a token of them.
+            ++p;
+            statementStart = false;
+            add(Literal(c), 1);
         } else if (c == 196 && !inString && !afterRem) {
             TBasicItems items;
             int value = 0;
             const size_t start = p;
             const bool ok = ParseBinaryLiteral(line, p, items, value);
-            r.out.append(line.substr(start, p - start));
-            r.column += 4 + static_cast<int>(p - start - 1);
-            if (ok && HiddenNumberIsGenerated(line, p, value)) p += 6;
+            std::string bytes(line.substr(start, p - start));
+            const int columns = 4 + static_cast<int>(p - start - 1);
+            size_t hidden = p;
+            std::string five;
+            if (literally || (ok && !FindHiddenNumber(line, hidden, five, BasicItemLength)))
+                bytes = bytes.substr(0, 1) + LiteralRun(bytes.substr(1));
+            else if (ok && HiddenNumberIsGenerated(line, p, value))
+                p += 6;
             statementStart = false;
+            add(bytes, columns);
         } else if (c == 206) {
             if (!inString && !afterRem) defFn = 1;
-            r.out += static_cast<char>(c);
-            r.column += 7;
             ++p;
             statementStart = false;
+            add(std::string(1, static_cast<char>(c)), 7);
         } else if (c == 234) {
             if (!inString) afterRem = true;
-            r.out += static_cast<char>(c);
-            r.column += 4;
             ++p;
             statementStart = false;
+            add(std::string(1, static_cast<char>(c)), 4);
         } else if (c < 128) {
-            r.out += static_cast<char>(c);
-            ++r.column;
             ++p;
             if (c != ' ') statementStart = false;
+            add(std::string(1, static_cast<char>(c)), 1);
         } else if (c <= 162) {
-            if (!inString && !afterRem && statementStart) r.beta = true;
-            r.column += r.beta && !inString ? static_cast<int>(BetaBasicKeywords[c - 128].size()) : 1;
-            r.out += static_cast<char>(c);
+            const bool plain = !inString && !afterRem;
+            if (plain && statementStart) found.beta = true;
+            const int columns = found.beta && !inString ? static_cast<int>(BetaBasicKeywords[c - 128].size()) : 1;
+            // ON followed by the letters of ERROR would become ON ERROR.
+            const bool protect = c == zxcode::On && plain && (literally || KeywordStartsAt(line, p));
             ++p;
             statementStart = false;
+            add(protect ? Literal(c) : std::string(1, static_cast<char>(c)), columns);
         } else if (c <= 164) {
             const bool atStart = statementStart && !inString && !afterRem;
             int length = 1;
-            if (r.beta) {
+            if (found.beta) {
                 if (c == 164 && atStart) {
-                    r.basic128 = true;
+                    found.basic128 = true;
                     length = static_cast<int>(Spectrum128Keywords[1].size());
                 } else if (!inString) {
                     length = static_cast<int>(BetaBasicKeywords[c - 128].size());
                 }
             } else if (atStart) {
-                r.basic128 = true;
+                found.basic128 = true;
                 length = static_cast<int>(Spectrum128Keywords[c - 163].size());
             }
-            r.column += length;
-            r.out += static_cast<char>(c);
             ++p;
             statementStart = false;
+            add(std::string(1, static_cast<char>(c)), length);
         } else {
-            r.out += static_cast<char>(c);
-            r.column += inString ? 1 : static_cast<int>(SpectrumKeywords[c - 165].size());
             ++p;
             // THEN and ELSE begin a statement.
             statementStart = !inString && c == zxcode::Then;
+            add(std::string(1, static_cast<char>(c)),
+                inString ? 1 : static_cast<int>(SpectrumKeywords[c - 165].size()));
         }
-        wrap(p);
     }
-    r.rows->push_back(r.out);
+    return pieces;
+}
+
+// The pieces as rows: the first after the line number, the rest as continuation rows beginning "_"
+// where the listing passes column 80 (or 70 after a ":").
+void PiecesToRows(int number, const std::vector<TRowPiece>& pieces, TStringList& rows) {
+    std::string out = Format("%4d", number);
+    int column = 4;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const TRowPiece& piece = pieces[i];
+        out += piece.bytes;
+        column += piece.columns;
+        if (i + 1 == pieces.size()) break;
+        if ((piece.colonBreak && column >= 70) || (piece.breakAfter && column >= 80)) {
+            rows.push_back(out);
+            out = "_";
+            column = 5;
+        }
+    }
+    rows.push_back(out);
+}
+
+std::string JoinedPieces(const std::vector<TRowPiece>& pieces) {
+    std::string text;
+    for (const TRowPiece& piece : pieces) text += piece.bytes;
+    return text;
 }
 
 // The row items the tokeniser's line walk reads: AT and TAB taken literally with their parameters
 // become the codes with their parameter bytes again, a control item of several bytes gives its code
-// byte; false with a message for a special object. A literal 14 ends a piece: the line walk would
-// take it with the five bytes after it as a hidden number, so the writer puts it between the pieces
-// itself.
+// byte; false for a special object. A literal 14 ends a piece: the line walk would take it with the
+// five bytes after it as a hidden number, so the writer puts it between the pieces itself.
 bool RowToLineText(std::string_view row, TStringList& pieces) {
     pieces.assign(1, std::string());
     for (size_t p = 0; p < row.size();) {
         std::string& text = pieces.back();
         const uint8_t c = At(row, p);
         const size_t n = static_cast<size_t>(ItemLength(row, p));
-        if (IsSpecialObject(c)) {
-            UserInterface().ShowMessage("Special objects are not allowed in BASIC listings!");
-            return false;
-        }
+        if (IsSpecialObject(c)) return false;
         if (c == item::Literal && n == 2 && At(row, p + 1) == item::HiddenNumber) {
             pieces.emplace_back();
             p += 2;
@@ -300,14 +346,53 @@ bool RowToLineText(std::string_view row, TStringList& pieces) {
     return true;
 }
 
+enum TLineFault { lfNone, lfSpecialObject, lfNumberTooBig };
+
+// What the writer makes of one logical line. text is the line after its number: its rows joined,
+// continuation rows without their "_" and each further statement row after a ":", so that an item
+// is read the same wherever the rows break (a literal at a row's end finds its hidden number at the
+// start of the next). The bytes go to items, without the line's end byte.
+TLineFault LineTextToItems(std::string_view text, TBasicItems& items, std::string& tooBig) {
+    TStringList pieces;
+    if (!RowToLineText(text, pieces)) return lfSpecialObject;
+    bool inString = false, afterRem = false;
+    int defFn = 0;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        if (k > 0) items.push_back(std::string(1, static_cast<char>(zxcode::Number)));
+        if (!LineTextToBytes(pieces[k], items, inString, afterRem, defFn, BasicItemLength, {}, &tooBig))
+            return lfNumberTooBig;
+    }
+    return lfNone;
+}
+
+// Whether the rows of a line write back to its bytes (without the end byte): keyword replacement in
+// any dialect leaves them as they are, and the writer makes the same bytes of them. Beta BASIC 4
+// takes the keywords of every dialect, so where it replaces nothing no dialect does: its walk meets
+// the same places.
+bool WritesBack(int number, const std::string& body, std::string_view line) {
+    const std::string text = Format("%4d", number) + body;
+    std::string replaced = text;
+    bool leadingSeen = false;
+    ReplaceKeywordsInText(replaced, kDialectBetaBasic4, emBasic, leadingSeen, false, false);
+    if (replaced != text) return false;
+    TBasicItems items;
+    std::string tooBig;
+    if (LineTextToItems(body, items, tooBig) != lfNone) return false;
+    size_t at = 0;
+    for (const std::string& item : items) {
+        if (line.compare(at, item.size(), item) != 0) return false;
+        at += item.size();
+    }
+    return at == line.size();
+}
+
 }  // namespace
 
 bool ProgramBytesToRows(std::string_view bytes, TStringList& rows, uint8_t& detectedDialect) {
     rows.clear();
     detectedDialect = 0;
     ByteReader reader(bytes);
-    TLineReader r;
-    r.rows = &rows;
+    TDetection found;
     while (reader.remaining() >= 4) {
         const int number = reader.u16be();
         const size_t length = reader.u16le();
@@ -316,14 +401,36 @@ bool ProgramBytesToRows(std::string_view bytes, TStringList& rows, uint8_t& dete
             rows.clear();
             return false;
         }
-        LineToRows(reader.view(length), number, r);
+        // The line's end byte is no item: nothing before it may take it in as a parameter or as part
+        // of a hidden number.
+        std::string_view line = reader.view(length);
+        if (!line.empty() && At(line, line.size() - 1) == zxcode::Enter) line.remove_suffix(1);
+        TDetection before = found;
+        std::vector<TRowPiece> pieces = LineToPieces(line, found, false);
+        // A line the readable form would not give back (numbers without their hidden form, hidden
+        // numbers that stand apart from their text, odd bytes) is read literally instead, which
+        // always does; a line without its end byte gets one either way.
+        if (!WritesBack(number, JoinedPieces(pieces), line)) {
+            std::vector<TRowPiece> literal = LineToPieces(line, before, true);
+            if (WritesBack(number, JoinedPieces(literal), line)) pieces = std::move(literal);
+        }
+        PiecesToRows(number, pieces, rows);
     }
-    if (r.beta && r.basic128)
+    if (found.beta && found.basic128)
         detectedDialect = kDialectBetaBasic4;
-    else if (r.beta)
+    else if (found.beta)
         detectedDialect = kDialectBetaBasic3;
-    else if (r.basic128)
+    else if (found.basic128)
         detectedDialect = kDialect128K;
+    return true;
+}
+
+bool LineTextToProgramBytes(std::string_view text, std::string& bytes) {
+    bytes.clear();
+    TBasicItems items;
+    std::string tooBig;
+    if (LineTextToItems(text, items, tooBig) != lfNone) return false;
+    for (const std::string& item : items) bytes += item;
     return true;
 }
 
@@ -376,54 +483,53 @@ bool RowsToBasicProgram(TEditorDocument& doc, ByteWriter& stream, TProgress* pro
     bool ok = true;
     if (!doc.IsDocumentEmpty()) {
         caret = doc.RemoveCursorItem();
-        TBasicItems items;
+        // The logical line being gathered: its number (-1 before the first one) and its text.
         int current = -1;
-        bool inString = false, afterRem = false;
-        int defFn = 0;
-        const TItemLengthRoutine basicLength = BasicItemLength;
+        std::string text;
         // A row of a line number alone is a line of its own with nothing but its end.
         bool emptyLine = false;
         auto flush = [&] {
-            if (items.empty() && emptyLine) {
+            if (text.empty() && emptyLine) {
                 stream.u16be(static_cast<uint32_t>(current)).u16le(1).u8(zxcode::Enter);
                 emptyLine = false;
                 return true;
             }
             emptyLine = false;
+            TBasicItems items;
+            std::string tooBig;
+            const TLineFault fault = LineTextToItems(text, items, tooBig);
+            text.clear();
+            if (fault == lfSpecialObject) {
+                UserInterface().ShowMessage("Special objects are not allowed in BASIC listings!");
+                return false;
+            }
+            if (fault == lfNumberTooBig) {
+                ShowNumberTooBig(tooBig, current);
+                return false;
+            }
             return WriteBasicLine(stream, current, items);
         };
         for (size_t i = 0; ok && i < doc.Rows.size(); ++i) {
             std::string row = doc.Rows[i];
+            // A row without items (an empty row between lines, or the one Enter leaves below the
+            // last line) adds nothing to the program.
+            if (row.empty()) continue;
             int number, length;
             bool cursorSeen, leadingSeen;
             const bool bare = ParseRowLineNumber(row + ":", number, length, cursorSeen, leadingSeen) &&
                               static_cast<size_t>(length) == row.size() && row[0] != item::Continuation;
-            if (!row.empty() && row[0] == item::Continuation && !items.empty()) {
+            if (row[0] == item::Continuation && !text.empty()) {
                 StripContinuationMarks(row);
+                text += row;
             } else if (bare || ParseRowLineNumber(row, number, length, cursorSeen, leadingSeen)) {
-                row.erase(0, static_cast<size_t>(length));
                 if (!flush()) ok = false;
                 current = number;
                 emptyLine = bare;
-                inString = afterRem = false;
-                defFn = 0;
+                text = row.substr(static_cast<size_t>(length));
             } else {
-                items.push_back(":");
-            }
-            TStringList pieces;
-            if (ok && !RowToLineText(row, pieces)) ok = false;
-            for (size_t k = 0; ok && k < pieces.size(); ++k) {
-                if (k > 0) items.push_back(std::string(1, static_cast<char>(zxcode::Number)));
-                std::string error;
-                if (!LineTextToBytes(pieces[k], items, inString, afterRem, defFn, basicLength, {}, &error)) {
-                    if (!error.empty()) {
-                        char buf[200];
-                        std::snprintf(buf, sizeof buf, "Number %s in line %d is too big! Max. about 1.7E38 allowed.",
-                                      error.c_str(), current);
-                        UserInterface().ShowMessage(buf);
-                    }
-                    ok = false;
-                }
+                // A row without a line number starts a new statement of the current line.
+                text += ':';
+                text += row;
             }
         }
         if (ok && !flush()) ok = false;

@@ -5,7 +5,10 @@
 #include <map>
 #include <vector>
 
+#include "formats/screen/basiclisting.h"
 #include "formats/screen/basicnumber.h"
+#include "quillmere/editor/documentfiles.h"
+#include "quillmere/editor/programrows.h"
 
 namespace vc::quill {
 
@@ -55,8 +58,18 @@ void RewriteTargets(std::string& row, size_t pos, const std::map<int, int>& numb
         } else if (!inString && IsTargetToken(c)) {
             size_t d0 = pos + 1;
             while (d0 < row.size() && row[d0] == ' ') ++d0;
+            // The digits as characters, or as literal characters where the program held the number
+            // without a hidden form (the rows keep it so): the new number is written the same way.
+            const bool literal = d0 + 1 < row.size() && static_cast<uint8_t>(row[d0]) == item::Literal &&
+                                 IsDigit(static_cast<uint8_t>(row[d0 + 1]));
+            const size_t step = literal ? 2 : 1;
+            std::string digits;
             size_t d1 = d0;
-            while (d1 < row.size() && IsDigit(static_cast<uint8_t>(row[d1])) && d1 - d0 < 6) ++d1;
+            while (d1 + step - 1 < row.size() && IsDigit(static_cast<uint8_t>(row[d1 + step - 1])) &&
+                   (!literal || static_cast<uint8_t>(row[d1]) == item::Literal) && digits.size() < 6) {
+                digits += row[d1 + step - 1];
+                d1 += step;
+            }
             size_t end = d1;
             const bool hidden = end < row.size() && static_cast<uint8_t>(row[end]) == item::HiddenNumber &&
                                 ItemLength(row, end) == 6;
@@ -65,14 +78,18 @@ void RewriteTargets(std::string& row, size_t pos, const std::map<int, int>& numb
             while (next < row.size() && row[next] == ' ') ++next;
             // Only a number that is the whole target: GO TO 10*a is left alone.
             const bool whole = next >= row.size() || row[next] == ':';
-            const int target = d1 > d0 && d1 - d0 <= 5 ? std::stoi(row.substr(d0, d1 - d0)) : -1;
+            const int target = !digits.empty() && digits.size() <= 5 ? std::stoi(digits) : -1;
             // A hidden number that differs from the digits is what the Spectrum jumps to: such a
             // line is left as it was written.
             int kind = 0;
             const bool agrees = !hidden || DecodeZXNumber(std::string_view(row).substr(d1 + 1, 5), kind) == target;
             int mapped = 0;
             if (target >= 0 && whole && agrees && MapTarget(numbers, target, mapped)) {
-                std::string replacement = std::to_string(mapped);
+                std::string replacement;
+                for (char d : std::to_string(mapped)) {
+                    if (literal) replacement += static_cast<char>(item::Literal);
+                    replacement += d;
+                }
                 if (hidden) {
                     const RawBytes five = EncodeZXNumber(mapped);
                     replacement += static_cast<char>(item::HiddenNumber);
@@ -88,6 +105,29 @@ void RewriteTargets(std::string& row, size_t pos, const std::map<int, int>& numb
 }
 
 }  // namespace
+
+TStringList ProgramListing(const TStringList& rows, int dialect) {
+    TStringList listing;
+    for (const std::string& line : ProgramLineTexts(rows)) {
+        int number = 0, length = 0;
+        std::string bytes;
+        if (RowNumber(line, number, length) && LineTextToProgramBytes(std::string_view(line).substr(static_cast<size_t>(length)), bytes)) {
+            ByteWriter program;
+            program.u16be(static_cast<uint32_t>(number)).u16le(static_cast<uint32_t>(bytes.size() + 1)).bytes(bytes).u8(13);
+            TStringList listed;
+            ProgramToText(static_cast<BasicDialect>(dialect), program.bytes(), listed, nullptr, lcmNone, true, false,
+                          false, true, 0, lsBrackets);
+            if (listed.size() == 1) {
+                listing.push_back(listed[0]);
+                continue;
+            }
+        }
+        std::string plain;
+        RowsToPlainText(line, plain);
+        listing.push_back(plain);
+    }
+    return listing;
+}
 
 TStringList ProgramLineTexts(const TStringList& rows) {
     TStringList lines;
@@ -122,10 +162,13 @@ bool RenumberProgramRows(TStringList& rows, int start, int step, std::string& er
         error = "Renumbering needs a start of 0 or more and a step of 1 or more!";
         return false;
     }
-    // Old number to new number; of equal old numbers the first line counts.
+    // Old number to new number, in the order of the numbers; of equal old numbers the first line
+    // counts.
+    TStringList sorted = rows;
+    SortProgramLines(sorted);
     std::map<int, int> numbers;
     int count = 0;
-    for (const std::string& row : rows) {
+    for (const std::string& row : sorted) {
         int number = 0, length = 0;
         if (!RowNumber(row, number, length)) continue;
         const long long next = start + static_cast<long long>(count) * step;
@@ -136,7 +179,7 @@ bool RenumberProgramRows(TStringList& rows, int start, int step, std::string& er
         numbers.emplace(number, static_cast<int>(next));
         ++count;
     }
-    TStringList result = rows;
+    TStringList result = sorted;
     bool inString = false, afterRem = false;
     count = 0;
     for (std::string& row : result) {
@@ -162,18 +205,31 @@ bool RenumberProgramRows(TStringList& rows, int start, int step, std::string& er
 
 bool RenumberDocument(TEditorDocument& doc, bool sortOnly, int start, int step, std::string& error) {
     doc.ReplaceKeywordsInCaretRow();
-    const TEditorPosition caret = doc.RemoveCursorItem();
+    // Sorted with the cursor item in its row, so that the caret goes along with its line; renumbered
+    // without it, and it goes back to its place in the row.
     TStringList rows = doc.Rows;
-    const bool ok = sortOnly ? (SortProgramLines(rows), true) : RenumberProgramRows(rows, start, step, error);
+    SortProgramLines(rows);
+    TEditorPosition caret{1, 0};
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::string& row = rows[r];
+        for (size_t p = 0; p < row.size(); p += static_cast<size_t>(ItemLength(row, p)))
+            if (static_cast<uint8_t>(row[p]) == item::Cursor) {
+                caret = {static_cast<int>(p) + 1, static_cast<int>(r)};
+                row.erase(p, 1);
+                break;
+            }
+    }
+    const bool ok = sortOnly || RenumberProgramRows(rows, start, step, error);
+    if (ok) {
+        std::string& row = rows[static_cast<size_t>(caret.row)];
+        row.insert(std::min(row.size(), static_cast<size_t>(caret.pos - 1)), 1, static_cast<char>(item::Cursor));
+    }
     if (ok && rows != doc.Rows) {
-        doc.RestoreCursorItem(caret);
         doc.RecordUndoStep(ukReplaceAll);
-        doc.RemoveCursorItem();
         for (size_t i = 0; i < rows.size(); ++i) doc.SetRow(static_cast<int>(i), rows[i], false);
         doc.InvalidateRowsFrom(0);
         doc.Modified = true;
     }
-    doc.RestoreCursorItem(caret);
     doc.LayoutRows();
     doc.UpdateSelection(false);
     doc.RepaintRequest |= 1;

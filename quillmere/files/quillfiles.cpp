@@ -25,6 +25,7 @@
 #include "platform/commandline.h"
 #include "platform/filehelpers.h"
 #include "quillmere/editor/documentfiles.h"
+#include "quillmere/editor/keywordhelp.h"
 #include "quillmere/editor/programrows.h"
 #include "quillmere/editor/syntaxcheck.h"
 #include "quillmere/editor/variablesrows.h"
@@ -389,23 +390,8 @@ void TQuillFiles::ReceiveVariables(const RawBytes& data) {
 
 std::string TQuillFiles::KeywordAtCaret() const {
     const TEditorDocument& doc = form_.Document();
-    const TCaretRecord& caret = form_.Painter().caret;
-    const int dialect = caret.state.dialect;
-    if (doc.EditorMode == emText || !caret.found || caret.lastItemBefore <= 0 || doc.CaretRow < 0 ||
-        doc.CaretRow >= static_cast<int>(doc.Rows.size()) || dialect < 1)
-        return std::string();
-    const std::string& row = doc.Rows[static_cast<size_t>(doc.CaretRow)];
-    const size_t at = static_cast<size_t>(caret.lastItemBefore - 1);
-    if (at >= row.size() || static_cast<uint8_t>(row[at]) < 165) return std::string();
-    bool statementStart = false;
-    std::string keyword = TokenToText(static_cast<uint8_t>(row[at]), static_cast<BasicDialect>(dialect), statementStart);
-    // A Beta BASIC FN names the function its letter stands for.
-    std::string function, rest = row.substr(at);
-    std::erase(rest, static_cast<char>(item::Cursor));
-    if (static_cast<uint8_t>(row[at]) == zxcode::Fn && BetaBasicKeywordForText(dialect, rest, false, function))
-        keyword = function;
-    const size_t a = keyword.find_first_not_of(' ');
-    return a == std::string::npos ? std::string() : keyword.substr(a, keyword.find_last_not_of(' ') - a + 1);
+    if (doc.EditorMode == emText || !form_.Painter().caret.found) return std::string();
+    return vc::quill::KeywordAtCaret(doc, form_.Painter().caret.state.dialect);
 }
 
 void TQuillFiles::Help() {

@@ -188,23 +188,35 @@ TLexToken TSyntaxLexer::Next() {
         while (pos_ < text_.size() && static_cast<uint8_t>(text_[pos_]) != kEnter) Advance(1);
         return t;
     }
-    if (width == 1 && (IsDigit(c) || (c == '.' && pos_ + 1 < text_.size() && IsDigit(static_cast<uint8_t>(text_[pos_ + 1]))))) {
-        size_t p = pos_;
+    // A number is written with plain characters or, where the rows keep it from getting a hidden
+    // form of its own, with literal ones: its characters are all of the kind of its first.
+    const size_t numberWidth = width;
+    auto numberCharAt = [&](size_t q, size_t& w) -> int {
+        if (q >= text_.size()) return -1;
+        const uint8_t b = LogicalAt(q, w);
+        return w == numberWidth ? b : -1;
+    };
+    size_t nextWidth = 1;
+    if (IsDigit(c) || (c == '.' && IsDigit(static_cast<uint8_t>(std::max(0, numberCharAt(pos_ + width, nextWidth)))))) {
+        size_t p = pos_, w = 1;
         bool decimal = false;
-        auto digitAt = [&](size_t q) { return q < text_.size() && IsDigit(static_cast<uint8_t>(text_[q])); };
-        while (digitAt(p)) ++p;
-        if (p < text_.size() && text_[p] == '.') {
+        auto digitAt = [&](size_t q) {
+            const int b = numberCharAt(q, w);
+            return b >= 0 && IsDigit(static_cast<uint8_t>(b));
+        };
+        while (digitAt(p)) p += w;
+        if (numberCharAt(p, w) == '.') {
             decimal = true;
-            ++p;
-            while (digitAt(p)) ++p;
+            p += w;
+            while (digitAt(p)) p += w;
         }
-        if (p < text_.size() && (text_[p] == 'E' || text_[p] == 'e')) {
-            size_t q = p + 1;
-            if (q < text_.size() && (text_[q] == '+' || text_[q] == '-')) ++q;
+        if (const int e = numberCharAt(p, w); e == 'E' || e == 'e') {
+            size_t q = p + w;
+            if (const int sign = numberCharAt(q, w); sign == '+' || sign == '-') q += w;
             if (digitAt(q)) {
                 decimal = true;
                 p = q;
-                while (digitAt(p)) ++p;
+                while (digitAt(p)) p += w;
             }
         }
         Advance(p - pos_);

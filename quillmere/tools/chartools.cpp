@@ -13,23 +13,7 @@
 
 namespace vc::quill {
 
-int ItemBeforeCaret(const Tmainform& form) {
-    Tmainform& f = const_cast<Tmainform&>(form);
-    const TEditorDocument& doc = f.Document();
-    if (!doc.CaretValid() || doc.CaretRow < 0 || doc.CaretRow >= static_cast<int>(doc.Rows.size())) return -1;
-    const std::string& row = doc.Rows[static_cast<size_t>(doc.CaretRow)];
-    const size_t caret = static_cast<size_t>(doc.CaretPos - 1);
-    if (caret > row.size()) return -1;
-    size_t p = 0;
-    int last = -1;
-    while (p < caret) {
-        const size_t len = static_cast<size_t>(ItemLength(row, p));
-        if (p + len > caret) return -1;  // the cursor inside an item: no such item
-        last = static_cast<int>(p);
-        p += len;
-    }
-    return last;
-}
+int ItemBeforeCaret(const Tmainform& form) { return const_cast<Tmainform&>(form).Document().ItemBeforeCaret(); }
 
 namespace {
 
@@ -89,6 +73,11 @@ int CaretFontSize(const Tmainform& form) {
 void SetCharsetAtCursor(Tmainform& form, int code) {
     TEditorDocument& doc = form.Document();
     if (!doc.CaretValid() || code < 0 || code > 255) return;
+    // A selection is wrapped in the set and the one in force after it.
+    if (doc.HasSelection()) {
+        form.ApplyAttributeToSelection(item::CharacterSet, static_cast<uint8_t>(code));
+        return;
+    }
     const int before = ItemBeforeCaret(form);
     std::string row = doc.Rows[static_cast<size_t>(doc.CaretRow)];
     if (before >= 0 && static_cast<uint8_t>(row[static_cast<size_t>(before)]) == item::CharacterSet &&
@@ -175,7 +164,7 @@ void TCharacterTools::RebuildCharsetMenu() {
         a->setChecked(e.code == current);
         const int code = e.code;
         connect(a, &QAction::triggered, this, [this, code] {
-            if (form_.Painter().caret.state.characterSet != code) SetCharsetAtCursor(form_, code);
+            SetCharsetAtCursor(form_, code);
         });
     }
 }

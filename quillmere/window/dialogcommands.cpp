@@ -216,7 +216,7 @@ void Tmainform::GotoItem() {
 
 void Tmainform::RenumberProgram() {
     const TEditorPosition caret = doc_.RemoveCursorItem();
-    const TStringList lines = ProgramLineTexts(doc_.Rows);
+    const TStringList lines = ProgramListing(doc_.Rows, dialect_);
     doc_.RestoreCursorItem(caret);
     doc_.LayoutRows();
     TRenumberingForm& form = *RenumberingForm();

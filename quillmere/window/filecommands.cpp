@@ -603,6 +603,28 @@ void TFileCommands::RunFile() {
 
 // ---- clipboard --------------------------------------------------------------------------------
 
+namespace {
+
+// Bytes Windows-1252 leaves undefined. The clipboard's text form gives them the control characters
+// of the same number, so that every byte comes back; the views show them as U+FFFD.
+bool IsUndefinedInCp1252(char16_t u) { return u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D; }
+
+}  // namespace
+
+QString ClipboardText(std::string_view bytes) {
+    QString text = Cp1252ToQString(bytes);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (const uint8_t b = static_cast<uint8_t>(bytes[static_cast<size_t>(i)]); IsUndefinedInCp1252(b)) text[i] = QChar(b);
+    return text;
+}
+
+std::string ClipboardBytes(const QString& text) {
+    std::string bytes = QStringToCp1252(text);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (IsUndefinedInCp1252(text[i].unicode())) bytes[static_cast<size_t>(i)] = static_cast<char>(text[i].unicode());
+    return bytes;
+}
+
 bool TFileCommands::CopyCutDeleteSelection(int mode) {
     TEditorDocument& doc = form_.Document();
     TEditorPosition from, to;
@@ -612,7 +634,7 @@ bool TFileCommands::CopyCutDeleteSelection(int mode) {
         std::string plain;
         RowsToPlainText(text, plain);
         auto* data = new QMimeData;
-        data->setText(Cp1252ToQString(plain));
+        data->setText(ClipboardText(plain));
         const std::string block = PrivateClipboardBlock(text);
         data->setData(QString::fromLatin1(QuillmereClipboardMimeType),
                       QByteArray(block.data(), static_cast<qsizetype>(block.size())));
@@ -648,7 +670,7 @@ void TFileCommands::PasteFromClipboard() {
                            itpSelect, ukPaste, std::string(), itsOwnItems))
             BuildPreviews();
     } else if (data->hasText()) {
-        InsertItemText(doc, QStringToCp1252(data->text()), itpSelect, ukPaste, std::string(), itsPlainText);
+        InsertItemText(doc, ClipboardBytes(data->text()), itpSelect, ukPaste, std::string(), itsPlainText);
     } else {
         return;
     }

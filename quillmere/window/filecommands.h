@@ -28,6 +28,11 @@ struct TPrintCallbacks;
 // The private clipboard format "Quillmere file" on the desktop clipboard.
 inline constexpr const char* QuillmereClipboardMimeType = "application/x-vellumcrag-quillmere-file";
 
+// The clipboard's plain-text form of bytes (Windows-1252, its five undefined bytes as the control
+// characters of the same number) and back: every byte survives the way there and back.
+QString ClipboardText(std::string_view bytes);
+std::string ClipboardBytes(const QString& text);
+
 // The JPEG preview of an embedded Spectrum file: the first block of it that has a picture, empty
 // when none has.
 std::string RenderObjectPreview(const std::string& extension, const std::string& bytes);

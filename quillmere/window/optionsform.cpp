@@ -1,6 +1,8 @@
 #include "quillmere/window/optionsform.h"
 
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -159,13 +161,22 @@ Toptionsform::Toptionsform(QWidget* parent) : QDialog(parent, Qt::Tool) {
 bool Toptionsform::Execute(TQuillSettings& s) {
     ImplodeTZXGroups_checkbox->setChecked(s.ImplodeTZXGroups);
     UseWindowsCursorCheckbox->setChecked(s.UseWindowsCursor);
-    UndoRangeEdit->setValue(s.UndoRange);
-    TextModeNumeratorStartEdit->setValue(s.NumeratorStartTextMode);
-    TextModeNumeratorIncrementEdit->setValue(s.AutoNumerateIncrementTextMode);
-    BasicModeNumeratorStartEdit->setValue(s.NumeratorStartBASICMode);
-    BasicModeNumeratorIncrementEdit->setValue(s.AutoNumerateIncrementBASICMode);
-    TextEditingFontSizeEdit->setValue(s.StandardTextFontHeight);
-    BasicEditingFontSizeEdit->setValue(s.StandardBasicFontHeight);
+    // A spin box shows a stored value outside its range at the nearest end (an undo range of 0, no
+    // limit, as 2): the value is taken back only when the user changed what the box showed.
+    const std::pair<QSpinBox*, int*> spins[] = {
+        {UndoRangeEdit, &s.UndoRange},
+        {TextModeNumeratorStartEdit, &s.NumeratorStartTextMode},
+        {TextModeNumeratorIncrementEdit, &s.AutoNumerateIncrementTextMode},
+        {BasicModeNumeratorStartEdit, &s.NumeratorStartBASICMode},
+        {BasicModeNumeratorIncrementEdit, &s.AutoNumerateIncrementBASICMode},
+        {TextEditingFontSizeEdit, &s.StandardTextFontHeight},
+        {BasicEditingFontSizeEdit, &s.StandardBasicFontHeight},
+    };
+    int shown[std::size(spins)];
+    for (size_t i = 0; i < std::size(spins); ++i) {
+        spins[i].first->setValue(*spins[i].second);
+        shown[i] = spins[i].first->value();
+    }
     SelectFont(TextEditingFontCombobox, s.StandardTextFontName);
     SelectFont(BasicEditingFontCombobox, s.StandardBasicFontName);
     (s.IconScaling == ics_medium  ? LayoutButtonMedium
@@ -178,19 +189,14 @@ bool Toptionsform::Execute(TQuillSettings& s) {
 
     s.ImplodeTZXGroups = ImplodeTZXGroups_checkbox->isChecked();
     s.UseWindowsCursor = UseWindowsCursorCheckbox->isChecked();
-    s.UndoRange = UndoRangeEdit->value();
-    s.NumeratorStartTextMode = TextModeNumeratorStartEdit->value();
-    s.AutoNumerateIncrementTextMode = TextModeNumeratorIncrementEdit->value();
-    s.NumeratorStartBASICMode = BasicModeNumeratorStartEdit->value();
-    s.AutoNumerateIncrementBASICMode = BasicModeNumeratorIncrementEdit->value();
+    for (size_t i = 0; i < std::size(spins); ++i)
+        if (spins[i].first->value() != shown[i]) *spins[i].second = spins[i].first->value();
     s.IconScaling = LayoutButtonMedium->isChecked() ? ics_medium : LayoutButtonLarge->isChecked() ? ics_large : ics_small;
     // A font only when one is chosen: a saved name that is not installed is kept.
     if (TextEditingFontCombobox->currentIndex() >= 0)
         s.StandardTextFontName = TextEditingFontCombobox->currentText().toLocal8Bit().toStdString();
     if (BasicEditingFontCombobox->currentIndex() >= 0)
         s.StandardBasicFontName = BasicEditingFontCombobox->currentText().toLocal8Bit().toStdString();
-    s.StandardTextFontHeight = TextEditingFontSizeEdit->value();
-    s.StandardBasicFontHeight = BasicEditingFontSizeEdit->value();
     return true;
 }
 

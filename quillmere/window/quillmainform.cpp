@@ -32,6 +32,7 @@
 #include "model/saferegistry.h"
 #include "model/userinterface.h"
 #include "platform/commandline.h"
+#include "quillmere/editor/keywordhelp.h"
 #include "quillmere/editor/syntaxcheck.h"
 #include "quillmere/window/analysisform.h"
 #include "quillmere/window/builtincharset.h"
@@ -705,8 +706,26 @@ void Tmainform::SetDialect(int dialect) {
         for (auto& l : doc_.RowLayouts) l.layoutValid = 0;
         Relayout();
         LoadSyntaxHelp(dialect);
-    } else if (doc_.CaretValid() && painter_.caret.state.dialect != dialect) {
-        InsertText(std::string{static_cast<char>(item::Dialect), static_cast<char>(dialect)});
+    } else if (doc_.HasSelection()) {
+        ApplyAttributeToSelection(item::Dialect, static_cast<uint8_t>(dialect));
+    } else if (doc_.CaretValid()) {
+        // A dialect item right before the caret takes the new dialect; else one goes in where the
+        // caret's dialect differs.
+        std::string row = doc_.Rows[static_cast<size_t>(doc_.CaretRow)];
+        const int before = doc_.ItemBeforeCaret();
+        if (before >= 0 && static_cast<uint8_t>(row[static_cast<size_t>(before)]) == item::Dialect &&
+            ItemLength(row, static_cast<size_t>(before)) == 2) {
+            if (static_cast<uint8_t>(row[static_cast<size_t>(before) + 1]) != dialect) {
+                doc_.RecordUndoStep(ukTokenType);
+                row[static_cast<size_t>(before) + 1] = static_cast<char>(dialect);
+                doc_.SetRow(doc_.CaretRow, row, true);
+                doc_.Modified = true;
+                Relayout();
+            }
+        } else if (painter_.caret.state.dialect != dialect) {
+            doc_.InsertAtCursor(std::string{static_cast<char>(item::Dialect), static_cast<char>(dialect)}, ukTokenType);
+            Relayout();
+        }
     }
     repaintRequest_ |= 1;
 }
@@ -776,13 +795,19 @@ void Tmainform::SetShiftDisplay(int state) {
 // ---- layout and painting ------------------------------------------------------------------------
 
 void Tmainform::Relayout() {
+    // A program read into the rows brings the dialect it was found to use: the token actions, the
+    // syntax help and the virtual keyboard follow the document.
+    if (doc_.EditorMode != emText && doc_.StartDialect != dialect_ && doc_.StartDialect >= 1 && doc_.StartDialect <= 4) {
+        dialect_ = doc_.StartDialect;
+        for (int d = 1; d <= 4; ++d) tokenActions_[static_cast<size_t>(d)]->setChecked(d == dialect_);
+        LoadSyntaxHelp(dialect_);
+        SyncKeyboardForm();
+    }
     painter_.caret = TCaretRecord{};
     // Number margin: the widest "%d " of the autonumbered rows.
     int margin = 0;
     if (doc_.EditorMode == emText) {
-        QFont f(painter_.view.textFontName);
-        f.setPixelSize(std::max(1, painter_.view.textFontHeight * painter_.view.zoom));
-        const QFontMetrics fm(f);
+        const QFontMetrics fm(painter_.MarginFont());
         for (size_t i = 0; i < doc_.Rows.size(); ++i)
             if (HasNumerator(doc_.Rows[i]))
                 margin = std::max(margin, fm.horizontalAdvance(QStringLiteral("%1 ").arg(doc_.ComputeAutoNumber(static_cast<int>(i)))));
@@ -816,9 +841,16 @@ bool Tmainform::RepaintEditor(bool interruptible) {
         const int caretRow = doc_.CaretRow;
         if (caretRow >= 0 && visible(static_cast<size_t>(caretRow)))
             painter_.PaintRow(p, doc_, caretRow, tops[static_cast<size_t>(caretRow)] - vOffset_);
+        // The row the caret has just left still shows the cursor letter: it goes with the caret row,
+        // also while held keys leave the rest for later.
+        const int leftRow = paintedCaretRow_;
+        if (leftRow != caretRow && leftRow >= 0 && leftRow < static_cast<int>(doc_.Rows.size()) &&
+            visible(static_cast<size_t>(leftRow)))
+            painter_.PaintRow(p, doc_, leftRow, tops[static_cast<size_t>(leftRow)] - vOffset_);
+        paintedCaretRow_ = caretRow;
         const qint64 now = clock_.elapsed();
         for (size_t i = 0; i < doc_.Rows.size(); ++i) {
-            if (static_cast<int>(i) == caretRow || !visible(i)) continue;
+            if (static_cast<int>(i) == caretRow || static_cast<int>(i) == leftRow || !visible(i)) continue;
             if (interruptible) {
                 bool held = false;
                 for (const TKeyState& k : keys_) held = held || (k.held && now - k.time < 1000);
@@ -943,18 +975,10 @@ void Tmainform::UpdateStatus() {
         } else if (painter_.caret.found && s.inString) {
             caption = QStringLiteral("String Pos: %1 (col=%2)").arg(s.stringPosition - 1).arg((s.stringPosition - 1) % 32);
             style = QStringLiteral("color: blue");
-        } else if (doc_.EditorMode != emText && painter_.caret.found && painter_.caret.lastItemBefore > 0 && doc_.CaretRow >= 0) {
-            // The keyword of the token before the caret.
-            const std::string& row = doc_.Rows[static_cast<size_t>(doc_.CaretRow)];
-            const size_t at = static_cast<size_t>(painter_.caret.lastItemBefore - 1);
-            if (at < row.size() && static_cast<uint8_t>(row[at]) >= 165 && dialect_ > 0) {
-                bool st = false;
-                QString keyword = QString::fromLatin1(TokenToText(static_cast<uint8_t>(row[at]), static_cast<BasicDialect>(dialect_), st)).trimmed();
-                // A Beta BASIC FN names the function its letter stands for.
-                std::string function, rest = row.substr(at);
-                std::erase(rest, static_cast<char>(item::Cursor));
-                if (static_cast<uint8_t>(row[at]) == zxcode::Fn && BetaBasicKeywordForText(dialect_, rest, false, function))
-                    keyword = QString::fromLatin1(function.data(), static_cast<int>(function.size()));
+        } else if (doc_.EditorMode != emText && painter_.caret.found) {
+            // The keyword of the token (or the word) before the caret.
+            const QString keyword = QString::fromStdString(KeywordAtCaret(doc_, dialect_));
+            if (!keyword.isEmpty()) {
                 if (keyword != lastHelpKeyword_) {
                     lastHelpKeyword_ = keyword;
                     syntaxHelpEntries_.clear();
@@ -1065,13 +1089,16 @@ void Tmainform::SetAttributeAtCursor(uint8_t code, int value) {
         if (value < limit) ApplyAttributeToSelection(code, static_cast<uint8_t>(value));
         return;
     }
-    // The item just before the caret of the same code takes the new value.
+    // The item just before the caret of the same code takes the new value (the last bytes of a
+    // longer item, a number or a block, are no item of their own).
     std::string row = doc_.Rows[static_cast<size_t>(doc_.CaretRow)];
-    const size_t c = static_cast<size_t>(doc_.CaretPos - 1);
-    if (c >= 2 && static_cast<uint8_t>(row[c - 2]) == code && ItemLength(row, c - 2) == 2) {
-        if (static_cast<uint8_t>(row[c - 1]) == value) return;
+    const int before = doc_.ItemBeforeCaret();
+    if (before >= 0 && static_cast<uint8_t>(row[static_cast<size_t>(before)]) == code &&
+        ItemLength(row, static_cast<size_t>(before)) == 2) {
+        const size_t at = static_cast<size_t>(before) + 1;
+        if (static_cast<uint8_t>(row[at]) == value) return;
         doc_.RecordUndoStep(ukColour);
-        row[c - 1] = static_cast<char>(value);
+        row[at] = static_cast<char>(value);
         doc_.SetRow(doc_.CaretRow, row, true);
         doc_.Modified = true;
         Relayout();
@@ -1120,15 +1147,16 @@ void Tmainform::InsertScreenAsBlocks(const QString& fileName, bool coloured, int
 void Tmainform::ApplyAttributeToSelection(uint8_t code, uint8_t value) {
     TEditorPosition from, to;
     if (!doc_.GetSelectionRange(from, to)) return;
-    doc_.RecordUndoStep(ukColour);
+    doc_.RecordUndoStep(code == item::Dialect ? ukTokenType : code == item::CharacterSet ? ukCharacterSet : ukColour);
     doc_.RemoveCursorItem();
     const Trowlayout& start = doc_.RowLayouts[static_cast<size_t>(from.row)];
-    uint8_t previous = code == item::Ink      ? start.attribute & 7
-                       : code == item::Paper  ? (start.attribute >> 3) & 7
-                       : code == item::Flash  ? start.attribute >> 7
-                       : code == item::Bright ? (start.attribute >> 6) & 1
-                       : code == item::Inverse ? start.inverse
-                                               : start.dialect;
+    uint8_t previous = code == item::Ink            ? start.attribute & 7
+                       : code == item::Paper        ? (start.attribute >> 3) & 7
+                       : code == item::Flash        ? start.attribute >> 7
+                       : code == item::Bright       ? (start.attribute >> 6) & 1
+                       : code == item::Inverse      ? start.inverse
+                       : code == item::CharacterSet ? start.characterSet
+                                                    : start.dialect;
     const auto isCode = [&](const std::string& r, size_t p) {
         return p < r.size() && static_cast<uint8_t>(r[p]) == code && p + 1 < r.size();
     };
@@ -1255,25 +1283,27 @@ void Tmainform::SetStyle(uint8_t mask, uint8_t value) {
     const uint8_t current = painter_.caret.state.textStyle;
     if ((current & mask) == (value & mask)) return;
     std::string row = doc_.Rows[static_cast<size_t>(doc_.CaretRow)];
-    const size_t c = static_cast<size_t>(doc_.CaretPos - 1);
+    const int before = doc_.ItemBeforeCaret();
     doc_.RecordUndoStep(ukTextStyle);
-    if (c >= 3 && static_cast<uint8_t>(row[c - 3]) == item::TextStyle && ItemLength(row, c - 3) == 3) {
+    if (before >= 0 && static_cast<uint8_t>(row[static_cast<size_t>(before)]) == item::TextStyle &&
+        ItemLength(row, static_cast<size_t>(before)) == 3) {
         // The style item just before the caret takes the change; one that changes nothing goes.
-        const uint8_t m = static_cast<uint8_t>(row[c - 2]) | mask;
-        const uint8_t v = static_cast<uint8_t>((static_cast<uint8_t>(row[c - 1]) & ~mask) | (value & mask));
-        row[c - 2] = static_cast<char>(m);
-        row[c - 1] = static_cast<char>(v);
+        const size_t at = static_cast<size_t>(before);
+        const uint8_t m = static_cast<uint8_t>(row[at + 1]) | mask;
+        const uint8_t v = static_cast<uint8_t>((static_cast<uint8_t>(row[at + 2]) & ~mask) | (value & mask));
+        row[at + 1] = static_cast<char>(m);
+        row[at + 2] = static_cast<char>(v);
         doc_.SetRow(doc_.CaretRow, row, true);
         doc_.Modified = true;
         Relayout();
         // The state before the item equals what it now sets: the item is not needed.
         uint8_t stateBefore = doc_.RowLayouts[static_cast<size_t>(doc_.CaretRow)].textStyle;
-        for (size_t p = 0; p + 3 < c + 1 && p < row.size(); p += static_cast<size_t>(ItemLength(row, p)))
-            if (p != c - 3 && static_cast<uint8_t>(row[p]) == item::TextStyle && p + 2 < row.size())
+        for (size_t p = 0; p < at; p += static_cast<size_t>(ItemLength(row, p)))
+            if (static_cast<uint8_t>(row[p]) == item::TextStyle && p + 2 < row.size())
                 stateBefore = static_cast<uint8_t>((static_cast<uint8_t>(row[p + 2]) & static_cast<uint8_t>(row[p + 1])) |
                                                    (stateBefore & ~static_cast<uint8_t>(row[p + 1])));
         if (((stateBefore & ~m) | (v & m)) == stateBefore) {
-            row.erase(c - 3, 3);
+            row.erase(at, 3);
             doc_.SetRow(doc_.CaretRow, row, true);
             Relayout();
         }

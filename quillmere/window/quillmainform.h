@@ -232,6 +232,7 @@ private:
     int vOffset_ = 0;
     int repaintRequest_ = 1;
     int repaintDepth_ = 0;
+    int paintedCaretRow_ = -1;  // the caret row of the last repaint
     bool firstActivation_ = true;
     bool settingsWritten_ = false;
     int startMode_ = 0;

@@ -9,6 +9,7 @@
 #include "formats/screen/basicnumber.h"
 #include "formats/screen/spectrumcolors.h"
 #include "quillmere/editor/documentfiles.h"
+#include "quillmere/tools/charactergrid.h"
 #include "quillmere/tools/chxglyphs.h"
 
 namespace vc::quill {
@@ -100,6 +101,12 @@ QImage TRowPainter::ObjectPicture(std::string_view item) const {
     return image;
 }
 
+QFont TRowPainter::MarginFont() const {
+    QFont f(view.textFontName);
+    f.setPixelSize(std::max(1, view.textFontHeight * view.zoom));
+    return f;
+}
+
 QString TRowPainter::CursorLetter(const Trowlayout& s) const {
     QString letter;
     if (cursorMode == 1) letter = QStringLiteral("E");
@@ -152,6 +159,8 @@ std::vector<TPiece> TRowPainter::Walk(const TEditorDocument& doc, int row, bool 
                                  : doc.BaseFontName();
     selectFont(base, s.cellHeight);
     int rowHeight = cell;
+    // An autonumbered row is at least as high as its number in the margin.
+    if (marginWidth > 0 && HasNumerator(text)) rowHeight = std::max(rowHeight, QFontMetrics(MarginFont()).height());
 
     int marks = 0;
     if (!CountContinuationMarks(text, marks)) {
@@ -167,7 +176,6 @@ std::vector<TPiece> TRowPainter::Walk(const TEditorDocument& doc, int row, bool 
     bool lastSpace = true;
     int x = marginWidth;
     int count = 0;
-    bool caretMet = false;
     int itemPos = 1;  // position counter that skips the cursor item
     (void)itemPos;
 
@@ -196,14 +204,16 @@ std::vector<TPiece> TRowPainter::Walk(const TEditorDocument& doc, int row, bool 
                 box = true;
             }
         };
-        if (!caretMet && c != item::Cursor) caret.lastItemBefore = piece.pos;
         if (len > 1 && c >= 32 && c != '"' && (s.dialect == 0 || IsDigit(c) || IsAlpha(c))) {
             shown = QByteArray(text.data() + p, len);
             if (s.dialect != 0 && IsAlpha(c)) s.keywordMode = 0;
             lastSpace = At(text, p + static_cast<size_t>(len) - 1) == ' ';
         } else if (c == item::CharacterSet) {
             s.characterSet = v;
-            control("cset " + QByteArray::number(v));
+            const char* name = "unknown";
+            for (const TCharsetEntry& e : CharsetTable)
+                if (e.code == v) name = e.name;
+            control(QByteArray("cset ") + name);
         } else if (c == item::Tab) {
             piece.kind = dkTab;
             lastSpace = false;
@@ -211,7 +221,7 @@ std::vector<TPiece> TRowPainter::Walk(const TEditorDocument& doc, int row, bool 
             RawBytes num(text.begin() + static_cast<long>(p) + 1, text.begin() + static_cast<long>(p) + len);
             int kind = 0;
             long double value = num.size() == 5 ? TakeZXNumber(num, kind) : 0;
-            control(QByteArray(kind == 1 ? "int " : kind == 2 ? "brk " : "flp ") +
+            control(QByteArray(kind == zxnInteger ? "int " : kind == zxnFloat ? "flp " : "brk ") +
                     QByteArray::number(static_cast<double>(value), 'g', 10));
         } else if (c == item::Literal) {
             uint8_t ch = v;
@@ -249,7 +259,6 @@ std::vector<TPiece> TRowPainter::Walk(const TEditorDocument& doc, int row, bool 
             const size_t end = p + static_cast<size_t>(len);
             if (at < end) shown = QByteArray(text.data() + at, static_cast<qsizetype>(std::min<size_t>(3, end - at)));
         } else if (c == item::Cursor) {
-            caretMet = true;
             piece.cursor = true;
             if (view.useWindowsCursor && s.dialect == 0) piece.kind = dkBar;
             else shown = CursorLetter(s).toLatin1();
@@ -332,7 +341,9 @@ std::vector<TPiece> TRowPainter::Walk(const TEditorDocument& doc, int row, bool 
             if (start && doc.EditorMode != emText) piece.kind = dkContinuation;
             else shown = "_";
         } else if (c >= 128) {
-            if (s.dialect == 0 || s.inString || (c < 165 && s.dialect < 3 && !(s.dialect == 2 && c >= 163))) {
+            // Keywords stored inside a string are listed as keywords too, as the Spectrum prints them;
+            // there Beta BASIC's codes below 165 stay the graphics and UDGs they mostly are.
+            if (s.dialect == 0 || (c < 165 && (s.dialect < 3 || s.inString) && !(s.dialect == 2 && c >= 163))) {
                 shown = QByteArray(1, static_cast<char>(c));
             } else {
                 bool statementStart = s.statementStart;
@@ -347,7 +358,8 @@ std::vector<TPiece> TRowPainter::Walk(const TEditorDocument& doc, int row, bool 
                 if (KeywordHasLeadingSpace(c, s.dialect) && !lastSpace) word.insert(0, " ");
                 shown = QByteArray::fromStdString(word);
                 lastSpace = !word.empty() && word.back() == ' ';
-                if (c == 203 || (c == 148 && s.dialect >= 3 && !view.forceLetterMode)) s.keywordMode = s.statementStart = 1;
+                if (s.inString) s.keywordMode = 0;
+                else if (c == 203 || (c == 148 && s.dialect >= 3 && !view.forceLetterMode)) s.keywordMode = s.statementStart = 1;
                 else s.keywordMode = 0;
                 if (c == 234 && !s.inString) s.afterRem = 1;
             }
@@ -472,7 +484,16 @@ void TRowPainter::PaintRow(QPainter& p, const TEditorDocument& doc, int row, int
         return !before(row, pos, from.row, from.pos) && before(row, pos, to.row, to.pos);
     };
     const QPalette pal;
-    if (marginWidth > 0) p.fillRect(QRect(-hOffset, y, marginWidth, rowHeight), pal.color(QPalette::Button));
+    if (marginWidth > 0) {
+        p.fillRect(QRect(-hOffset, y, marginWidth, rowHeight), pal.color(QPalette::Button));
+        if (HasNumerator(doc.Rows[static_cast<size_t>(row)])) {
+            const QFont font = MarginFont();
+            p.setFont(font);
+            p.setPen(pal.color(QPalette::WindowText));
+            p.drawText(-hOffset, y + rowHeight - QFontMetrics(font).descent(),
+                       QStringLiteral("%1 ").arg(doc.ComputeAutoNumber(row)));
+        }
+    }
     int endX = marginWidth;
     QColor lastPaper = PaperOf(doc.RowLayouts[static_cast<size_t>(row)].attribute);
     for (TPiece& piece : pieces) {

@@ -46,7 +46,6 @@ struct TCaretRecord {
     int x0 = 0, x1 = 0;
     Trowlayout state;
     bool found = false;
-    int lastItemBefore = 0;  // 1-based position of the last item before the cursor, 0 for none
 };
 
 struct TPiece {
@@ -98,6 +97,8 @@ public:
     int PositionX(const TEditorDocument& doc, int row, int pos) override;
     int ViewHeight(const TEditorDocument&) override { return viewHeight; }
 
+    // The font of the number margin: the standard text font at its height times the zoom.
+    QFont MarginFont() const;
     // The cursor letter at the caret: "K", "L", "C", "E" or "G" (with "?" before it after a failed check).
     QString CursorLetter(const Trowlayout& state) const;
     // The picture an embedded-file item shows: a BMP, JPEG, GIF or PNG file decoded, or the preview

@@ -328,7 +328,8 @@ TEST_F(QuillDialogs, RenumberingDialogShowsLinesAndRenumbersOnOk) {
         return static_cast<int>(QDialog::Rejected);
     };
     f.RenumberProgram();
-    EXPECT_EQ(shown, QStringLiteral("  10 \xEC" "20ab\n  20 \xED" "10"));
+    // The lines as the program lists them: keywords, not their codes.
+    EXPECT_EQ(shown, QStringLiteral("  10 GO TO 20ab\n  20 GO SUB 10"));
     EXPECT_EQ(f.Document().Rows[0], kCur + "  10 "s + goTo + "20") << "Cancel leaves the program";
 
     TRenumberingForm::ExecHook = [](TRenumberingForm&) { return static_cast<int>(QDialog::Accepted); };

@@ -156,6 +156,33 @@ TEST(KeywordReplacement, WhileTyping) {
     EXPECT_EQ(doc.Rows[0], "  10\xF5x\x18"s);
 }
 
+// The line number keeps its digits where they were typed while the caret stands in or right after
+// it; it takes its form when the caret moves on or leaves the row.
+TEST(KeywordReplacement, LineNumberTakesItsFormWhenTheCaretLeavesIt) {
+    TEditorDocument doc = Doc({"\x18", "  20 x"}, emBasic);
+    Type(doc, "1");
+    EXPECT_EQ(doc.Rows[0], "1\x18");
+    Type(doc, "0");
+    EXPECT_EQ(doc.Rows[0], "10\x18");
+    Type(doc, " ");
+    EXPECT_EQ(doc.Rows[0], "  10 \x18");
+    struct Leave {
+        const char* what;
+        void (*leave)(TEditorDocument&);
+    } leaves[] = {
+        {"Enter", [](TEditorDocument& d) { d.SplitRow(false); }},
+        {"down", [](TEditorDocument& d) { d.CaretDown(false, false, true); }},
+        {"to the document's end", [](TEditorDocument& d) { d.CaretToDocumentEnd(false); }},
+    };
+    for (const Leave& l : leaves) {
+        TEditorDocument typed = Doc({"\x18", "  20 x"}, emBasic);
+        Type(typed, "5");
+        EXPECT_EQ(typed.Rows[0], "5\x18") << l.what;
+        l.leave(typed);
+        EXPECT_EQ(typed.Rows[0].substr(0, 4), "   5") << l.what;
+    }
+}
+
 TEST(KeywordReplacement, Rules) {
     struct Case {
         const char* what;

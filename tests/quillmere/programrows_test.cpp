@@ -171,6 +171,70 @@ TEST(ProgramRows, OddLinesKeepTheirBytesOrSettleAfterOneWrite) {
     }
 }
 
+// Lines of real programs that came back changed. Each is read into rows and written back with and
+// without keyword replacement; the rows must not depend on where a line wraps.
+TEST(ProgramRows, UnusualLinesKeepTheirBytes) {
+    auto hidden = [](long double value) { return "\x0E"s + EncodeZXNumber(value); };
+    const std::string strings66 = "\xE4\""s + std::string(66, 's') + "\",";
+    struct Case {
+        const char* what;
+        RawBytes program;
+    } cases[] = {
+        {"a row ends in the blank between a number and its hidden form",
+         Line(10, strings66 + "198 " + hidden(198) + "\x0D")},
+        {"an exponent whose hidden form follows blanks across the wrap",
+         Line(10, strings66 + "6e4    \x0E\x90\x6A\x60\x00\x00\x0D"s)},
+        {"numbers without hidden forms", Line(10, "\xF4" "23624,0:\xF4" "23659,0\x0D"s)},
+        {"numbers after %", Line(10, "\xF5" "a%1;%2\x0D"s)},
+        {"a line of words that make keywords of several words",
+         Line(10, "go sub 5"s + hidden(5) + ": open #4" + hidden(4) + "\x0D")},
+        {"comparisons as two characters", Line(10, "\xFA" "a<>b\xCB\xF5" "a>=b\x0D"s)},
+        {"a literal byte between a number and its hidden form", Line(10, "\xF5" "1\x0F" "x"s + kOne + "\x0D")},
+        {"both lines of a program", Line(10, strings66 + "198 " + hidden(198) + "\x0D") + Line(20, "\xF5" "a%1\x0D"s)},
+    };
+    for (const Case& c : cases) {
+        for (bool replace : {true, false})
+            EXPECT_TRUE(test::SameBytes(c.program, RoundTrip(c.program, replace))) << c.what << " replace " << replace;
+        // Where the rows break does not change what is written: the same rows joined into one row
+        // per line write the same bytes.
+        TStringList joined;
+        for (const std::string& row : RowsOf(c.program)) {
+            if (row[0] == '_') joined.back() += row.substr(1);
+            else joined.push_back(row);
+        }
+        TEditorDocument doc;
+        doc.ReplaceTokens = false;
+        doc.SetRows(joined);
+        ByteWriter out;
+        ASSERT_TRUE(RowsToBasicProgram(doc, out)) << c.what;
+        EXPECT_TRUE(test::SameBytes(c.program, out.take())) << c.what << " joined";
+    }
+    // The first case wraps, and its number stays in the first row with its hidden form after it.
+    const TStringList rows = RowsOf(cases[0].program);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].substr(rows[0].size() - 3), "198");
+}
+
+// Enter after the last line leaves an empty row: it is no statement of the line above, however often
+// the rows are stored; empty rows between lines and before the first one add nothing either.
+TEST(ProgramRows, EmptyRowsAddNothing) {
+    const RawBytes expected = Line(10, "\xF5\"HELLO\"\x0D"s) + Line(20, "\xEC" "10\x0E\x00\x00\x0A\x00\x00\x0D"s);
+    const TStringList typings[] = {
+        {"  10 print \"HELLO\"", "  20 go to 10", "\x18"},
+        {"\x18", "  10 print \"HELLO\"", "", "  20 go to 10", ""},
+    };
+    for (const TStringList& typed : typings) {
+        TEditorDocument doc;
+        doc.EditorMode = emBasic;
+        doc.SetRows(typed);
+        for (int store = 0; store < 2; ++store) {
+            ByteWriter out;
+            ASSERT_TRUE(RowsToBasicProgram(doc, out));
+            EXPECT_TRUE(test::SameBytes(expected, out.take())) << typed[0] << " store " << store;
+        }
+    }
+}
+
 TEST(ProgramRows, EveryTestProgramKeepsItsBytes) {
     for (TProgramVariant variant : {TProgramVariant::BlockEditor, TProgramVariant::BasicEditor}) {
         SetProgramVariant(variant);
@@ -190,26 +254,8 @@ TEST(ProgramRows, ZmakebasProgramsKeepTheirBytes) {
     int compared = 0;
     for (const auto& c : test::BasicProgramCases()) {
         if (c.dialect != kDialect48K && c.dialect != kDialect128K) continue;
-        std::string text;
-        for (const std::string& line : test::TextLines(c.text)) {
-            for (char ch : line) {
-                const uint8_t b = static_cast<uint8_t>(ch);
-                if (ch == '\\') text += "\\\\";
-                else if (ch == '@') text += "\\@";
-                else if (b == 0x7F) text += "\\*";
-                else if (b >= 128 && b <= 143) text += "\\" + std::string(BlockGraphicNames[b - 128]);
-                else if (b >= 144 && b <= 164) text += std::string("\\") + static_cast<char>('a' + b - 144);
-                else if (b < 32 || b > 164) text += "\\{" + std::to_string(b) + "}";
-                else text += ch;
-            }
-            text += "\n";
-        }
-        const auto in = dir / (std::string(c.name) + ".bas"), out = dir / (std::string(c.name) + ".raw");
-        test::WriteFile(in, text);
-        if (test::RunCommand("zmakebas -r -o " + test::ShellQuote(out.string()) + " " + test::ShellQuote(in.string()) +
-                             " >/dev/null 2>&1") != 0)
-            continue;
-        const RawBytes program = test::ReadFile(out);
+        RawBytes program;
+        if (!test::ZmakebasProgram(dir, c.name, c.text, program)) continue;
         EXPECT_TRUE(test::SameBytes(program, RoundTrip(program, true))) << c.name;
         ++compared;
     }

@@ -76,5 +76,32 @@ TEST(Renumber, LineTextsJoinContinuationRowsAndTheDocumentGetsOneUndoStep) {
     EXPECT_EQ(doc.Rows[0], "  10 " + kGoTo + "20");
 }
 
+// Lines typed out of order keep the order they run in: the line typed as 15 between 10 and 20 stays
+// between them. The caret goes along with its line.
+TEST(Renumber, FollowsTheLineNumbersAndListsKeywords) {
+    TStringList rows = {"  10 " + kPrint + "1", "  20 " + kGoTo + "15", "_" + kGoTo + "10", "  15 " + kPrint + "2"};
+    std::string error;
+    ASSERT_TRUE(RenumberProgramRows(rows, 10, 10, error)) << error;
+    EXPECT_EQ(rows, (TStringList{"  10 " + kPrint + "1", "  20 " + kPrint + "2", "  30 " + kGoTo + "20",
+                                 "_" + kGoTo + "10"}));
+
+    TEditorDocument doc;
+    doc.EditorMode = emBasic;
+    doc.ReplaceTokens = false;
+    doc.SetRows({"  10 " + kPrint + "1", "  30 x", "  15 " + kPrint + "2\x18"});
+    ASSERT_TRUE(RenumberDocument(doc, false, 100, 10, error));
+    EXPECT_EQ(doc.Rows, (TStringList{" 100 " + kPrint + "1", " 110 " + kPrint + "2\x18", " 120 x"}));
+
+    // A target written as literal digits (a number the program held without a hidden form) follows
+    // too, written the same way.
+    rows = {"  10 " + kGoTo + "\x0F" "2\x0F" "0", "  20 x"};
+    ASSERT_TRUE(RenumberProgramRows(rows, 100, 100, error));
+    EXPECT_EQ(rows[0], " 100 " + kGoTo + "\x0F" "2\x0F" "0\x0F" "0");
+
+    // The renumber dialog's listing: keywords as words, a continuation row in its line.
+    EXPECT_EQ(ProgramListing({"  10 " + kPrint + "1", "_:" + kGoTo + "10", "  20 " + kRem + "x"}, 1),
+              (TStringList{"  10 PRINT 1: GO TO 10", "  20 REM x"}));
+}
+
 }  // namespace
 }  // namespace vc::quill

@@ -78,24 +78,8 @@ TEST(SyntaxCheck, ProgramsOfThePeerToolsPass) {
             sources.emplace_back(c.name, c.text);
     int checked = 0;
     for (const auto& [name, text] : sources) {
-        // The peer's escapes for the bytes above 127 and the control codes.
-        std::string escaped;
-        for (char ch : text) {
-            const uint8_t b = static_cast<uint8_t>(ch);
-            if (ch == '\\') escaped += "\\\\";
-            else if (ch == '@') escaped += "\\@";
-            else if (b == 0x7F) escaped += "\\*";
-            else if (b >= 128 && b <= 143) escaped += "\\" + std::string(BlockGraphicNames[b - 128]);
-            else if (b >= 144 && b <= 164) escaped += std::string("\\") + static_cast<char>('a' + b - 144);
-            else if ((b < 32 && ch != '\n') || b > 164) escaped += "\\{" + std::to_string(b) + "}";
-            else escaped += ch;
-        }
-        const auto in = dir / (name + ".bas"), out = dir / (name + ".raw");
-        test::WriteFile(in, escaped);
-        if (test::RunCommand("zmakebas -r -o " + test::ShellQuote(out.string()) + " " + test::ShellQuote(in.string()) +
-                             " >/dev/null 2>&1") != 0)
-            continue;
-        const RawBytes program = test::ReadFile(out);
+        RawBytes program;
+        if (!test::ZmakebasProgram(dir, name, text, program)) continue;
         TStringList rows;
         uint8_t detected = 0;
         ASSERT_TRUE(ProgramBytesToRows(program, rows, detected)) << name;
@@ -104,6 +88,56 @@ TEST(SyntaxCheck, ProgramsOfThePeerToolsPass) {
         ++checked;
     }
     EXPECT_GT(checked, 10);
+}
+
+// Print and input lists as the Spectrum takes them: separators before the first item, alone, doubled
+// and at the end. Made by our tokeniser and, where installed, by zmakebas; checked in 48K and 128K.
+TEST(SyntaxCheck, PrintListsPass) {
+    const char* const lists[] = {
+        "10 PRINT '\"hello\"", "10 PRINT ;\"a\";\"b\"", "10 PRINT ,\"a\"", "10 PRINT 'a", "10 PRINT 'AT 1,1;\"x\"",
+        "10 LPRINT '\"x\"", "10 INPUT '\"name\";n$", "10 INPUT ,a", "10 PRINT ''\"x\"", "10 PRINT ;;,a",
+        "10 PRINT", "10 PRINT ;", "10 PRINT '", "10 PRINT \"a\";", "10 PRINT \"a\"''\"b\";c,", "10 PRINT ,,",
+        "10 PRINT ;INK 2;\"x\"", "10 PRINT 'TAB 4;\"x\"", "10 PRINT #4;'\"x\"", "10 INPUT ;\"x\";a;'\"y\";LINE b$",
+        "10 LPRINT ,;'", "10 PRINT 'a: PRINT ,b",
+    };
+    test::TempDir dir;
+    const bool peer = !test::FindProgram("zmakebas").empty();
+    int made = 0;
+    for (const char* text : lists) {
+        std::vector<TStringList> programs = {RowsOfText(text, kDialect48K)};
+        RawBytes theirs;
+        if (peer && test::ZmakebasProgram(dir, "list" + std::to_string(made++), text, theirs)) {
+            TStringList rows;
+            uint8_t detected = 0;
+            ASSERT_TRUE(ProgramBytesToRows(theirs, rows, detected)) << text;
+            programs.push_back(rows);
+        }
+        for (const TStringList& rows : programs)
+            for (int dialect : {1, 2}) {
+                const TCheck r = CheckRows(rows, dialect);
+                EXPECT_TRUE(r.ok) << text << " dialect " << dialect << ": " << r.message;
+            }
+    }
+}
+
+// Numbers a program holds without their hidden forms are read into rows as literal characters (so
+// that storing adds none); the check reads them as the numbers they are.
+TEST(SyntaxCheck, NumbersOfLiteralCharactersPass) {
+    auto line = [](int number, const std::string& body) {
+        ByteWriter w;
+        w.u16be(static_cast<uint32_t>(number)).u16le(static_cast<uint32_t>(body.size())).bytes(body);
+        return w.take();
+    };
+    const RawBytes program = line(10, "\xF4" "23624,0:\xF4" "23659,.5e2:\xF4" "1E+3,2.5\x0D"s) +
+                             line(20, "\xF5" "12;3\x0E\x00\x00\x03\x00\x00\x0D"s);
+    TStringList rows;
+    uint8_t detected = 0;
+    ASSERT_TRUE(ProgramBytesToRows(program, rows, detected));
+    ASSERT_NE(rows[0].find("\x0F" "2\x0F" "3"), std::string::npos) << "read literally";
+    for (int dialect : {1, 2, 3}) {
+        const TCheck r = CheckRows(rows, dialect);
+        EXPECT_TRUE(r.ok) << dialect << ": " << r.message << " at " << r.line << "," << r.column;
+    }
 }
 
 // Programs typed as text that the grammar of their dialect accepts: every keyword of 48K and 128K

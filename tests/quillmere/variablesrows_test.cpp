@@ -4,6 +4,7 @@
 #include "formats/screen/basictokeniser.h"
 #include "model/userinterface.h"
 #include "quillmere/editor/variablesrows.h"
+#include "screen/basic_programs.h"
 #include "support/testsupport.h"
 
 namespace vc::quill {
@@ -74,24 +75,21 @@ TEST(VariableDefinitions, Encodings) {
     }
 }
 
-RawBytes SampleArea() {
-    return EncodeStringVariable("a$", "x\"y\x90\x10\x02z") + EncodeNumericVariable("b", N(1.5L)) +
-           EncodeLongNumericVariable("total2", N(-3)) + EncodeNumericArray("c", "2,1", 2, N(1) + N(2)) +
-           EncodeStringArray("d$", "2,3", 6, "abcdef") +
-           EncodeForVariable("i", N(1) + N(10) + N(1) + N(20) + N(2)) + EncodeNumericVariable("p", N(0.25L)) +
-           EncodeStringVariable("s$", std::string(200, 'q'));
+const RawBytes& Area(std::string_view name) {
+    for (const auto& c : test::VariablesAreaCases())
+        if (name == c.name) return c.area;
+    static const RawBytes none;
+    ADD_FAILURE() << name;
+    return none;
 }
+
+RawBytes SampleArea() { return Area("Sample"); }
 
 TEST(VariablesRows, AreasKeepTheirBytes) {
     // Values whose listed text does not give their bytes again (whole numbers in the floating form,
     // as the Spectrum's calculator leaves some); and areas with their end marker.
-    const RawBytes oddNumbers = EncodeNumericVariable("t", "\x83\x20\x00\x00\x00"s) +
-                                EncodeNumericVariable("f", "\x81\x00\x00\x00\x00"s) +
-                                EncodeNumericArray("m", "2", 2, "\x91\x7F\xFF\x00\x00"s + EncodeZXNumber(-1e-7L)) +
-                                EncodeForVariable("i", "\x81\x00\x00\x00\x00"s + EncodeZXNumber(0.1L) +
-                                                           EncodeZXNumber(2.0L / 3) + N(20) + N(2));
-    const RawBytes areas[] = {SampleArea(), "", EncodeNumericArray("m", "3,4", 12, std::string(60, '\0')),
-                              oddNumbers, SampleArea() + "\x80", "\x80"s};
+    const RawBytes& oddNumbers = Area("OddNumbers");
+    const RawBytes areas[] = {SampleArea(), "", Area("ZeroArray"), oddNumbers, SampleArea() + "\x80", "\x80"s};
     for (const RawBytes& area : areas) {
         TEditorDocument doc;
         ASSERT_TRUE(VariablesToRows(doc, area, true, true));
@@ -113,6 +111,17 @@ TEST(VariablesRows, AreasKeepTheirBytes) {
     int continued = 0;
     for (const std::string& row : rows) continued += row[0] == '_';
     EXPECT_GE(continued, 2);
+}
+
+// Every variables area of the BASIC tests reads into rows and writes back to its bytes.
+TEST(VariablesRows, EveryAreaOfTheTestsKeepsItsBytes) {
+    for (const auto& c : test::VariablesAreaCases()) {
+        TEditorDocument doc;
+        ASSERT_TRUE(VariablesToRows(doc, c.area, true, true)) << c.name;
+        RawBytes back;
+        ASSERT_TRUE(RowsToVariables(doc, back)) << c.name;
+        EXPECT_TRUE(test::SameBytes(c.area, back)) << c.name;
+    }
 }
 
 TEST(VariablesRows, RowItems) {

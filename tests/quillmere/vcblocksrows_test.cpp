@@ -4,6 +4,7 @@
 #include "formats/screen/basicnumber.h"
 #include "formats/screen/basictokeniser.h"
 #include "model/crc32.h"
+#include "screen/basic_programs.h"
 #include "support/testsupport.h"
 
 namespace vc {
@@ -42,6 +43,33 @@ TEST(VcblocksRows, ProgramAndVariablesKeepTheirBytes) {
     };
     EXPECT_NE(output.find(line("program", program)), std::string::npos) << output;
     EXPECT_NE(output.find(line("variables", variables)), std::string::npos) << output;
+}
+
+// Every program and variables area in the shared fixtures (tapes, snapshots and the rest) comes back
+// unchanged through the rows.
+TEST(VcblocksRows, SharedFixturesKeepTheirBytes) {
+    const std::string tool = std::string(VC_BINARY_DIR) + "/tests/tools/vcblocks";
+    if (!std::filesystem::exists(tool)) GTEST_SKIP() << "vcblocks is not built";
+    const std::filesystem::path fixtures = test::FixturesDir();
+    if (fixtures.empty()) GTEST_SKIP() << "no shared fixtures";
+    int areas = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(fixtures)) {
+        if (!entry.is_regular_file()) continue;
+        std::string output;
+        test::RunCommand(test::ShellQuote(tool) + " --rows " + test::ShellQuote(entry.path().string()) + " 2>/dev/null",
+                         &output);
+        for (const std::string& line : test::TextLines(output)) {
+            // index|kind|length|CRC|length|CRC: the last two as the first two.
+            const size_t kind = line.find('|'), before = line.find('|', kind + 1);
+            ASSERT_NE(before, std::string::npos) << line;
+            const std::string rest = line.substr(before + 1);
+            const size_t middle = rest.find('|', rest.find('|') + 1);
+            ASSERT_NE(middle, std::string::npos) << line;
+            EXPECT_EQ(rest.substr(0, middle), rest.substr(middle + 1)) << entry.path() << ": " << line;
+            ++areas;
+        }
+    }
+    EXPECT_GT(areas, 0);
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "formats/screen/basickeywords.h"
+#include "formats/screen/basicnumber.h"
+#include "formats/screen/basictokeniser.h"
 #include "model/textfields.h"
+#include "support/testsupport.h"
 
 namespace vc::test {
 
@@ -85,6 +88,71 @@ inline const std::vector<TBasicProgramCase>& BasicProgramCases() {
         {"BetaBasic", "10 DEF PROC x: PRINT AND (1,2);BIN$(5): END PROC\n20 ON ERROR GO TO 10\n",
          kDialectBetaBasic3, false, false},
     };
+    return cases;
+}
+
+// A program text in zmakebas's input form: its escapes for graphics, UDGs and other odd bytes.
+inline std::string ZmakebasText(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        const uint8_t c = static_cast<uint8_t>(ch);
+        if (c == '\n') out += '\n';
+        else if (c == '\\') out += "\\\\";
+        else if (c == '@') out += "\\@";
+        else if (c == 0x7F) out += "\\*";
+        else if (c >= 128 && c <= 143) out += "\\" + std::string(BlockGraphicNames[c - 128]);
+        else if (c >= 144 && c <= 164) out += std::string("\\") + static_cast<char>('a' + c - 144);
+        else if (c < 32 || c > 164) out += "\\{" + std::to_string(c) + "}";
+        else out += ch;
+    }
+    return out + "\n";
+}
+
+// zmakebas's raw program for a text; false when it refuses the text.
+inline bool ZmakebasProgram(const TempDir& dir, const std::string& name, const std::string& text, RawBytes& program) {
+    const auto in = dir / (name + ".bas"), out = dir / (name + ".raw");
+    WriteFile(in, ZmakebasText(text));
+    if (RunCommand("zmakebas -r -o " + ShellQuote(out.string()) + " " + ShellQuote(in.string()) + " >/dev/null 2>&1") != 0)
+        return false;
+    program = ReadFile(out);
+    return true;
+}
+
+struct TVariablesAreaCase {
+    const char* name;
+    RawBytes area;
+};
+
+// Variables areas of the BASIC tests: every kind of variable, values whose listed text does not give
+// their bytes again (whole numbers in the floating form, as the Spectrum's calculator leaves some),
+// and areas with their end marker and what may follow it.
+inline const std::vector<TVariablesAreaCase>& VariablesAreaCases() {
+    using namespace std::string_literals;
+    auto n = [](long double x) { return EncodeZXNumber(x); };
+    static const std::vector<TVariablesAreaCase> cases = [&] {
+        const RawBytes sample = EncodeStringVariable("a$", "x\"y\x90\x10\x02z") + EncodeNumericVariable("b", n(1.5L)) +
+                                EncodeLongNumericVariable("total2", n(-3)) + EncodeNumericArray("c", "2,1", 2, n(1) + n(2)) +
+                                EncodeStringArray("d$", "2,3", 6, "abcdef") +
+                                EncodeForVariable("i", n(1) + n(10) + n(1) + n(20) + n(2)) +
+                                EncodeNumericVariable("p", n(0.25L)) + EncodeStringVariable("s$", std::string(200, 'q'));
+        const RawBytes oddNumbers =
+            EncodeNumericVariable("t", "\x83\x20\x00\x00\x00"s) + EncodeNumericVariable("f", "\x81\x00\x00\x00\x00"s) +
+            EncodeNumericArray("m", "2", 2, "\x91\x7F\xFF\x00\x00"s + EncodeZXNumber(-1e-7L)) +
+            EncodeForVariable("i", "\x81\x00\x00\x00\x00"s + EncodeZXNumber(0.1L) + EncodeZXNumber(2.0L / 3) + n(20) + n(2));
+        return std::vector<TVariablesAreaCase>{
+            {"Sample", sample},
+            {"Empty", ""},
+            {"ZeroArray", EncodeNumericArray("m", "3,4", 12, std::string(60, '\0'))},
+            {"OddNumbers", oddNumbers},
+            {"SampleWithEnd", sample + "\x80"},
+            {"EndOnly", "\x80"s},
+            {"AfterTheEnd", EncodeStringVariable("a$", "xy") + EncodeNumericVariable("b", n(3)) +
+                                EncodeStringArray("c$", "2,3", 6, "abcdef") + "\x80"s + EncodeNumericVariable("z", n(0))},
+            {"BasinVariables", EncodeNumericVariable("n", n(1.5L)) + EncodeLongNumericVariable("total", n(-2000)) +
+                                   EncodeStringVariable("s$", "a\"b") +
+                                   EncodeForVariable("i", n(1) + n(10) + n(1) + n(10) + n(2))},
+        };
+    }();
     return cases;
 }
 

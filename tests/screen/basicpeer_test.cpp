@@ -10,42 +10,12 @@ namespace vc {
 using namespace std::string_literals;
 namespace {
 
-// The same program in zmakebas's input form: its escapes for graphics, UDGs and odd bytes.
-std::string ZmakebasText(const std::string& text) {
-    std::string out;
-    for (char ch : text) {
-        const uint8_t c = static_cast<uint8_t>(ch);
-        if (c == '\n') out += '\n';
-        else if (c == '\\') out += "\\\\";
-        else if (c == '@') out += "\\@";
-        else if (c == 0x7F) out += "\\*";
-        else if (c >= 128 && c <= 143) out += "\\" + std::string(BlockGraphicNames[c - 128]);
-        else if (c >= 144 && c <= 164) out += std::string("\\") + static_cast<char>('a' + c - 144);
-        else if (c < 32 || c > 164) out += "\\{" + std::to_string(c) + "}";
-        else out += ch;
-    }
-    return out + "\n";
-}
-
 RawBytes Ours(const std::string& text, BasicDialect dialect) {
     TScriptedUserInterface ui;
     TUserInterfaceScope scope(ui);
     RawBytes program;
     EXPECT_TRUE(BasicTextToProgram(test::TextLines(text), program, dialect)) << text;
     return program;
-}
-
-// zmakebas's raw program for a text; false when it refuses the text.
-bool Zmakebas(const test::TempDir& dir, const std::string& name, const std::string& text, RawBytes& program) {
-    const auto in = dir / (name + ".bas"), out = dir / (name + ".raw");
-    test::WriteFile(in, ZmakebasText(text));
-    std::string log;
-    int rc = test::RunCommand("zmakebas -r -o " + test::ShellQuote(out.string()) + " " +
-                                  test::ShellQuote(in.string()) + " 2>&1",
-                              &log);
-    if (rc != 0) return false;
-    program = test::ReadFile(out);
-    return true;
 }
 
 TEST(BasicPeers, TokenisesLikeZmakebas) {
@@ -55,7 +25,7 @@ TEST(BasicPeers, TokenisesLikeZmakebas) {
     for (const auto& c : test::BasicProgramCases()) {
         if (!c.sameAsZmakebas) continue;
         RawBytes theirs;
-        ASSERT_TRUE(Zmakebas(dir, c.name, c.text, theirs)) << c.name;
+        ASSERT_TRUE(test::ZmakebasProgram(dir, c.name, c.text, theirs)) << c.name;
         EXPECT_TRUE(test::SameBytes(theirs, Ours(c.text, c.dialect))) << c.name;
         ++compared;
     }
@@ -70,7 +40,7 @@ TEST(BasicPeers, ZmakebasDiffersOnlyWhereKnown) {
     auto defFn = std::find_if(cases.begin(), cases.end(), [](const auto& c) { return c.name == "DefFn"s; });
     ASSERT_NE(defFn, cases.end());
     RawBytes theirs;
-    ASSERT_TRUE(Zmakebas(dir, "deffn", defFn->text, theirs));
+    ASSERT_TRUE(test::ZmakebasProgram(dir, "deffn", defFn->text, theirs));
     RawBytes ours = Ours(defFn->text, kDialect48K);
     const std::string slot = "\x0E\x00\x00\x00\x00\x00"s;
     size_t slots = 0;
@@ -80,7 +50,7 @@ TEST(BasicPeers, ZmakebasDiffersOnlyWhereKnown) {
     EXPECT_TRUE(test::SameBytes(theirs, ours));
 
     // Numbers from 1E39 on: both refuse the text.
-    EXPECT_FALSE(Zmakebas(dir, "big", "10 PRINT 1E39", theirs));
+    EXPECT_FALSE(test::ZmakebasProgram(dir, "big", "10 PRINT 1E39", theirs));
     TScriptedUserInterface ui;
     TUserInterfaceScope scope(ui);
     RawBytes program;
@@ -106,7 +76,7 @@ std::string TrimLeft(const std::string& s) {
 void ListBoth(const test::TempDir& dir, const std::string& name, const std::string& text, BasicDialect dialect,
               TStringList& theirs, TStringList& ours) {
     const auto in = dir / (name + ".bas"), tap = dir / (name + ".tap");
-    test::WriteFile(in, ZmakebasText(text));
+    test::WriteFile(in, test::ZmakebasText(text));
     ASSERT_EQ(test::RunCommand("zmakebas -a 10 -n " + name.substr(0, 10) + " -o " + test::ShellQuote(tap.string()) +
                                " " + test::ShellQuote(in.string()) + " 2>&1"),
               0)
