@@ -196,6 +196,10 @@ TStringList ItemTextToRows(std::string_view text, int sourceKind, const std::str
         p += static_cast<size_t>(length);
         if (c == item::RowBreak) {
             rows.emplace_back();
+        } else if (c == '\n' && plain) {
+            // Text from files and other programs here ends its lines with LF alone; after CR it
+            // is the second half of one break.
+            if (p < 2 || text[p - 2] != '\r') rows.emplace_back();
         } else if (c >= 32) {
             row += static_cast<char>(c);
         } else if (c == item::Tab) {

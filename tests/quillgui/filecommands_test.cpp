@@ -175,13 +175,13 @@ TEST_F(QuillFiles, ClipboardCarriesThePrivateFormatAndPlainText) {
     Commands().PasteFromClipboard();
     EXPECT_EQ(Doc().Rows, (TStringList{"r1", "r2", "abcde", "\x10\x02" "row 4"s, "x" + kCur + "yz"}));
     EXPECT_TRUE(Doc().HasSelection());
-    // Plain text from another program: a carriage return starts a row, a line feed alone does not.
+    // Plain text from another program: a carriage return, a line feed or both start a row.
     auto* plain = new QMimeData;
-    plain->setText(QStringLiteral("p\rq\nr"));
+    plain->setText(QStringLiteral("p\rq\nr\r\ns"));
     QGuiApplication::clipboard()->setMimeData(plain);
     SetRows({kCur});
     Commands().PasteFromClipboard();
-    EXPECT_EQ(Doc().Rows, (TStringList{"p", "qr" + kCur}));
+    EXPECT_EQ(Doc().Rows, (TStringList{"p", "q", "r", "s" + kCur}));
 }
 
 TEST_F(QuillFiles, InsertsControlCodesScreensAndFileObjects) {

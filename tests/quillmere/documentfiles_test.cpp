@@ -175,8 +175,11 @@ TEST(DocumentFiles, ForeignAndBrokenDocumentsAreNotOpened) {
 
 TEST(ItemText, SourcesKeepTheirOwnItems) {
     bool embedded = false;
-    EXPECT_EQ(ItemTextToRows("ab\r\ncd\nx", itsPlainText, "", embedded), (TStringList{"ab", "cdx"}))
-        << "a line feed alone starts no row";
+    EXPECT_EQ(ItemTextToRows("ab\r\ncd\nx\r\r\ny\n\nz", itsPlainText, "", embedded),
+              (TStringList{"ab", "cd", "x", "", "y", "", "z"}))
+        << "CR LF, CR and LF each end one row";
+    EXPECT_EQ(ItemTextToRows("a\nb", itsOwnItems, "", embedded), (TStringList{"ab"}))
+        << "own items break rows only at CR";
     EXPECT_EQ(ItemTextToRows("a\x10\x02" "b\x0E\x00\x00\x01\x00\x00\tc"s, itsPlainText, "", embedded),
               (TStringList{"ab\tc"}))
         << "control items are dropped whole from plain text";
