@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "support/testsupport.h"
+
 // The Qt tests need an application object; without a display they run on the offscreen platform
 // (also when the test list is read at build time).
 int main(int argc, char** argv) {
+    vc::test::RerunWithFreedMemoryOverwritten(argv);
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
