@@ -416,6 +416,41 @@ void TLinuxDesktop::BringToFront(TWindowHandle window) {
 #endif
 }
 
+bool TLinuxDesktop::WindowExists(TWindowHandle window) {
+#ifdef VC_HAVE_XCB
+    if (x_) {
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            x_->connection, xcb_get_window_attributes(x_->connection, static_cast<xcb_window_t>(window)), nullptr);
+        x_->Drain();
+        const bool exists = attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+        free(attributes);
+        return exists;
+    }
+#endif
+    return WindowUsable(window);
+}
+
+TWindowRect TLinuxDesktop::ScreenRect(TWindowHandle window) {
+    TWindowRect rect;
+#ifdef VC_HAVE_XCB
+    if (x_ && window) {
+        xcb_connection_t* c = x_->connection;
+        const auto w = static_cast<xcb_window_t>(window);
+        const xcb_get_geometry_cookie_t geometry = xcb_get_geometry(c, w);
+        const xcb_translate_coordinates_cookie_t place = xcb_translate_coordinates(c, w, x_->root, 0, 0);
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, geometry, nullptr);
+        xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(c, place, nullptr);
+        if (g && t) rect = {t->dst_x, t->dst_y, g->width, g->height};
+        free(g);
+        free(t);
+        x_->Drain();
+    }
+#else
+    (void)window;
+#endif
+    return rect;
+}
+
 void TLinuxDesktop::TerminateProcess(int64_t processId) {
     if (processId > 0 && processId != getpid()) ::kill(static_cast<pid_t>(processId), SIGTERM);
 }

@@ -78,6 +78,13 @@ public:
         xcb_flush(connection_);
     }
 
+    // The window above its siblings, as a click on it makes it.
+    void Raise(uint32_t window) {
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_flush(connection_);
+    }
+
     // The window's parent (0 when it cannot be told) and its place on the screen.
     uint32_t Parent(uint32_t window) {
         xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
