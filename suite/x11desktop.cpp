@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -404,9 +405,13 @@ TWindowHandle TLinuxDesktop::ForegroundWindow() {
 void TLinuxDesktop::BringToFront(TWindowHandle window) {
 #ifdef VC_HAVE_XCB
     if (x_ && window) {
+        const auto w = static_cast<xcb_window_t>(window);
         const uint32_t above = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(x_->connection, static_cast<xcb_window_t>(window), XCB_CONFIG_WINDOW_STACK_MODE, &above);
-        if (x_->ewmhReady)
+        xcb_configure_window(x_->connection, w, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        // Only a window of its own is the window manager's to activate: asked for one docked into
+        // another program's window, it takes the window away (unmaps it).
+        const std::vector<xcb_window_t> topLevel = x_->TopLevel();
+        if (x_->ewmhReady && std::find(topLevel.begin(), topLevel.end(), w) != topLevel.end())
             xcb_ewmh_request_change_active_window(&x_->ewmh, 0, static_cast<xcb_window_t>(window),
                                                   XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL, XCB_CURRENT_TIME, 0);
         xcb_flush(x_->connection);
