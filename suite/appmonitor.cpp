@@ -406,8 +406,13 @@ bool TApplicationMonitor::Dock(TApplicationItem& item) {
 
 void TApplicationMonitor::Undock(TApplicationItem& item) {
     // A window that is still there goes back, also when its host has already hidden (the host's
-    // end would take it down with it).
-    if (item.docked && item.panel) item.panel->Release(item.window, item.savedRect, desktop_.WindowExists(item.window));
+    // end would take it down with it). Letting go of it hides it: it is shown again, as it was
+    // when it was docked.
+    if (item.docked && item.panel) {
+        const bool exists = desktop_.WindowExists(item.window);
+        item.panel->Release(item.window, item.savedRect, exists);
+        if (exists) desktop_.ShowWindow(item.window);
+    }
     item.knownIndex = -1;
     item.docked = false;
     if (item.panel) UpdateDisplay(item);

@@ -69,6 +69,8 @@ public:
     virtual void TerminateProcess(int64_t processId) = 0;
     // The window is still there, shown or not (a docked window hides with its host).
     virtual bool WindowExists(TWindowHandle window) { return WindowUsable(window); }
+    // Shows a window on the screen again (one given back to the desktop).
+    virtual void ShowWindow(TWindowHandle window) { (void)window; }
     // Where the window stands on the screen; empty when that cannot be told.
     virtual TWindowRect ScreenRect(TWindowHandle window) {
         (void)window;

@@ -435,6 +435,18 @@ bool TLinuxDesktop::WindowExists(TWindowHandle window) {
     return WindowUsable(window);
 }
 
+void TLinuxDesktop::ShowWindow(TWindowHandle window) {
+#ifdef VC_HAVE_XCB
+    if (x_ && window) {
+        // A window manager takes a window of its own that is mapped again under its care.
+        xcb_map_window(x_->connection, static_cast<xcb_window_t>(window));
+        xcb_flush(x_->connection);
+    }
+#else
+    (void)window;
+#endif
+}
+
 TWindowRect TLinuxDesktop::ScreenRect(TWindowHandle window) {
     TWindowRect rect;
 #ifdef VC_HAVE_XCB

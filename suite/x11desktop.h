@@ -34,6 +34,7 @@ public:
     void BringToFront(TWindowHandle window) override;
     void TerminateProcess(int64_t processId) override;
     bool WindowExists(TWindowHandle window) override;
+    void ShowWindow(TWindowHandle window) override;
     TWindowRect ScreenRect(TWindowHandle window) override;
 
 private:

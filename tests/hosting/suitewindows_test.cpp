@@ -135,6 +135,7 @@ TEST_F(SuiteWindowsTest, AWindowLetGoOfAfterDockingGoesBackWhereItWas) {
             }
         }
         ASSERT_TRUE(PumpUntil([&] { return x.Parent(window) == x.Root(); }, 3000)) << "given back to the desktop";
+        EXPECT_TRUE(PumpUntil([&] { return x.Viewable(window); }, 3000)) << "and shown";
         int left = 0, top = 0, width = 0, height = 0;
         EXPECT_TRUE(x.ScreenRect(window, left, top, width, height));
         EXPECT_EQ(left, 300);

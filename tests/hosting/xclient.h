@@ -94,6 +94,14 @@ public:
         return parent;
     }
     uint32_t Root() const { return root_; }
+    // Shown on the screen (mapped, and every window above it too).
+    bool Viewable(uint32_t window) {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
+        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(a);
+        return viewable;
+    }
     bool ScreenRect(uint32_t window, int& x, int& y, int& width, int& height) {
         xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
         if (!g) return false;
