@@ -25,6 +25,7 @@
 #include "model/newblocks.h"
 #include "model/saferegistry.h"
 #include "support/archivewriter.h"
+#include "support/qtwait.h"
 #include "support/tapblocks.h"
 #include "suite/suitemessaging.h"
 #include "suite/suitetransport.h"
@@ -36,16 +37,7 @@ namespace {
 
 using std::string_literals::operator""s;
 
-bool PumpUntil(const std::function<bool()>& done, int milliseconds = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
-    return true;
-}
+using test::PumpUntil;
 
 std::vector<std::string> ReadLines(const std::filesystem::path& file) {
     std::ifstream in(file);

@@ -25,6 +25,7 @@
 #include "suite/externalappform.h"
 #include "suite/suitemessaging.h"
 #include "suite/suitetransport.h"
+#include "support/qtwait.h"
 #include "tarnwick/exchange.h"
 
 namespace vc {
@@ -32,16 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool PumpUntil(const std::function<bool()>& done, int milliseconds = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
-    return true;
-}
+using test::PumpUntil;
 
 class SuiteWindowsTest : public test::TarnwickFormsTest {
 protected:

@@ -33,6 +33,7 @@
 #include "quillmere/window/filecommands.h"
 #include "quillmere/window/quillmainform.h"
 #include "suite/suitetransport.h"
+#include "support/qtwait.h"
 #include "support/testsupport.h"
 
 namespace vc::quill {
@@ -410,14 +411,7 @@ protected:
         }
     }
     // Lets the handler of what arrived run (the editor handles packets from its event loop).
-    void Settle(const std::function<bool()>& done) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < 5000) {
-            QCoreApplication::processEvents();
-            QThread::msleep(5);
-        }
-    }
+    static void Settle(const std::function<bool()>& done) { vc::test::PumpUntil(done, 5000); }
     static SuiteMessage ProgramMessage(const RawBytes& data) {
         TSpectrumFile block;
         block.AddDataBlock(programblock, TBlockData(data), static_cast<int>(data.size()), -1, false);
