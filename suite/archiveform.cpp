@@ -129,9 +129,10 @@ void TOpenZipFileForm::SelectRow(int row) {
 }
 
 std::string TOpenZipFileForm::SelectedMember() const {
-    const QModelIndexList rows = details_->selectionModel()->selectedRows(0);
-    if (rows.isEmpty()) return std::string();
-    return rows.front().data(Qt::UserRole).toByteArray().toStdString();
+    // The icon and list styles select the name alone, the details style the whole row.
+    const QModelIndexList chosen = details_->selectionModel()->selectedIndexes();
+    if (chosen.isEmpty()) return std::string();
+    return model_->index(chosen.front().row(), 0).data(Qt::UserRole).toByteArray().toStdString();
 }
 
 void TOpenZipFileForm::UpdateOkButton() { okButton_->setEnabled(!SelectedMember().empty()); }

@@ -96,6 +96,14 @@ TEST_F(ArchiveOpen, FoldersShowAmongTheMembersButOnlyMembersOpen) {
         form.DetailsView()->doubleClicked(form.DetailsView()->model()->index(0, 0));  // does not choose it
         form.SelectRow(1);
         memberChosen = form.OkButton()->isEnabled();
+        // In the icon styles a click selects the name alone.
+        for (int style : {0, 1, 2}) {
+            form.SetViewStyle(style);
+            form.DetailsView()->selectionModel()->clear();
+            form.DetailsView()->selectionModel()->select(form.DetailsView()->model()->index(1, 0),
+                                                        QItemSelectionModel::ClearAndSelect);
+            memberChosen = memberChosen && form.OkButton()->isEnabled();
+        }
         return int(form.result() == QDialog::Accepted ? QDialog::Rejected : QDialog::Accepted);
     };
     W().OpenFile(true, zip, true);
