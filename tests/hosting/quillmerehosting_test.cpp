@@ -96,7 +96,8 @@ TEST_F(QuillmereHostingTest, AChangedLineComesBackIntoTheBlockAndItsHeader) {
 
     int phase = 0;
     TModuleRecord hosted;
-    QElapsedTimer overall, sinceFound;
+    int dialogLevel = -1;
+    QElapsedTimer overall;
     overall.start();
     QTimer poll;
     poll.setInterval(50);
@@ -109,19 +110,20 @@ TEST_F(QuillmereHostingTest, AChangedLineComesBackIntoTheBlockAndItsHeader) {
             dialog->done(0);
             return;
         }
-        if (phase == 0 && !dialog->HostedAddress().empty() && WaitForWindow(1, hosted, 0)) {
-            sinceFound.start();
-            phase = 1;
-        } else if (phase == 1 && sinceFound.elapsed() > 1000) {
-            // The line is edited in Quillmere's window: "A" between the quotes becomes "HELLO".
+        // The dialog's own loop: a poll inside a send of the dialog (its loop one deeper) comes
+        // before the module has the block.
+        if (dialogLevel < 0) dialogLevel = QThread::currentThread()->loopLevel();
+        if (phase == 0 && !dialog->HostedAddress().empty() && QThread::currentThread()->loopLevel() == dialogLevel &&
+            WaitForWindow(1, hosted, 0)) {
+            // The line is edited in Quillmere's window: "A" between the quotes becomes "HELLO";
+            // once its window shows the change, Quillmere has taken the keys.
             const auto window = static_cast<uint32_t>(hosted.windowId);
+            const std::string before = x.Image(window);
             x.TypeKey(window, test::XkEnd);
             x.TypeKey(window, test::XkLeft);
             x.TypeKey(window, test::XkBackSpace);
             x.TypeText(window, "HELLO");
-            sinceFound.start();
-            phase = 3;
-        } else if (phase == 3 && sinceFound.elapsed() > 500) {
+            EXPECT_TRUE(x.WaitForRepaint(window, before, 10000));
             dialog->okbuttonClick();
             phase = 2;
         }

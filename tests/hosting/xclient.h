@@ -2,6 +2,7 @@
 // X server: keys typed into a window, the close of a window's frame, where a window stands.
 #pragma once
 
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <cstdint>
@@ -62,6 +63,39 @@ public:
             const bool upper = c >= 'A' && c <= 'Z';
             TypeKey(window, static_cast<uint8_t>(upper ? c - 'A' + 'a' : c), upper);
         }
+    }
+
+    // What the window shows, as bytes; empty when it cannot be read.
+    std::string Image(uint32_t window) {
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+        if (!g) return std::string();
+        const uint16_t width = g->width, height = g->height;
+        free(g);
+        xcb_get_image_reply_t* image = xcb_get_image_reply(
+            connection_, xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, width, height, ~0u),
+            nullptr);
+        if (!image) return std::string();
+        std::string bytes(reinterpret_cast<const char*>(xcb_get_image_data(image)),
+                          static_cast<size_t>(xcb_get_image_data_length(image)));
+        free(image);
+        return bytes;
+    }
+    // Waits until the window shows something other than before and then stays as it is for a
+    // while: its program has taken what it was sent and painted it.
+    bool WaitForRepaint(uint32_t window, const std::string& before, int milliseconds) {
+        std::string last = before;
+        int steady = -1;
+        for (int waited = 0; waited < milliseconds; waited += 50) {
+            usleep(50000);
+            const std::string now = Image(window);
+            if (now != last) {
+                last = now;
+                steady = now == before ? -1 : 0;
+            } else if (steady >= 0 && ++steady >= 4) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // The close button of the window's frame: the window manager asks the program to close it.
