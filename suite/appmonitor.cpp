@@ -395,6 +395,8 @@ bool TApplicationMonitor::Dock(TApplicationItem& item) {
     }
     if (item.panel->OnResize) item.panel->OnResize(&item);
     const auto& app = KnownApplications()[static_cast<size_t>(item.knownIndex)];
+    // Given back, the window returns to where it stood.
+    item.savedRect = desktop_.ScreenRect(item.window);
     if (!item.panel->Embed(item.window, app.captionInPanel)) return false;
     item.docked = true;
     Place(item, true, true);
@@ -403,7 +405,14 @@ bool TApplicationMonitor::Dock(TApplicationItem& item) {
 }
 
 void TApplicationMonitor::Undock(TApplicationItem& item) {
-    if (item.docked && item.panel) item.panel->Release(item.window, item.savedRect, desktop_.WindowUsable(item.window));
+    // A window that is still there goes back, also when its host has already hidden (the host's
+    // end would take it down with it). Letting go of it hides it: it is shown again, as it was
+    // when it was docked.
+    if (item.docked && item.panel) {
+        const bool exists = desktop_.WindowExists(item.window);
+        item.panel->Release(item.window, item.savedRect, exists);
+        if (exists) desktop_.ShowWindow(item.window);
+    }
     item.knownIndex = -1;
     item.docked = false;
     if (item.panel) UpdateDisplay(item);
@@ -413,11 +422,13 @@ void TApplicationMonitor::Undock(TApplicationItem& item) {
 void TApplicationMonitor::DeleteItem(TApplicationItem* item) {
     auto it = std::find_if(items_.begin(), items_.end(), [item](const auto& e) { return e.get() == item; });
     if (it == items_.end()) return;
-    // Out of the collection first, so that the removed event sees the monitor without it.
+    // Out of the collection first, so that the removed event sees the monitor without it; the
+    // window goes back before that event, whose owner may hide the panel and the window with it.
     std::unique_ptr<TApplicationItem> owned = std::move(*it);
     items_.erase(it);
-    if (OnItemRemoved) OnItemRemoved(*owned);
+    TApplicationItem released = *owned;
     Undock(*owned);
+    if (OnItemRemoved) OnItemRemoved(released);
     if (items_.empty()) timerEnabled_ = false;
 }
 

@@ -67,6 +67,15 @@ public:
     virtual void BringToFront(TWindowHandle window) = 0;
     // Asks a process to end (a hosted program that never showed up).
     virtual void TerminateProcess(int64_t processId) = 0;
+    // The window is still there, shown or not (a docked window hides with its host).
+    virtual bool WindowExists(TWindowHandle window) { return WindowUsable(window); }
+    // Shows a window on the screen again (one given back to the desktop).
+    virtual void ShowWindow(TWindowHandle window) { (void)window; }
+    // Where the window stands on the screen; empty when that cannot be told.
+    virtual TWindowRect ScreenRect(TWindowHandle window) {
+        (void)window;
+        return {};
+    }
 };
 
 // The look of a panel's text (button face and centred, or caption colours at the top).

@@ -62,7 +62,7 @@ TOpenZipFileForm::TOpenZipFileForm(QWidget* parent) : QDialog(parent) {
             [this] { UpdateOkButton(); });
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(details_), static_cast<QAbstractItemView*>(icons_)})
         connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-            if (index.isValid()) accept();
+            if (index.isValid() && !SelectedMember().empty()) accept();
         });
 
     auto* buttons = new QHBoxLayout;
@@ -92,7 +92,7 @@ void TOpenZipFileForm::SetMembers(const std::vector<std::string>& lines) {
             row.push_back(item);
         }
         const std::string name = GetField(line, 1, '\t');
-        const bool folder = !name.empty() && (name.back() == '\\' || name.back() == '/');
+        const bool folder = IsFolderMemberName(name);
         // The desktop's icon for the member's type, by its extension alone (the member is not on disk).
         QIcon icon = folderIcon;
         if (!folder) {
@@ -100,7 +100,8 @@ void TOpenZipFileForm::SetMembers(const std::vector<std::string>& lines) {
             icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), file));
         }
         row[0]->setIcon(icon);
-        row[0]->setData(QByteArray::fromStdString(name), Qt::UserRole);
+        // A folder shows where the members lie; it is not itself a member to open.
+        if (!folder) row[0]->setData(QByteArray::fromStdString(name), Qt::UserRole);
         model_->appendRow(row);
     }
     details_->clearSelection();
@@ -128,9 +129,10 @@ void TOpenZipFileForm::SelectRow(int row) {
 }
 
 std::string TOpenZipFileForm::SelectedMember() const {
-    const QModelIndexList rows = details_->selectionModel()->selectedRows(0);
-    if (rows.isEmpty()) return std::string();
-    return rows.front().data(Qt::UserRole).toByteArray().toStdString();
+    // The icon and list styles select the name alone, the details style the whole row.
+    const QModelIndexList chosen = details_->selectionModel()->selectedIndexes();
+    if (chosen.isEmpty()) return std::string();
+    return model_->index(chosen.front().row(), 0).data(Qt::UserRole).toByteArray().toStdString();
 }
 
 void TOpenZipFileForm::UpdateOkButton() { okButton_->setEnabled(!SelectedMember().empty()); }

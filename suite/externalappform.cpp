@@ -146,8 +146,9 @@ void TExternalApplicationForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!firstActivation_) return;
     firstActivation_ = false;
-    // Windows docked into the dialog sit below its own window.
+    // Windows docked into the dialog sit below its own window; the module's answers bring it up.
     monitor_->SetOwnerWindow(static_cast<TWindowHandle>(winId()));
+    endpoint_.SetWindowId(static_cast<uint64_t>(winId()));
     if (!programFile_.empty() &&
         monitor_->StartApplication(GetModuleDisplayName(module_), programFile_, {"/ASDIALOG=YES"}, panel_, true,
                                    false))

@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QVariant>
 
+#include "suite/x11desktop.h"
+
 namespace vc {
 
 namespace {
@@ -35,14 +37,16 @@ namespace fs = std::filesystem;
 // The receiver's answer once it has handled a packet.
 constexpr char AckByte = 'A';
 constexpr int ConnectTimeLimit = 2000;
-// A send waits this long for the receiver to handle the packet; past it the packet still counts
-// as sent (the receiver may be showing a message box).
-constexpr int AnswerTimeLimit = 10000;
 constexpr uintmax_t MaxRecordSize = 4096;
 // How long a connection may take to bring its packet.
 constexpr int ConnectionTimeLimit = 60000;
 
 std::atomic<int> startTimeLimit{10000};
+// A send waits this long for the receiver to handle the packet; past it the packet still counts
+// as sent (the receiver may be showing a message box).
+std::atomic<int> answerTimeLimit{10000};
+// Once the application is told to quit, the rest of a packet gets this long to go out.
+constexpr int QuittingWriteLimit = 1000;
 
 QString Q(const std::string& s) { return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -99,7 +103,8 @@ bool ReadRecord(const fs::path& file, const fs::path& folder, TModuleRecord& rec
         if (key == "socket") {
             record.address = text;
         } else if (ParseInt64(text, value)) {
-            if (key == "module" && value >= 0 && value < SuiteModuleCount) {
+            // -1: an endpoint of no module (a hosting dialog), read only for its window.
+            if (key == "module" && value >= -1 && value < SuiteModuleCount) {
                 record.module = static_cast<SuiteModule>(value);
                 haveModule = true;
             } else if (key == "variant" && value >= 0 && value <= 2) {
@@ -117,27 +122,34 @@ bool ReadRecord(const fs::path& file, const fs::path& folder, TModuleRecord& rec
     return haveModule && havePid && socket.parent_path() == folder && socket.extension() == ".sock";
 }
 
+// The records of the endpoints whose programs still run, with each file's time; records of
+// programs that ended without cleaning up are removed.
+std::vector<std::pair<fs::file_time_type, TModuleRecord>> LiveRecords() {
+    std::vector<std::pair<fs::file_time_type, TModuleRecord>> found;
+    const fs::path folder = SuiteRuntimeFolder(false);
+    if (folder.empty()) return found;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        if (entry.path().extension() != ".rec") continue;
+        TModuleRecord record;
+        if (!ReadRecord(entry.path(), folder, record)) continue;
+        if (!ProcessAlive(record.processId)) {
+            std::error_code ignored;
+            fs::remove(entry.path(), ignored);
+            fs::remove(record.address, ignored);
+            continue;
+        }
+        found.emplace_back(entry.last_write_time(ec), record);
+    }
+    return found;
+}
+
 class TLocalSocketTransport : public TSuiteTransport {
 public:
     std::vector<TModuleRecord> RunningModules() override {
         std::vector<TModuleRecord> records;
-        const fs::path folder = SuiteRuntimeFolder(false);
-        if (folder.empty()) return records;
-        std::vector<std::pair<fs::file_time_type, TModuleRecord>> found;
-        std::error_code ec;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-            if (entry.path().extension() != ".rec") continue;
-            TModuleRecord record;
-            if (!ReadRecord(entry.path(), folder, record)) continue;
-            if (!ProcessAlive(record.processId)) {
-                // Left behind by a program that ended without cleaning up.
-                std::error_code ignored;
-                fs::remove(entry.path(), ignored);
-                fs::remove(record.address, ignored);
-                continue;
-            }
-            found.emplace_back(entry.last_write_time(ec), record);
-        }
+        std::vector<std::pair<fs::file_time_type, TModuleRecord>> found = LiveRecords();
+        std::erase_if(found, [](const auto& f) { return f.second.module < 0; });
         // Inside the launcher first, then the most recently started.
         std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
             if ((a.second.variant == 2) != (b.second.variant == 2)) return a.second.variant == 2;
@@ -179,12 +191,32 @@ public:
         QTimer timer;
         timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        timer.start(AnswerTimeLimit);
+        timer.start(answerTimeLimit.load());
         socket.flush();
-        while (!answered && !gone && timer.isActive()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+        while (!answered && !gone && timer.isActive()) {
+            // Once the application is told to quit, every loop returns at once (-1) and its timer
+            // never fires: the packet only goes out, without waiting for the answer.
+            if (loop.exec(QEventLoop::ExcludeUserInputEvents) < 0) {
+                QElapsedTimer clock;
+                clock.start();
+                while (socket.bytesToWrite() > 0 && socket.state() == QLocalSocket::ConnectedState &&
+                       clock.elapsed() < QuittingWriteLimit)
+                    socket.waitForBytesWritten(static_cast<int>(QuittingWriteLimit - clock.elapsed()));
+                break;
+            }
+        }
         const bool written = socket.bytesToWrite() == 0;
         socket.abort();
         return answered || written;
+    }
+
+    void BringToFront(const TSuiteAddress& target) override {
+        if (target.empty()) return;
+        for (const auto& [time, record] : LiveRecords())
+            if (record.address == target) {
+                if (record.windowId) LinuxDesktop().BringToFront(record.windowId);
+                return;
+            }
     }
 
     bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
@@ -257,6 +289,9 @@ void SetSuiteTransport(TSuiteTransport* transport) { installedTransport = transp
 void SetModuleStartTimeLimit(int milliseconds) { startTimeLimit = std::max(0, milliseconds); }
 int ModuleStartTimeLimit() { return startTimeLimit; }
 
+void SetAnswerTimeLimit(int milliseconds) { answerTimeLimit = std::max(0, milliseconds); }
+int AnswerTimeLimit() { return answerTimeLimit; }
+
 bool FindModule(SuiteModule module, const TSuiteAddress& own, bool topLevelOnly, TModuleRecord& found) {
     const std::vector<TModuleRecord> records = SuiteTransport().RunningModules();
     auto launcherRuns = std::any_of(records.begin(), records.end(),
@@ -325,11 +360,12 @@ bool SendToModule(const TSuiteAddress& own, SuiteModule module, const SuiteMessa
         // the one just started.
         if (!WaitForModule(module, pid, own, ModuleStartTimeLimit(), record)) return false;
     }
-    return SuiteTransport().Deliver(record.address, message, own);
+    return SendToWindow(own, message, record.address);
 }
 
 bool SendToWindow(const TSuiteAddress& own, const SuiteMessage& message, const TSuiteAddress& target) {
     if (target.empty()) return false;
+    SuiteTransport().BringToFront(target);
     return SuiteTransport().Deliver(target, message, own);
 }
 
@@ -378,12 +414,12 @@ bool TSuiteEndpoint::Listen(SuiteModule module, int variant) {
     server_ = server;
     address_ = socketPath.string();
     connect(server_, &QLocalServer::newConnection, this, [this] { AcceptConnections(); });
-    module_ = module;
+    module_ = module >= 0 && module < SuiteModuleCount ? module : -1;
     variant_ = variant;
-    if (module_ >= 0 && module_ < SuiteModuleCount) {
-        recordPath_ = folder / (stem + ".rec");
-        WriteRecord();
-    }
+    // Without a module the record is never found as a module; it names the window a packet to
+    // this socket brings to the front.
+    recordPath_ = folder / (stem + ".rec");
+    WriteRecord();
     return true;
 }
 
@@ -432,7 +468,7 @@ void TSuiteEndpoint::AcceptConnections() {
             socket->deleteLater();
             continue;
         }
-        connections_[socket] = TConnection{};
+        connections_[socket] = RawBytes();
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadFrom(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QObject::destroyed, this, [this, socket] { connections_.erase(socket); });
@@ -446,40 +482,57 @@ void TSuiteEndpoint::ReadFrom(QLocalSocket* socket) {
     auto it = connections_.find(socket);
     if (it == connections_.end()) return;
     const QByteArray incoming = socket->readAll();
-    it->second.buffer.append(incoming.constData(), static_cast<size_t>(incoming.size()));
-    if (it->second.busy) return;
-    it->second.busy = true;
-    QPointer<QLocalSocket> guard(socket);
-    QPointer<TSuiteEndpoint> self(this);
+    RawBytes& buffer = it->second;
+    buffer.append(incoming.constData(), static_cast<size_t>(incoming.size()));
+    bool taken = false;
     for (;;) {
-        it = connections_.find(socket);
-        if (it == connections_.end()) return;
-        SuiteMessage message;
-        TSuiteAddress reply;
+        TPacket packet;
         size_t consumed = 0;
-        const TSuitePacketResult result = DecodeSuitePacket(it->second.buffer, message, reply, consumed);
+        const TSuitePacketResult result = DecodeSuitePacket(buffer, packet.message, packet.reply, consumed);
         if (result == TSuitePacketResult::refused) {
             connections_.erase(it);
             socket->abort();
             socket->deleteLater();
-            return;
+            break;
         }
         if (result == TSuitePacketResult::incomplete) break;
-        it->second.buffer.erase(0, consumed);
+        buffer.erase(0, consumed);
+        packet.socket = socket;
+        packet.sender = PeerProcess(static_cast<int>(socket->socketDescriptor()));
+        pending_.push_back(std::move(packet));
+        taken = true;
+    }
+    // Handled from the event loop, not inside the socket's signal: a handler may show a dialog for
+    // as long as the user takes, and the sender, tired of waiting, may drop the connection
+    // meanwhile, which deletes the socket while its signal would still be on the stack.
+    if (taken && !dispatchQueued_) {
+        dispatchQueued_ = true;
+        QMetaObject::invokeMethod(this, [this] { DispatchPending(); }, Qt::QueuedConnection);
+    }
+}
+
+void TSuiteEndpoint::DispatchPending() {
+    dispatchQueued_ = false;
+    QPointer<TSuiteEndpoint> self(this);
+    // A handler's own loop may bring further packets: they are handled there, in their turn.
+    while (!pending_.empty()) {
+        TPacket packet = std::move(pending_.front());
+        pending_.pop_front();
         if (OnMessage) {
             const THandler handler = OnMessage;  // the handler may close the endpoint
-            const int64_t sender = PeerProcess(static_cast<int>(socket->socketDescriptor()));
-            const int64_t outer = senderProcess_;  // a handler's own loop may bring another packet
-            senderProcess_ = sender;
-            handler(message, reply);
-            if (self) senderProcess_ = outer;
+            const int64_t outer = senderProcess_;
+            senderProcess_ = packet.sender;
+            handler(packet.message, packet.reply);
+            if (!self) return;
+            senderProcess_ = outer;
         }
-        if (!guard) return;
-        socket->write(&AckByte, 1);
-        socket->flush();
-        if (!self) return;
+        // The answer tells a sender that still waits that the packet has been handled; one that
+        // has given up has closed its end, and the socket has gone or goes with it.
+        if (packet.socket && packet.socket->state() == QLocalSocket::ConnectedState) {
+            packet.socket->write(&AckByte, 1);
+            packet.socket->flush();
+        }
     }
-    it->second.busy = false;
 }
 
 }  // namespace vc

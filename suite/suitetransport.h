@@ -5,12 +5,14 @@
 // its reply address, which takes the place of a window handle. Only programs of the same user
 // talk: the folder is private and both ends check the other's user id on connect.
 //
-// A send is synchronous like the message it stands for: the sender waits (handling packets sent to
-// itself meanwhile, but no user input) until the receiver has handled the packet or a time limit
-// has passed.
+// A send is synchronous like the message it stands for: it brings the receiver's window to the
+// front, then waits (handling packets sent to itself meanwhile, but no user input) until the
+// receiver has handled the packet or a time limit has passed. Once the application has been told
+// to quit, a send only hands the packet over.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,12 +20,13 @@
 #include <string>
 #include <vector>
 
+#include <QLocalSocket>
 #include <QObject>
+#include <QPointer>
 
 #include "suite/suitemessaging.h"
 
 class QLocalServer;
-class QLocalSocket;
 
 namespace vc {
 
@@ -60,6 +63,8 @@ public:
     virtual bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
                               int64_t& processId) = 0;
     virtual bool ProcessRunning(int64_t processId) = 0;
+    // Raises the window of the program listening at target, where its record names one.
+    virtual void BringToFront(const TSuiteAddress& target) { (void)target; }
 };
 
 // The local socket transport, or the one a test installed.
@@ -70,6 +75,10 @@ void SetSuiteTransport(TSuiteTransport* transport);
 // How long a started module has to announce itself (milliseconds, default 10000).
 void SetModuleStartTimeLimit(int milliseconds);
 int ModuleStartTimeLimit();
+// How long a send waits for the receiver to handle its packet (milliseconds, default 10000); past
+// it the packet counts as sent.
+void SetAnswerTimeLimit(int milliseconds);
+int AnswerTimeLimit();
 
 // The record of a running module other than the sender (own): inside the launcher first when the
 // launcher runs, then one on its own; with topLevelOnly records inside the launcher do not count.
@@ -89,7 +98,8 @@ bool StartModuleProcess(const std::string& path, const std::vector<std::string>&
 
 // The senders: own is the sender's reply address. ToModule: finds the module (starting it from its
 // "Path" setting and waiting for it when autoStart is set); false when no program was reached.
-// ToWindow: false only for an empty target or one that cannot be reached.
+// ToWindow: false only for an empty target or one that cannot be reached. Both bring the
+// receiver's window to the front and answer true whatever the receiver does with the packet.
 bool SendToModule(const TSuiteAddress& own, SuiteModule module, const SuiteMessage& message, bool autoStart);
 bool SendToWindow(const TSuiteAddress& own, const SuiteMessage& message, const TSuiteAddress& target);
 bool SendNamedDataToModule(const TSuiteAddress& own, SuiteModule module, const std::string& name,
@@ -117,7 +127,8 @@ public:
     const TSuiteAddress& Address() const { return address_; }
     bool Listening() const { return server_ != nullptr; }
 
-    // Called for every packet received, on the user-interface thread.
+    // Called for every packet received, on the user-interface thread, from the event loop (never
+    // inside the socket's own signal), once per packet and in the order of arrival.
     THandler OnMessage;
     // While OnMessage runs: the process that sent the packet (0 when it cannot be told).
     int64_t SenderProcess() const { return senderProcess_; }
@@ -125,16 +136,22 @@ public:
 private:
     void AcceptConnections();
     void ReadFrom(QLocalSocket* socket);
+    void DispatchPending();
     void WriteRecord();
     void Close();
 
-    // What each connection has brought that is not a whole packet yet, and whether a packet of it
-    // is being handled (a handler's own loop may bring more bytes meanwhile).
-    struct TConnection {
-        RawBytes buffer;
-        bool busy = false;
+    // A whole packet taken off its connection, waiting for its handler; the socket gets the answer
+    // when it is still there.
+    struct TPacket {
+        SuiteMessage message;
+        TSuiteAddress reply;
+        QPointer<QLocalSocket> socket;
+        int64_t sender = 0;
     };
-    std::map<QLocalSocket*, TConnection> connections_;
+    // What each connection has brought that is not a whole packet yet.
+    std::map<QLocalSocket*, RawBytes> connections_;
+    std::deque<TPacket> pending_;
+    bool dispatchQueued_ = false;
     QLocalServer* server_ = nullptr;
     TSuiteAddress address_;
     std::filesystem::path recordPath_;

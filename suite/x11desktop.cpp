@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -404,9 +405,13 @@ TWindowHandle TLinuxDesktop::ForegroundWindow() {
 void TLinuxDesktop::BringToFront(TWindowHandle window) {
 #ifdef VC_HAVE_XCB
     if (x_ && window) {
+        const auto w = static_cast<xcb_window_t>(window);
         const uint32_t above = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(x_->connection, static_cast<xcb_window_t>(window), XCB_CONFIG_WINDOW_STACK_MODE, &above);
-        if (x_->ewmhReady)
+        xcb_configure_window(x_->connection, w, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        // Only a window of its own is the window manager's to activate: asked for one docked into
+        // another program's window, it takes the window away (unmaps it).
+        const std::vector<xcb_window_t> topLevel = x_->TopLevel();
+        if (x_->ewmhReady && std::find(topLevel.begin(), topLevel.end(), w) != topLevel.end())
             xcb_ewmh_request_change_active_window(&x_->ewmh, 0, static_cast<xcb_window_t>(window),
                                                   XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL, XCB_CURRENT_TIME, 0);
         xcb_flush(x_->connection);
@@ -414,6 +419,53 @@ void TLinuxDesktop::BringToFront(TWindowHandle window) {
 #else
     (void)window;
 #endif
+}
+
+bool TLinuxDesktop::WindowExists(TWindowHandle window) {
+#ifdef VC_HAVE_XCB
+    if (x_) {
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            x_->connection, xcb_get_window_attributes(x_->connection, static_cast<xcb_window_t>(window)), nullptr);
+        x_->Drain();
+        const bool exists = attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+        free(attributes);
+        return exists;
+    }
+#endif
+    return WindowUsable(window);
+}
+
+void TLinuxDesktop::ShowWindow(TWindowHandle window) {
+#ifdef VC_HAVE_XCB
+    if (x_ && window) {
+        // A window manager takes a window of its own that is mapped again under its care.
+        xcb_map_window(x_->connection, static_cast<xcb_window_t>(window));
+        xcb_flush(x_->connection);
+    }
+#else
+    (void)window;
+#endif
+}
+
+TWindowRect TLinuxDesktop::ScreenRect(TWindowHandle window) {
+    TWindowRect rect;
+#ifdef VC_HAVE_XCB
+    if (x_ && window) {
+        xcb_connection_t* c = x_->connection;
+        const auto w = static_cast<xcb_window_t>(window);
+        const xcb_get_geometry_cookie_t geometry = xcb_get_geometry(c, w);
+        const xcb_translate_coordinates_cookie_t place = xcb_translate_coordinates(c, w, x_->root, 0, 0);
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, geometry, nullptr);
+        xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(c, place, nullptr);
+        if (g && t) rect = {t->dst_x, t->dst_y, g->width, g->height};
+        free(g);
+        free(t);
+        x_->Drain();
+    }
+#else
+    (void)window;
+#endif
+    return rect;
 }
 
 void TLinuxDesktop::TerminateProcess(int64_t processId) {

@@ -33,6 +33,9 @@ public:
     TWindowHandle ForegroundWindow() override;
     void BringToFront(TWindowHandle window) override;
     void TerminateProcess(int64_t processId) override;
+    bool WindowExists(TWindowHandle window) override;
+    void ShowWindow(TWindowHandle window) override;
+    TWindowRect ScreenRect(TWindowHandle window) override;
 
 private:
     struct TX11;

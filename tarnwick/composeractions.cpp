@@ -79,6 +79,8 @@ bool AddTurboCommand(Tmainform& form) {
 }
 
 bool HeaderChangerCommand(Tmainform& form) {
+    // Unsaved changes are offered for saving before every header of the selection is rewritten.
+    if (!form.ConfirmSaveChanges(1)) return false;
     THeaderChangerForm* changer = HeaderChanger(form);
     return RunCommand(form, urHeaderChanger, [&] {
         return ChangeBlockHeaders(form.Settings().IconScaling, form.SpectrumFile(),

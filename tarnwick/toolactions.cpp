@@ -98,7 +98,9 @@ void ImportFileActionExecute(Tmainform& form, std::string fileName) {
     form.EditDocument(urImportFile, [&] {
         int index = form.BlocksListView()->FirstSelectedRow();
         if (index < 0) index = form.SpectrumFile().BlockCount();
-        PasteBlocks(form.SpectrumFile(), other, index, true, true, true);
+        // A lone turbo or pure-data addition imported stays a group of its own: it belongs to no
+        // block of this file.
+        PasteBlocks(form.SpectrumFile(), other, index, true, true, false);
     });
 }
 

@@ -323,6 +323,8 @@ void TQuillFiles::ReceivePicture(const std::string& ext, const RawBytes& data) {
     for (char& ch : extension) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
     extension.resize(3, ' ');
     form_.Document().InsertAtCursor(MakeEmbeddedFileItem(extension, data), ukInsertObject);
+    // A screen shows as its picture, as an inserted one does.
+    form_.FileCommands().BuildPreviews();
     form_.Relayout();
     form_.RequestRepaint(1);
 }
@@ -353,16 +355,13 @@ void TQuillFiles::ReceiveProgram(const RawBytes& data) {
         commands.LoadFontFiles();
         // The new tape's empty program block is the edited one: the program goes into it.
         doc.RecordUndoStep(ukReceiveProgram);
-        if (BasicProgramToRows(doc, data, false, false)) commands.SetModified(true);
     } else {
         if (!commands.AskSaveChanges()) return;
         form_.SetEditorMode(emBasic);
         doc.RecordUndoStep(ukReceiveProgram);
-        // What arrived is not what was saved (or, hosted, not the host's block once the host's
-        // first has come): the document counts as changed until it is handed on.
-        if (BasicProgramToRows(doc, data, false, false) && (!hosted || hostBlockReceived_)) commands.SetModified(true);
-        if (hosted) hostBlockReceived_ = true;
     }
+    // The sender still has what arrived: nothing is changed until the user edits it.
+    if (BasicProgramToRows(doc, data, true, false)) commands.SetModified(false);
     form_.Relayout();
     form_.RequestRepaint(1);
 }
@@ -380,8 +379,7 @@ void TQuillFiles::ReceiveVariables(const RawBytes& data) {
     if (!commands.AskSaveChanges()) return;
     form_.SetEditorMode(emVariables);
     doc.RecordUndoStep(ukReceiveVariables);
-    if (VariablesToRows(doc, data, false, false) && (!hosted || hostBlockReceived_)) commands.SetModified(true);
-    if (hosted) hostBlockReceived_ = true;
+    if (VariablesToRows(doc, data, true, false)) commands.SetModified(false);
     form_.Relayout();
     form_.RequestRepaint(1);
 }

@@ -92,8 +92,6 @@ private:
     QMenu* sendMenu_ = nullptr;
     bool closeRequestOpen_ = false;
     std::string lastHelpTopic_;
-    // Hosted: the host's own block has come (the first one), so later ones are changes.
-    bool hostBlockReceived_ = false;
 };
 
 }  // namespace vc::quill

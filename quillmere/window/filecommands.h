@@ -100,6 +100,8 @@ public:
     // run-file settings give for it.
     void PrintPreview();
     void RunFile();
+    // The pictures of embedded objects of Spectrum file kinds (a screen shows as itself).
+    void BuildPreviews();
 
     // Tests stand in for the dialogs: a file name ("" for cancel), an input text, the viewer.
     static std::function<QString(const QString& caption, const QString& filter, bool save)> FileNameHook;
@@ -115,7 +117,6 @@ private:
                         const std::string& proposed = std::string());
     bool WriteOwn(const std::string& fileName, bool ask);
     void AfterLoad();
-    void BuildPreviews();
 
     Tmainform& form_;
     bool fileWindowMode_ = false;

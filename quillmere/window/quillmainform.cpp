@@ -43,6 +43,7 @@
 #include "quillmere/window/sinclairkeys.h"
 #include "quillmere/window/virtualkeyboard.h"
 #include "suite/externalappform.h"
+#include "suite/suitemessaging.h"
 
 namespace vc::quill {
 namespace {
@@ -54,12 +55,8 @@ const char kCursorItem = static_cast<char>(item::Cursor);
 }  // namespace
 
 std::string QuillmereModuleKey(int startMode, int subKey) {
-    std::string key = "Software\\Vellumcrag\\Quillmere";
-    if (startMode == 1) key += "\\AsDialog";
-    else if (startMode == 2) key += "\\InOrlinspire";
-    if (subKey == 1) key += "\\Settings";
-    else if (subKey == 2) key += "\\Settings\\Bars";
-    return key;
+    // The suite finds the program's "Path" under the module's own key, so every setting lives there.
+    return GetModuleSettingsKey(smQuillmere, subKey, startMode);
 }
 
 bool ScreenToBlockItems(const std::string& screen, bool coloured, int rotation, std::string& items,

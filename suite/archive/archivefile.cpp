@@ -216,7 +216,12 @@ std::string MemberNameOfLine(std::string_view line) {
     return std::string(line.substr(0, line.find('\t')));
 }
 
+bool IsFolderMemberName(std::string_view memberName) {
+    return !memberName.empty() && (memberName.back() == '/' || memberName.back() == '\\');
+}
+
 std::string MemberTypeName(std::string_view memberName) {
+    if (IsFolderMemberName(memberName)) return "Folder";
     std::string_view part = NamePart(memberName);
     filetypes type = FileTypeFromExtension(part);
     if (type != invalidfile) {
@@ -238,11 +243,26 @@ int Tcompressedfile::ReadDirectory(const std::string& archiveName, bool reportEm
     password_ = false;
     std::error_code ec;
     bool readable = std::filesystem::is_regular_file(archiveName, ec) && IsReadableArchiveName(archiveName);
+    int files = 0;
     if (readable) {
         readable = ForEachMember(archiveName, [&](archive* a, const MemberEntry& m) {
             archive_entry* e = m.Entry;
+            // Folders are listed as they are stored, whatever the masks (which name kinds of file).
+            const bool folder = !m.Raw && archive_entry_filetype(e) == AE_IFDIR;
+            if (folder) {
+                std::string line = m.Name;
+                if (line.empty() || (line.back() != '/' && line.back() != '\\')) line.push_back('/');
+                for (const std::string& field : {std::string("0"), MemberTypeName(line), TimeText(e),
+                                                 AttributeText(e, line), CRC32Text(0)}) {
+                    line.push_back('\t');
+                    line.append(field);
+                }
+                members_.push_back(std::move(line));
+                return true;
+            }
             if (!m.Raw && archive_entry_filetype(e) != AE_IFREG) return true;
             if (!MatchesFileMasks(m.Name, masks)) return true;
+            ++files;
             uint32_t crc = 0;
             uint64_t size = 0;
             int r = ReadMemberData(a, e, SizeLimit, nullptr, crc, size);
@@ -259,7 +279,8 @@ int Tcompressedfile::ReadDirectory(const std::string& archiveName, bool reportEm
             members_.push_back(std::move(line));
             return true;
         });
-        if (!readable) members_.clear();
+        // Folders alone offer nothing to open.
+        if (!readable || files == 0) members_.clear();
     }
     if (password_) return rd_password;
     if (sort)

@@ -41,7 +41,9 @@ public:
 
     // Fills the member list: one line per member, fields separated by TAB: name as stored, size,
     // type name, date and time (empty when not representable), attributes "RHSA", CRC-32 (8 hex
-    // digits; computed from the data, empty for a member above the limit or encrypted).
+    // digits; computed from the data, empty for a member above the limit or encrypted). Folders
+    // stored in the archive are listed too (their names end in "/"), whatever the masks, as long
+    // as any file is listed.
     // Result: 0 listed, 2 the archive asked for a password, 3 nothing listed (only with
     // reportEmpty; also for a missing or unreadable archive).
     int ReadDirectory(const std::string& archiveName, bool reportEmpty, std::string_view masks, bool sort);
@@ -68,6 +70,8 @@ std::string MemberNameOfLine(std::string_view line);
 
 // The members' CRC-32 and the type name column, as the listing gives them.
 std::string MemberTypeName(std::string_view memberName);
+// A folder's name ends in a separator.
+bool IsFolderMemberName(std::string_view memberName);
 
 // A folder of this process for members extracted to disk: created private (0700) below the
 // system's temporary folder on first use, emptied and removed by ClearUnzipFolder and at exit.

@@ -124,6 +124,36 @@ TEST(Archive, EmptyMemberAndInvalidDate) {
     EXPECT_EQ(archive.ExtractMember(tar, "late.tap", true, crc, size, data), em_extracted);
 }
 
+// Folders are listed as the archive stores them, beside the members to open and whatever the masks;
+// folders alone offer nothing to open.
+TEST(Archive, FoldersAreListedBesideTheirMembers) {
+    test::TempDir dir;
+    const std::string zip = (dir / "f.zip").string();
+    const RawBytes tap = SmallTap();
+    ASSERT_TRUE(test::WriteTestArchive(zip, ArchiveKind::zip, {{"games/", ""}, {"games/b.tap", tap}, {"docs/", ""}}));
+    Tcompressedfile archive;
+    ASSERT_EQ(archive.ReadDirectory(zip, true, "*.tap", true), rd_listed);
+    ASSERT_EQ(archive.Count(), 3);
+    EXPECT_EQ(MemberNameOfLine(archive.Members()[0]), "docs/");
+    EXPECT_EQ(MemberNameOfLine(archive.Members()[1]), "games/");
+    EXPECT_EQ(MemberNameOfLine(archive.Members()[2]), "games/b.tap");
+    const std::string& folder = archive.Members()[1];
+    EXPECT_EQ(FieldCount(folder, '\t'), 6);
+    EXPECT_EQ(Field(folder, 2), "0");
+    EXPECT_EQ(Field(folder, 3), "Folder");
+    EXPECT_FALSE(Field(folder, 4).empty());
+    EXPECT_EQ(Field(folder, 6), "00000000");
+    uint32_t crc = 0;
+    uint64_t size = 0;
+    RawBytes data;
+    EXPECT_EQ(archive.ExtractMember(zip, "games/", true, crc, size, data), em_failed);
+
+    const std::string docs = (dir / "docs.zip").string();
+    ASSERT_TRUE(test::WriteTestArchive(docs, ArchiveKind::zip, {{"docs/", ""}, {"docs/readme.txt", "hello"}}));
+    EXPECT_EQ(archive.ReadDirectory(docs, true, "*.tap", true), rd_nothing);
+    EXPECT_EQ(archive.Count(), 0);
+}
+
 // A name holding mask characters selects only the member of exactly that name.
 TEST(Archive, MemberChosenByExactNameNeverByMask) {
     test::TempDir dir;

@@ -83,6 +83,37 @@ TEST_F(ArchiveOpen, ZipListsMembersSortedAndOpensOneInPlace) {
     EXPECT_EQ(ui.questions.size(), 1u);
 }
 
+TEST_F(ArchiveOpen, FoldersShowAmongTheMembersButOnlyMembersOpen) {
+    const std::string zip = (files / "games.zip").string();
+    ASSERT_TRUE(test::WriteTestArchive(zip, test::ArchiveKind::zip, {{"games/", ""}, {"games/b.tap", Tap("bee")}}));
+    std::vector<std::string> shown;
+    bool folderChosen = true, memberChosen = false;
+    TOpenZipFileForm::ExecHook = [&](TOpenZipFileForm& form) {
+        for (int r = 0; r < form.RowCount(); ++r)
+            shown.push_back(form.DetailsView()->model()->index(r, 0).data().toString().toStdString());
+        form.SelectRow(0);
+        folderChosen = form.OkButton()->isEnabled();
+        form.DetailsView()->doubleClicked(form.DetailsView()->model()->index(0, 0));  // does not choose it
+        form.SelectRow(1);
+        memberChosen = form.OkButton()->isEnabled();
+        // In the icon styles a click selects the name alone.
+        for (int style : {0, 1, 2}) {
+            form.SetViewStyle(style);
+            form.DetailsView()->selectionModel()->clear();
+            form.DetailsView()->selectionModel()->select(form.DetailsView()->model()->index(1, 0),
+                                                        QItemSelectionModel::ClearAndSelect);
+            memberChosen = memberChosen && form.OkButton()->isEnabled();
+        }
+        return int(form.result() == QDialog::Accepted ? QDialog::Rejected : QDialog::Accepted);
+    };
+    W().OpenFile(true, zip, true);
+    EXPECT_EQ(shown, (std::vector<std::string>{"games/", "games/b.tap"}));
+    EXPECT_FALSE(folderChosen);
+    EXPECT_TRUE(memberChosen);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(W().DocumentName().GetDisplayName(), "[{ZIP}b.tap]");
+}
+
 TEST_F(ArchiveOpen, RefusalsGiveTheirMessages) {
     int dialogs = 0;
     TOpenZipFileForm::ExecHook = [&](TOpenZipFileForm& form) {

@@ -8,8 +8,10 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,6 +24,8 @@
 #include "controls/blocklistview.h"
 #include "model/newblocks.h"
 #include "model/saferegistry.h"
+#include "support/archivewriter.h"
+#include "support/qtwait.h"
 #include "support/tapblocks.h"
 #include "suite/suitemessaging.h"
 #include "suite/suitetransport.h"
@@ -33,16 +37,7 @@ namespace {
 
 using std::string_literals::operator""s;
 
-bool PumpUntil(const std::function<bool()>& done, int milliseconds = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
-    return true;
-}
+using test::PumpUntil;
 
 std::vector<std::string> ReadLines(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -117,25 +112,33 @@ protected:
     }
 
     // Starts the stand-in program as module and waits until it listens.
-    void StartPeer(SuiteModule module, std::vector<std::string> extra = {}) {
+    QProcess* StartPeer(SuiteModule module, std::vector<std::string> extra = {}) {
         auto* p = new QProcess;
         QStringList args{"--module", QString::number(module), "--log", QString::fromStdString(log.string())};
         for (const std::string& e : extra) args << QString::fromStdString(e);
         p->start(QStringLiteral(VC_SUITEPEER), args);
         peers_.push_back(p);
-        ASSERT_TRUE(p->waitForStarted(5000));
+        EXPECT_TRUE(p->waitForStarted(5000));
         TModuleRecord found;
-        ASSERT_TRUE(WaitForModule(module, p->processId(), "", 10000, found));
+        EXPECT_TRUE(WaitForModule(module, p->processId(), "", 10000, found));
+        return p;
+    }
+    // The stand-in's line after its sends ("sent", each result, the milliseconds), or empty.
+    std::string SentLine() {
+        for (const std::string& line : ReadLines(log))
+            if (line.rfind("sent", 0) == 0) return line;
+        return std::string();
     }
 
     test::TempDir runtime;
     test::TempDir work;
     std::filesystem::path log = work / "peer.log";
 
+    std::vector<QProcess*> peers_;
+
 private:
     bool hadRuntime_ = false;
     std::string oldRuntime_;
-    std::vector<QProcess*> peers_;
 };
 
 TEST_F(TarnwickExchange, WithNothingRunningSendingSaysTheModuleIsNotFound) {
@@ -269,7 +272,7 @@ TEST_F(TarnwickExchange, BlocksReceivedFromAnotherProgramAreInsertedAsOneUndoSte
 
     StartPeer(smDapplewisp, {"--send", "1", file.string()});
     ASSERT_TRUE(PumpUntil([&] { return Doc().BlockCount() == 6; }));
-    ASSERT_TRUE(PumpUntil([&] { return ReadLines(log).size() == 1; }));  // "sent"
+    ASSERT_TRUE(PumpUntil([&] { return !SentLine().empty(); }));
     EXPECT_EQ(Doc().GetBlockDataString(1), "m0");
     EXPECT_EQ(Doc().GetBlockType(2), tapebyteheader);
     EXPECT_EQ(Doc().GetBlockDataString(3), "DATA");
@@ -284,6 +287,67 @@ TEST_F(TarnwickExchange, BlocksReceivedFromAnotherProgramAreInsertedAsOneUndoSte
 
     W().Undo();
     EXPECT_EQ(Records(Doc()), before);
+}
+
+// The user who takes their time: the save question stays open (with its dialog's own loop) for so
+// many milliseconds.
+struct TSlowUserInterface : TScriptedUserInterface {
+    int delay = 0;
+    TAnswer Ask(const std::string& text, bool withCancel) override {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Confirmation..."), QString::fromStdString(text),
+                        QMessageBox::Yes | QMessageBox::No);
+        QTimer::singleShot(delay, &box, &QDialog::accept);
+        box.exec();
+        return TScriptedUserInterface::Ask(text, withCancel);
+    }
+};
+
+TEST_F(TarnwickExchange, ARequestAnsweredAfterTheSendersLimitOpensTheMemberOnceAndBothGoOn) {
+    AddTwoGroups(Doc(), "k");
+    Doc().SetModified(true);
+    const std::filesystem::path zip = work / "games.zip";
+    ASSERT_TRUE(test::WriteTestArchive(zip.string(), test::ArchiveKind::zip,
+                                       {{"sent.tap", test::TapBlock(0xFF, "abcdef")}}));
+    const std::filesystem::path file = work / "packets.bin";
+    std::ofstream(file, std::ios::binary) << EncodeSuitePacket(MakeTextMessage(zip.string() + "|sent.tap"), "");
+    TSlowUserInterface slow;
+    slow.delay = 600;
+    slow.answers = {TAnswer::No};  // not saved first, answered after the sender's 150 ms
+    SetUserInterface(&slow);
+    QProcess* peer = StartPeer(smOrlinspire, {"--answer-limit", "150", "--send", "1", file.string()});
+    ASSERT_TRUE(PumpUntil([&] { return W().DocumentName().FileName() == "sent.tap"; }));
+    SetUserInterface(&ui);
+    EXPECT_EQ(slow.questions.size(), 1u);
+    ASSERT_GT(Doc().BlockCount(), 0);
+    EXPECT_EQ(Doc().GetBlockDataString(Doc().BlockCount() - 1), "abcdef");
+    // The sender had its answer before the user had theirs, and both programs go on.
+    ASSERT_TRUE(PumpUntil([&] { return !SentLine().empty(); }));
+    const std::string sent = SentLine();
+    EXPECT_EQ(sent.substr(0, 7), "sent 1 ");
+    EXPECT_LT(std::atoi(sent.substr(7).c_str()), 600);
+    EXPECT_EQ(peer->state(), QProcess::Running);
+    W().Undo();
+    EXPECT_EQ(Doc().BlockCount(), 4);
+}
+
+TEST_F(TarnwickExchange, ASendAfterTheApplicationWasToldToQuitReturnsAtOnce) {
+    TSpectrumFile source;
+    source.AddDataBlock(standardblock, RawBytes("q"), 1, -1, false);
+    const std::filesystem::path file = work / "packets.bin";
+    std::ofstream(file, std::ios::binary)
+        << EncodeSuitePacket(MakeNamedDataMessage(source.GetBlockRecord(0), "q", false), "");
+    // It quits before it could be waited for.
+    auto* peer = new QProcess;
+    peers_.push_back(peer);
+    peer->start(QStringLiteral(VC_SUITEPEER), {"--log", QString::fromStdString(log.string()), "--quit-first",
+                                               "--send", "1", QString::fromStdString(file.string())});
+    ASSERT_TRUE(PumpUntil([&] { return !SentLine().empty(); }, 5000)) << "the send did not come back";
+    const std::string sent = SentLine();
+    EXPECT_EQ(sent.substr(0, 7), "sent 1 ");
+    EXPECT_LT(std::atoi(sent.substr(7).c_str()), 1000);
+    // The packet still went out, and the quitting program ends.
+    EXPECT_TRUE(PumpUntil([&] { return ExchangeTransferList(W())->BlockCount() == 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return peer->state() == QProcess::NotRunning; }, 5000));
 }
 
 TEST_F(TarnwickExchange, AModuleIsStartedFromItsPathAndTheSendWaitsUntilItListens) {

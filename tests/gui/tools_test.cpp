@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStyleOptionViewItem>
+#include <QTimer>
 
 #include <QSplitter>
 #include <QStackedWidget>
@@ -23,6 +24,7 @@
 
 #include "controls/blocklistview.h"
 #include "controls/formresizing.h"
+#include "dialogs/composersubforms.h"
 #include "model/undohistory.h"
 #include "support/tapblocks.h"
 #include "support/testsupport.h"
@@ -353,6 +355,87 @@ TEST_F(Tools, ImportWithEveryRecordUntickedInsertsNothing) {
     const std::string bad = Write("bad.tzx", "not a tape");
     ImportFileActionExecute(W(), bad);
     EXPECT_EQ(ui.messages, std::vector<std::string>{"File could not be opened!"});
+}
+
+// A TZX file of one turbo block: its data and, joined to them, the turbo timing addition.
+RawBytes TurboTzx(const std::string& data) {
+    RawBytes tzx("ZXTape!\x1a\x01\x14\x11", 11);
+    for (const int timing : {2168, 667, 735, 855, 1710, 3223}) {
+        tzx += static_cast<char>(timing & 0xFF);
+        tzx += static_cast<char>(timing >> 8);
+    }
+    const RawBytes block = test::TapBlock(0xFF, data).substr(2);
+    tzx += std::string{'\x08', '\xE8', '\x03'};  // all bits of the last byte, pause 1000 ms
+    tzx += std::string{static_cast<char>(block.size()), '\0', '\0'};
+    return tzx + block;
+}
+
+TEST_F(Tools, ALoneTurboAdditionImportedStaysAGroupOfItsOwn) {
+    const std::string a = Write("a.tap", Code("one", "11111") + Code("two", "22"));
+    const std::string turbo = Write("turbo.tzx", TurboTzx("abc"));
+    Timportfileform::ExecHook = [&](Timportfileform& f) {
+        f.SetAllTicked(false);
+        f.SetTicked(f.sourceListView->topLevelItemCount() - 1, true);  // the timing addition alone
+        return int(QDialog::Accepted);
+    };
+    // Appended after the last group, and inserted before the selected group's header.
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected);
+        W().OpenFile(true, a, true);
+        TSpectrumFile& doc = W().SpectrumFile();
+        const int before = doc.BlockCount();
+        const int header = before - 2;  // the header of "two"
+        if (selected) W().BlocksListView()->SetSelectedFlags([&] {
+            std::vector<bool> flags(static_cast<size_t>(before), false);
+            flags[static_cast<size_t>(header)] = true;
+            return flags;
+        }(), before);
+        else W().BlocksListView()->clearSelection();
+        ImportFileActionExecute(W(), turbo);
+        ASSERT_EQ(doc.BlockCount(), before + 1);
+        const int added = selected ? header : before;
+        EXPECT_EQ(doc.GetBlockType(added), tzxturbodata);
+        EXPECT_NE(doc.GetGroup(added), doc.GetGroup(added - 1)) << "not joined to the group before";
+        if (selected) EXPECT_NE(doc.GetGroup(added), doc.GetGroup(added + 1));
+    }
+}
+
+TEST_F(Tools, TheHeaderChangerOffersToSaveChangesFirst) {
+    const std::string a = Write("a.tap", Code("one", "11111"));
+    W().OpenFile(true, a, true);
+    TSpectrumFile& doc = W().SpectrumFile();
+    doc.SetModified(true);
+    std::vector<bool> flags(static_cast<size_t>(doc.BlockCount()), false);
+    flags[static_cast<size_t>(doc.BlockCount() - 2)] = true;
+    W().BlocksListView()->SetSelectedFlags(flags, doc.BlockCount());
+    W().setbuttonstates();
+    QAction* action = W().Action(QStringLiteral("HeaderChangerAction"));
+    ASSERT_TRUE(action->isEnabled());
+    // The changer, when it opens, is closed at once.
+    bool opened = false;
+    auto watch = [&] {
+        QTimer::singleShot(0, [&] {
+            if (auto* d = dynamic_cast<THeaderChangerForm*>(QApplication::activeModalWidget())) {
+                opened = true;
+                d->reject();
+            }
+        });
+    };
+    struct Case {
+        TAnswer answer;
+        bool opens;
+    };
+    for (const Case& c : {Case{TAnswer::Cancel, false}, Case{TAnswer::No, true}}) {
+        ui.questions.clear();
+        ui.answers = {c.answer};
+        opened = false;
+        watch();
+        action->trigger();
+        ASSERT_EQ(ui.questions.size(), 1u);
+        EXPECT_NE(ui.questions[0].find("has been changed. Do you want to save it?"), std::string::npos);
+        EXPECT_EQ(opened, c.opens);
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(Tools, CompareAndImportShowTheMainListsColumnsAndIcons) {

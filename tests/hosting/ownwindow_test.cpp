@@ -21,6 +21,7 @@
 #include "suite/apppanel.h"
 #include "suite/externalappform.h"
 #include "suite/x11desktop.h"
+#include "support/qtwait.h"
 #include "support/testsupport.h"
 
 namespace vc {
@@ -28,16 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool PumpUntil(const std::function<bool()>& done, int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
-    return true;
-}
+using test::PumpUntil;
 
 std::string Env(const char* name) {
     const char* v = std::getenv(name);

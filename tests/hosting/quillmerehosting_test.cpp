@@ -1,6 +1,7 @@
-// Tarnwick edits a BASIC block in the real Quillmere on an X server of the test's own: Quillmere is
-// started hosted, gets the block, a line of it changes, OK brings the program back into Tarnwick's
-// block with the header's lengths following it.
+// Tarnwick edits a BASIC block in the real Quillmere on an X server of the test's own: Quillmere,
+// once started on its own and closed as a user closes it, has left its "Path" where Tarnwick looks;
+// started hosted, it gets the block, a line of it is edited by keys typed into its window, and OK
+// brings the program back into Tarnwick's block with the header's lengths following it.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -10,12 +11,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QThread>
 #include <QTimer>
 
 #include <filesystem>
 
 #include "controls/blocklistview.h"
 #include "gui/tarnwick_fixture.h"
+#include "hosting/xclient.h"
 #include "model/headerediting.h"
 #include "model/newblocks.h"
 #include "model/saferegistry.h"
@@ -39,11 +43,24 @@ protected:
         setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         chmod(runtime.path().c_str(), 0700);
         TarnwickFormsTest::SetUp();
-        // The hosted program reads and writes its settings beside the test's, not the user's.
+        // The program reads and writes its settings beside the test's, not the user's.
         setenv("VELLUMCRAG_CONFIG_DIR", settings.path().c_str(), 1);
-        TSafeRegistry reg;
-        ASSERT_TRUE(reg.OpenKey(GetModuleBaseKey(smQuillmere, 0), true));
-        reg.WriteString("Path", VC_QUILLMERE);
+        ASSERT_TRUE(x.Ok());
+    }
+    // The record of Quillmere's window once it has announced itself in the variant, or none.
+    bool WaitForWindow(int variant, TModuleRecord& found, int milliseconds = 15000) {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            for (const TModuleRecord& r : SuiteTransport().RunningModules())
+                if (r.module == smQuillmere && r.variant == variant && r.windowId) {
+                    found = r;
+                    return true;
+                }
+            if (clock.elapsed() >= milliseconds) return false;
+            QCoreApplication::processEvents();
+            QThread::msleep(20);
+        }
     }
     void TearDown() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
@@ -52,9 +69,23 @@ protected:
         unsetenv("XDG_RUNTIME_DIR");
     }
     test::TempDir runtime;
+    test::TXClient x;
 };
 
 TEST_F(QuillmereHostingTest, AChangedLineComesBackIntoTheBlockAndItsHeader) {
+    // Quillmere started on its own and closed with its window's close button.
+    QProcess plain;
+    plain.start(QStringLiteral(VC_QUILLMERE), {});
+    ASSERT_TRUE(plain.waitForStarted(5000));
+    TModuleRecord own;
+    ASSERT_TRUE(WaitForWindow(0, own)) << "Quillmere announced its window";
+    std::string path;
+    EXPECT_FALSE(GetModuleExePath(smQuillmere, path)) << "no path before it has closed";
+    x.CloseWindow(static_cast<uint32_t>(own.windowId));
+    ASSERT_TRUE(plain.waitForFinished(10000)) << "the close button ends Quillmere";
+    ASSERT_TRUE(GetModuleExePath(smQuillmere, path));
+    EXPECT_TRUE(std::filesystem::equivalent(path, VC_QUILLMERE)) << path;
+
     TSpectrumFile& doc = W().SpectrumFile();
     ASSERT_TRUE(NewTapeProgramHeader(doc, 9, 0, "prog", -1));
     doc.AddDataBlock(programblock, kProgram, 9, -1, true);
@@ -64,7 +95,9 @@ TEST_F(QuillmereHostingTest, AChangedLineComesBackIntoTheBlockAndItsHeader) {
     ASSERT_TRUE(edit->isEnabled());
 
     int phase = 0;
-    QElapsedTimer overall, sinceFound;
+    TModuleRecord hosted;
+    int dialogLevel = -1;
+    QElapsedTimer overall;
     overall.start();
     QTimer poll;
     poll.setInterval(50);
@@ -77,16 +110,20 @@ TEST_F(QuillmereHostingTest, AChangedLineComesBackIntoTheBlockAndItsHeader) {
             dialog->done(0);
             return;
         }
-        if (phase == 0 && !dialog->HostedAddress().empty()) {
-            sinceFound.start();
-            phase = 1;
-        } else if (phase == 1 && sinceFound.elapsed() > 1000) {
-            // The line changes in Quillmere's editor: a new version of the program reaches it as
-            // from the dialog, the way a program reaches a hosted editor.
-            TSpectrumFile block;
-            block.AddDataBlock(programblock, kChanged, static_cast<int>(kChanged.size()), -1, false);
-            ASSERT_TRUE(SendNamedDataToWindow(dialog->Address(), block.GetBlockRecord(0), kChanged, false,
-                                              dialog->HostedAddress()));
+        // The dialog's own loop: a poll inside a send of the dialog (its loop one deeper) comes
+        // before the module has the block.
+        if (dialogLevel < 0) dialogLevel = QThread::currentThread()->loopLevel();
+        if (phase == 0 && !dialog->HostedAddress().empty() && QThread::currentThread()->loopLevel() == dialogLevel &&
+            WaitForWindow(1, hosted, 0)) {
+            // The line is edited in Quillmere's window: "A" between the quotes becomes "HELLO";
+            // once its window shows the change, Quillmere has taken the keys.
+            const auto window = static_cast<uint32_t>(hosted.windowId);
+            const std::string before = x.Image(window);
+            x.TypeKey(window, test::XkEnd);
+            x.TypeKey(window, test::XkLeft);
+            x.TypeKey(window, test::XkBackSpace);
+            x.TypeText(window, "HELLO");
+            EXPECT_TRUE(x.WaitForRepaint(window, before, 10000));
             dialog->okbuttonClick();
             phase = 2;
         }

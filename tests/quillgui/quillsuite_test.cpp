@@ -2,11 +2,21 @@
 // hosted editing, received programs and pictures, control codes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QProcess>
+#include <QThread>
 #include <QTimer>
 #include <QMenu>
 #include <QTemporaryDir>
+
+#include <cstdlib>
+#include <fstream>
 
 #include "controls/apphelpers.h"
 #include "dialogs/composerform.h"
@@ -15,6 +25,7 @@
 #include "model/selection.h"
 #include "platform/commandline.h"
 #include "platform/registry.h"
+#include "quillmere/editor/documentfiles.h"
 #include "quillmere/editor/programrows.h"
 #include "quillmere/files/filelistform.h"
 #include "quillmere/files/quillfiles.h"
@@ -22,6 +33,7 @@
 #include "quillmere/window/filecommands.h"
 #include "quillmere/window/quillmainform.h"
 #include "suite/suitetransport.h"
+#include "support/qtwait.h"
 #include "support/testsupport.h"
 
 namespace vc::quill {
@@ -50,15 +62,26 @@ struct FakeTransport : TSuiteTransport {
     bool ProcessRunning(int64_t) override { return false; }
 };
 
-// Answers questions from a script and can act while a question is open.
+// The user who takes their time: a dialog stays open for so many milliseconds.
+void KeepDialogOpen(int milliseconds) {
+    if (milliseconds <= 0) return;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirmation..."), QStringLiteral("A question"),
+                    QMessageBox::Yes | QMessageBox::No);
+    QTimer::singleShot(milliseconds, &box, &QDialog::accept);
+    box.exec();
+}
+
+// Answers questions from a script (after answerDelay ms) and can act while a question is open.
 struct ReentrantUi : TScriptedUserInterface {
     std::function<void()> whileAsking;
+    int answerDelay = 0;
     TAnswer Ask(const std::string& text, bool withCancel) override {
         if (whileAsking) {
             auto f = std::move(whileAsking);
             whileAsking = nullptr;
             f();
         }
+        KeepDialogOpen(answerDelay);
         return TScriptedUserInterface::Ask(text, withCancel);
     }
 };
@@ -74,10 +97,12 @@ protected:
         SetCommandLineArguments(hosted ? std::vector<std::string>{"/ASDIALOG=YES"} : std::vector<std::string>{});
         form_ = std::make_unique<Tmainform>();
         form_->FirstActivation();
-        files_ = std::make_unique<TQuillFiles>(*form_, false);
+        files_ = std::make_unique<TQuillFiles>(*form_, listen_);
         // The block composer's dialog stands aside: a new program gets a tape header.
         files_->FileWindow().Window().OnComposeBlocks = [this](const std::string&, const Tblockarray& types, int& index,
                                                                 int& added) {
+            KeepDialogOpen(ui_.answerDelay);
+            ++composed_;
             TSpectrumFile& doc = files_->FileWindow().Document();
             if (types.empty() || types[0] != tapeprogramheader || !NewTapeProgramHeader(doc, 0, 0, "prog", 0)) return false;
             index = doc.BlockCount() - 1;
@@ -111,6 +136,8 @@ protected:
     TUserInterfaceScope scope_{ui_};
     std::unique_ptr<Tmainform> form_;
     std::unique_ptr<TQuillFiles> files_;
+    bool listen_ = false;  // the window's own socket (tests with a second process)
+    int composed_ = 0;
 };
 
 TEST_F(QuillSuite, TheComposersPaletteBytesOpenQuillmeresPaletteEditor) {
@@ -141,10 +168,13 @@ TEST_F(QuillSuite, HostedEditingSendsTheBlockBackOnAccept) {
     EXPECT_EQ(EditorProgram(), kProgram);
     EXPECT_FALSE(form_->Document().Modified);
 
-    // Changed content (here: a second program from the host's side): accept sends it back as a
-    // program block.
+    // A second program from the host is no change of the user's either.
     Receive(programblock, kOther);
-    EXPECT_TRUE(form_->Document().Modified);
+    EXPECT_EQ(EditorProgram(), kOther);
+    EXPECT_FALSE(form_->Document().Modified);
+    // Changed content (here: rows changed in the editor): accept sends it back as a program block.
+    BasicProgramToRows(form_->Document(), kOther, false, false);
+    form_->FileCommands().SetModified(true);
     Control(ccAccept);
     ASSERT_EQ(transport_.sent.size(), 1u);
     EXPECT_EQ(transport_.sent[0].target, "host");
@@ -224,8 +254,13 @@ TEST_F(QuillSuite, PicturesGoInAsObjectsAndOddScreensAreIgnored) {
     EXPECT_EQ(form_->Document().Rows[0], before);
     Receive(screensblock, RawBytes(6912, '\x38'));
     ASSERT_EQ(form_->Document().Rows.size(), rows);
-    EXPECT_NE(form_->Document().Rows[0].find("SCR"), std::string::npos);
-    EXPECT_GT(form_->Document().Rows[0].size(), 6912u);
+    const std::string& row = form_->Document().Rows[0];
+    EXPECT_NE(row.find("SCR"), std::string::npos);
+    EXPECT_GT(row.size(), 6912u);
+    // It shows as its picture, not as the object's box.
+    const size_t object = row.find(static_cast<char>(23));
+    ASSERT_NE(object, std::string::npos);
+    EXPECT_FALSE(EmbeddedPreviewBytes(std::string_view(row).substr(object)).empty());
 }
 
 TEST_F(QuillSuite, VariablesOnlyWhereTheyCanBeEdited) {
@@ -324,6 +359,130 @@ TEST_F(QuillSuite, TheEditedProgramGoesToTarnwickOrLanternfenIsNotFound) {
     ASSERT_NE(files_->SendMenu(), nullptr);
     emit files_->SendMenu()->aboutToShow();
     EXPECT_TRUE(files_->SendMenu()->actions()[0]->isEnabled());
+}
+
+// The editor on its own socket and a second program (the suite's stand-in) sending to it: a
+// question the user answers after the sender has stopped waiting must not take the editor down.
+class QuillSuitePeer : public QuillSuite {
+protected:
+    void SetUp() override {
+        QuillSuite::SetUp();
+        SetSuiteTransport(nullptr);
+        const char* old = std::getenv("XDG_RUNTIME_DIR");
+        if (old) oldRuntime_ = old;
+        hadRuntime_ = old != nullptr;
+        setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+        chmod(runtime_.path().c_str(), 0700);
+        listen_ = true;
+    }
+    void TearDown() override {
+        if (peer_) {
+            peer_->kill();
+            peer_->waitForFinished(3000);
+        }
+        QuillSuite::TearDown();
+        if (hadRuntime_) setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
+        else unsetenv("XDG_RUNTIME_DIR");
+    }
+    // The stand-in sends the packets to this editor's socket, waiting at most limit ms for each
+    // answer; the line it logs afterwards: "sent", each send's result, the milliseconds taken.
+    std::string SendFromPeer(const std::vector<SuiteMessage>& messages, int limit) {
+        RawBytes packets;
+        for (const SuiteMessage& m : messages) packets += EncodeSuitePacket(m, "");
+        const std::filesystem::path file = runtime_ / "packets.bin";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << packets;
+        const std::filesystem::path log = runtime_ / "peer.log";
+        std::filesystem::remove(log);
+        peer_ = std::make_unique<QProcess>();
+        peer_->start(QStringLiteral(VC_SUITEPEER),
+                     {"--log", QString::fromStdString(log.string()), "--answer-limit", QString::number(limit),
+                      "--send-to", QString::fromStdString(files_->Endpoint().Address()),
+                      QString::fromStdString(file.string())});
+        EXPECT_TRUE(peer_->waitForStarted(5000));
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            std::ifstream in(log);
+            std::string line;
+            if (std::getline(in, line) && line.rfind("sent", 0) == 0) return line;
+            if (clock.elapsed() > 10000) return "no answer";
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+    }
+    // Lets the handler of what arrived run (the editor handles packets from its event loop).
+    static void Settle(const std::function<bool()>& done) { vc::test::PumpUntil(done, 5000); }
+    static SuiteMessage ProgramMessage(const RawBytes& data) {
+        TSpectrumFile block;
+        block.AddDataBlock(programblock, TBlockData(data), static_cast<int>(data.size()), -1, false);
+        return MakeNamedDataMessage(block.GetBlockRecord(0), data, false);
+    }
+    // "sent R MS": R the results, MS the time the sends took.
+    static int SentMilliseconds(const std::string& line) { return std::atoi(line.substr(line.rfind(' ') + 1).c_str()); }
+
+    vc::test::TempDir runtime_;
+    std::unique_ptr<QProcess> peer_;
+
+private:
+    bool hadRuntime_ = false;
+    std::string oldRuntime_;
+};
+
+TEST_F(QuillSuitePeer, AProgramForANewTapeIsTakenOnceHoweverLongTheUserTakes) {
+    // Answered at once, and after the sender's limit has passed.
+    for (const int delay : {0, 600}) {
+        SCOPED_TRACE(delay);
+        Start(false);
+        composed_ = 0;
+        ui_.questions.clear();
+        ui_.answerDelay = delay;
+        ui_.answers = {TAnswer::Yes};
+        const std::string sent = SendFromPeer({ProgramMessage(kProgram)}, 150);
+        ASSERT_EQ(sent.substr(0, 7), "sent 1 ");
+        if (delay > 0) EXPECT_LT(SentMilliseconds(sent), delay) << "the sender does not wait for the dialogs";
+        Settle([&] { return composed_ == 1 && form_->Document().EditorMode == emBasic; });
+        EXPECT_EQ(ui_.questions, std::vector<std::string>{NewTapeQuestion});
+        EXPECT_EQ(composed_, 1) << "the new tape's header was made once";
+        EXPECT_EQ(EditorProgram(), kProgram);
+        // What arrived is no change of the user's.
+        EXPECT_FALSE(form_->Document().Modified);
+        EXPECT_EQ(peer_->state(), QProcess::Running) << "the sender goes on";
+        peer_->kill();
+        peer_->waitForFinished(3000);
+        peer_.reset();
+        files_.reset();
+        form_.reset();
+    }
+}
+
+TEST_F(QuillSuitePeer, ACloseRequestAnsweredLateKeepsTheWorkAndTheNextOneIsAskedAgain) {
+    Start(true);
+    form_->show();
+    Receive(programblock, kProgram);
+    EXPECT_FALSE(form_->Document().Modified);
+    BasicProgramToRows(form_->Document(), kOther, false, false);
+    form_->FileCommands().SetModified(true);
+    // "No" to leaving without saving, given after the host has stopped waiting.
+    ui_.answerDelay = 600;
+    ui_.answers = {TAnswer::No};
+    const std::string sent = SendFromPeer({MakeControlCodeMessage(ccCloseRequest)}, 150);
+    ASSERT_EQ(sent.substr(0, 7), "sent 1 ");
+    EXPECT_LT(SentMilliseconds(sent), 600);
+    Settle([&] { return !ui_.questions.empty(); });  // noted once answered
+    EXPECT_EQ(ui_.questions, std::vector<std::string>{ExitWithoutSavingQuestion});
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_TRUE(form_->Document().Modified);
+    EXPECT_EQ(EditorProgram(), kOther);
+    EXPECT_EQ(peer_->state(), QProcess::Running) << "the sender goes on";
+    peer_->kill();
+    peer_->waitForFinished(3000);
+    // The request is not stuck: the next one is asked, and Yes closes the window.
+    ui_.answerDelay = 0;
+    ui_.answers = {TAnswer::Yes};
+    ASSERT_EQ(SendFromPeer({MakeControlCodeMessage(ccCloseRequest)}, 150).substr(0, 7), "sent 1 ");
+    Settle([&] { return !form_->isVisible(); });
+    EXPECT_EQ(ui_.questions.size(), 2u);
+    EXPECT_FALSE(form_->isVisible());
 }
 
 TEST(KeywordHelp, TopicsFollowTheKeywordAndDialect) {

@@ -51,8 +51,10 @@ inline bool WriteTestArchive(const std::string& path, ArchiveKind kind, const st
     for (const ArchiveMember& m : members) {
         archive_entry* e = archive_entry_new();
         archive_entry_set_pathname(e, m.Name.c_str());
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
+        // A name ending in "/" is a folder.
+        const bool folder = !m.Name.empty() && m.Name.back() == '/';
+        archive_entry_set_filetype(e, folder ? AE_IFDIR : AE_IFREG);
+        archive_entry_set_perm(e, folder ? 0755 : 0644);
         archive_entry_set_size(e, static_cast<la_int64_t>(m.Data.size() + m.Zeros));
         archive_entry_set_mtime(e, static_cast<time_t>(m.MTime), 0);
         ok = archive_write_header(a, e) == ARCHIVE_OK && ok;

@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace vc::test {
 
@@ -145,6 +146,14 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+void RerunWithFreedMemoryOverwritten(char** argv) {
+    if (std::getenv("MALLOC_PERTURB_")) return;
+    // Without the per-thread cache every free goes through the overwrite.
+    setenv("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0", 1);
+    setenv("MALLOC_PERTURB_", "165", 1);
+    execv("/proc/self/exe", argv);
 }
 
 }  // namespace vc::test

@@ -40,6 +40,11 @@ std::string ShellQuote(const std::string& text);
 // A gtest parameter name from a case's description: letters and digits kept, the rest '_'.
 std::string CaseName(std::string_view what);
 
+// Runs the test program again (from main, before anything else) with the C library told to
+// overwrite memory as soon as it is freed, so that a use after free fails where it happens rather
+// than by chance. Returns only when already running so, or when it cannot run again.
+void RerunWithFreedMemoryOverwritten(char** argv);
+
 // A fresh temporary folder, removed with the object.
 class TempDir {
 public:

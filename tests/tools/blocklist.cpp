@@ -270,7 +270,10 @@ bool ReadArchiveMember(std::string& fileName, const std::string& member, std::st
             std::cerr << "message: No compressed file found!\n";
             return false;
         }
-        name = vc::MemberNameOfLine(archive.Members()[0]);
+        for (const std::string& line : archive.Members()) {
+            name = vc::MemberNameOfLine(line);
+            if (!vc::IsFolderMemberName(name)) break;  // folders are listed before what they hold
+        }
     }
     uint32_t crc = 0;
     uint64_t size = 0;

@@ -2,8 +2,10 @@
 // window of its own, announced on the suite's sockets as the module of $VC_HOSTPEER_MODULE (4 by
 // default) in the hosted variant when started with "/ASDIALOG=YES". It keeps the block it is
 // sent; on accept (1003) it sends the block back with "!" appended to its data (its record's
-// length field left as it was), on a close request (1004) it ends. Every step is one line of
-// $VC_HOSTPEER_LOG: "pid N", "window W", "block LENGTH", "accept", "close".
+// length field left as it was), on a close request (1004) it ends (unless $VC_HOSTPEER_KEEP is
+// set: a user who does not answer). $VC_HOSTPEER_POS ("x,y") places the window before it shows.
+// Every step is one line of $VC_HOSTPEER_LOG: "pid N", "window W", "block LENGTH", "accept",
+// "close".
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +14,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QStringList>
 #include <QTimer>
 
 #include "suite/suitemessaging.h"
@@ -43,6 +46,10 @@ int main(int argc, char** argv) {
     QLabel window(QStringLiteral("hosted"));
     window.setWindowTitle(QString::fromStdString(GetModuleWindowTitle(module) + "[peer]"));
     window.resize(320, 240);
+    if (const char* pos = std::getenv("VC_HOSTPEER_POS")) {
+        const QStringList xy = QString::fromLatin1(pos).split(u',');
+        if (xy.size() == 2) window.move(xy[0].toInt(), xy[1].toInt());
+    }
     window.show();
 
     std::string record;
@@ -63,7 +70,7 @@ int main(int argc, char** argv) {
             SendNamedDataToWindow(endpoint.Address(), record, data, false, reply);
         } else if (command == scControlCode && code == ccCloseRequest) {
             Log("close");
-            QTimer::singleShot(0, &app, &QCoreApplication::quit);
+            if (!std::getenv("VC_HOSTPEER_KEEP")) QTimer::singleShot(0, &app, &QCoreApplication::quit);
         }
     };
     Log("pid " + std::to_string(getpid()));
