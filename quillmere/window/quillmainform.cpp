@@ -537,13 +537,15 @@ void Tmainform::ReadSettings() {
         s.UseWindowsCursor = reg.ReadBoolDefault("UseWindowsCursor", s.UseWindowsCursor);
         v = reg.ReadIntegerDefault("Zoom", s.Zoom);
         if (v >= 1 && v <= 8) s.Zoom = v;
-        placed = LoadWindowPosition(reg, this, "MainWindow");
+        // Hosted, the window is the host's to place: it docks it into its dialog, and a place of
+        // our own (or its fitting to the screen after the docking) would move it out of view there.
+        if (startMode_ != 1) placed = LoadWindowPosition(reg, this, "MainWindow");
         if (QWidget* files = FileWindowIfMade()) LoadWindowPosition(reg, files, "FileWindow");
         LoadWindowPosition(reg, keyboardForm_, "KeyboardWindow");
         LoadMRUList(reg, lastUsedFiles_);
         reg.CloseKey();
     }
-    if (!placed) CentreWindowOnScreen(this);
+    if (!placed && startMode_ != 1) CentreWindowOnScreen(this);
     // The autonumber items take the values of the settings (text mode starts at 1 by 1).
     doc_.Autonumber = {settings_.NumeratorStartTextMode, settings_.AutoNumerateIncrementTextMode,
                        settings_.NumeratorStartBASICMode, settings_.AutoNumerateIncrementBASICMode};
@@ -601,7 +603,7 @@ void Tmainform::WriteSettings() {
             reg.WriteBool("UseWindowsCursor", s.UseWindowsCursor);
             reg.WriteInteger("Zoom", s.Zoom);
             reg.WriteString("IconScaling", IconScalingToText(s.IconScaling));
-            SaveWindowPosition(reg, this, "MainWindow");
+            if (startMode_ != 1) SaveWindowPosition(reg, this, "MainWindow");
             // A file window never shown has no place of its own: the one stored stays.
             if (QWidget* files = FileWindowIfMade(); files && files->windowHandle())
                 SaveWindowPosition(reg, files, "FileWindow");

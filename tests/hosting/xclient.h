@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -65,14 +66,30 @@ public:
         }
     }
 
-    // What the window shows, as bytes; empty when it cannot be read.
+    // What the window shows on the screen, as bytes; empty when it cannot be read. Only the part
+    // on the screen is read: the server refuses to read a window that reaches past its edges.
     std::string Image(uint32_t window) {
         xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
         if (!g) return std::string();
-        const uint16_t width = g->width, height = g->height;
+        int width = g->width, height = g->height;
         free(g);
+        xcb_get_geometry_reply_t* r = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, root_), nullptr);
+        xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+            connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr);
+        int left = 0, top = 0;
+        if (r && at) {
+            left = std::max(0, -int{at->dst_x});
+            top = std::max(0, -int{at->dst_y});
+            width = std::min(width, int{r->width} - at->dst_x) - left;
+            height = std::min(height, int{r->height} - at->dst_y) - top;
+        }
+        free(r);
+        free(at);
+        if (width <= 0 || height <= 0) return std::string();
         xcb_get_image_reply_t* image = xcb_get_image_reply(
-            connection_, xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, width, height, ~0u),
+            connection_,
+            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<int16_t>(left),
+                          static_cast<int16_t>(top), static_cast<uint16_t>(width), static_cast<uint16_t>(height), ~0u),
             nullptr);
         if (!image) return std::string();
         std::string bytes(reinterpret_cast<const char*>(xcb_get_image_data(image)),
