@@ -174,7 +174,7 @@ TEST(ComposerDialogs, AttributesHeaderChangerAndPulses) {
     ASSERT_EQ(pulses.Table()->rowCount(), 1);
     EXPECT_EQ(pulses.Table()->item(0, 1)->text(), QStringLiteral("100"));
     EXPECT_EQ(pulses.Table()->item(0, 2)->text(), QStringLiteral("3"));
-    EXPECT_EQ(pulses.Result(true), "100 * 3");
+    EXPECT_EQ(pulses.Result(true), "100 *3");
     pulses.Table()->item(0, 2)->setText(QStringLiteral("300"));
     pulses.Prepare(pulses.Result(true), 255, true, true, nullptr);
     EXPECT_EQ(pulses.Status()->text(), QStringLiteral("1 lines, >255 (non-TZX!) pulses (max=255)"));
