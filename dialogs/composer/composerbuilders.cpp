@@ -8,6 +8,7 @@
 
 #include "dialogs/composer/composercore.h"
 #include "dialogs/composer/composerdialogs.h"
+#include "formats/basicloaders.h"
 #include "formats/formats.h"
 #include "formats/screen/basickeywords.h"
 #include "formats/screen/basictokeniser.h"
@@ -835,6 +836,15 @@ bool TComposerCore::BuildMgtSnapshot(blocktypes type, const Values& v) {
     }
     CopyBlocksOfTypes(snapshot, f, types);
     return true;
+}
+
+void InstallComposerLoaders() {
+    TComposerServices& s = ComposerServices();
+    s.AddStandardLoader = AddStandardLoader;
+    s.AddScreenLoader = AddScreenLoader;
+    s.AddTurboLoader = AddTurboLoader;
+    s.AddTurboScreenLoader = AddTurboScreenLoader;
+    s.AddBetaBasicLoader = AddBetaBasicLoader;
 }
 
 }  // namespace vc

@@ -33,6 +33,9 @@ struct TComposerServices {
     std::function<bool(TSpectrumFile&, int kind, const std::string& programName)> AddBetaBasicLoader;
 };
 TComposerServices& ComposerServices();
+// Installs the loader generators of formats/basicloaders.h as the services; both programs call it
+// at start, so each builds every loader type it offers.
+void InstallComposerLoaders();
 
 // The colours of value rows: the grid's own, count rows, odd and even group instances.
 enum class TRowColour { Normal, Count, OddGroup, EvenGroup };
