@@ -97,7 +97,15 @@ TEST_F(RunFile, TableRowsSettingsAndLookup) {
     EXPECT_FALSE(table.GetApplicationFor(game, app, false, start, args));
     EXPECT_FALSE(table.GetApplicationFor(game, app, true, start, args) && !app.empty());
 
+    // A row left without an extension is dropped: no value of an empty name is written.
+    table.Rows.push_back({1, "", "/bin/none", "", ""});
     table.Write();
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(ApplicationsKey, false));
+        for (const std::string& name : reg.GetValueNames()) EXPECT_NE(name.front(), ' ') << name;
+        EXPECT_EQ(reg.ReadString("Special extensions"), "EXE;TAP");
+    }
     TApplicationsTable again;
     again.Read();
     ASSERT_EQ(again.Rows.size(), 3u);
