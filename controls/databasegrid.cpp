@@ -1,5 +1,7 @@
 #include "controls/databasegrid.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -48,11 +50,59 @@ public:
         QStyledItemDelegate::paint(painter, opt, index);
     }
 
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor && grid_->OnEditorCreated)
+            grid_->OnEditorCreated(index.column(), TDatabaseGrid::RecordRow(index), editor);
+        return editor;
+    }
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+        QStyledItemDelegate::destroyEditor(editor, index);
+        if (grid_->OnEditorClosed) grid_->OnEditorClosed(index.column(), TDatabaseGrid::RecordRow(index));
+    }
+
+private:
+    TDatabaseGrid* grid_;
+};
+
+// The lookup combo's items at 2 pixels from the left; in "File" columns of a grid that shortens
+// file names, shortened to the item width less 4.
+class TLookupItemDelegate : public QStyledItemDelegate {
+public:
+    TLookupItemDelegate(TDatabaseGrid* grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const TDatabaseTable& t = grid_->Table();
+        QString text = opt.text;
+        if (t.ShortenFileNames && t.ColumnType(t.CurrentCol) == "File")
+            text = MinimizePathKeepDelimiter(text, opt.fontMetrics, opt.rect.width() - 4);
+        opt.text.clear();
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        painter->save();
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                : QPalette::Text));
+        painter->drawText(opt.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter->restore();
+    }
+
 private:
     TDatabaseGrid* grid_;
 };
 
 }  // namespace
+
+void TDatabaseLookupCombo::showPopup() {
+    if (OnDropDown) OnDropDown();
+    QComboBox::showPopup();
+}
+
+void TDatabaseLookupCombo::hidePopup() {
+    QComboBox::hidePopup();
+    if (OnCloseUp) OnCloseUp();
+}
 
 // ---- Model ----
 
@@ -135,6 +185,14 @@ TDatabaseGrid::TDatabaseGrid(QWidget* parent) : QTableView(parent) {
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
     horizontalHeader()->setSectionsMovable(false);
+    // A row the user moved moves in the table; the header goes back to showing model order.
+    connect(verticalHeader(), &QHeaderView::sectionMoved, this, [this](int, int oldVisual, int newVisual) {
+        QHeaderView* header = verticalHeader();
+        QSignalBlocker block(header);
+        header->moveSection(newVisual, oldVisual);
+        table_.MoveRecord(oldVisual + 1, newVisual + 1);
+        setCurrentIndex(model_->index(newVisual, std::max(0, currentIndex().column())));
+    });
     // A column the user moved (when the owner allows it) moves in the table, names and all; the
     // header goes back to showing columns in model order.
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this,
@@ -176,13 +234,23 @@ QColor TDatabaseGrid::CellColour(int col, int row) const {
 }
 
 void TDatabaseGrid::SetLookUpCombobox(QComboBox* combo) {
-    if (combo_) combo_->removeEventFilter(this), disconnect(combo_, nullptr, this, nullptr);
+    if (combo_) {
+        combo_->removeEventFilter(this);
+        disconnect(combo_, nullptr, this, nullptr);
+        if (auto* own = dynamic_cast<TDatabaseLookupCombo*>(combo_.data())) own->OnDropDown = own->OnCloseUp = nullptr;
+    }
     combo_ = combo;
     table_.HasLookupCombo = combo != nullptr;
     if (combo) {
         verticalHeader()->setDefaultSectionSize(combo->sizeHint().height());
         combo->setEditable(false);
         combo->installEventFilter(this);
+        combo->setItemDelegate(new TLookupItemDelegate(this, combo));
+        // Filled again when it drops down, so it offers what the other table holds now.
+        if (auto* own = dynamic_cast<TDatabaseLookupCombo*>(combo)) {
+            own->OnDropDown = [this] { FillLookupCombo(); };
+            own->OnCloseUp = [this] { setFocus(); };
+        }
         connect(combo, qOverload<int>(&QComboBox::activated), this, [this](int item) {
             if (!combo_ || filling_ || item < 0 || table_.ReadOnlyDatabase()) return;
             table_.ChooseLookupValue(QStringToCp1252(combo_->itemData(item).toString()));
@@ -282,7 +350,42 @@ void TDatabaseGrid::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier &&
         state() != QAbstractItemView::EditingState && table_.DeleteCurrentCell())
         return;
+    // On a lookup cell the keys go to the combo box over it: F4 or Alt+Down opens its list, a
+    // character starts the incremental search.
+    if (combo_ && combo_->isVisible() && state() != QAbstractItemView::EditingState) {
+        const bool open = event->key() == Qt::Key_F4 ||
+                          (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
+        const QString text = event->text();
+        const int character = text.size() == 1 ? text.at(0).unicode() : -1;
+        if (open) {
+            combo_->setFocus();
+            combo_->showPopup();
+            return;
+        }
+        if (character >= 32 && character <= 126 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            combo_->setFocus();
+            LookupSearchKey(character);
+            return;
+        }
+    }
     QTableView::keyPressEvent(event);
+}
+
+bool TDatabaseGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool opened = QTableView::edit(index, trigger, event);
+    if (opened) PlaceCellEditors();
+    return opened;
+}
+
+void TDatabaseGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTableView::closeEditor(editor, hint);
+    PlaceCellEditors();
+}
+
+void TDatabaseGrid::SetRowMoving(bool on) {
+    rowMoving_ = on;
+    verticalHeader()->setVisible(on);
+    verticalHeader()->setSectionsMovable(on);
 }
 
 void TDatabaseGrid::focusInEvent(QFocusEvent* event) {
@@ -316,6 +419,19 @@ void TDatabaseGrid::resizeEvent(QResizeEvent* event) {
 bool TDatabaseGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == combo_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // Enter takes the item the search found; Escape leaves the cell as it was.
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const int item = combo_->currentIndex();
+            if (item >= 0 && !table_.ReadOnlyDatabase())
+                table_.ChooseLookupValue(QStringToCp1252(combo_->itemData(item).toString()));
+            setFocus();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            FillLookupCombo();
+            setFocus();
+            return true;
+        }
         int character = key->key() == Qt::Key_Backspace ? 8
                         : key->text().size() == 1        ? key->text().at(0).unicode()
                                                          : -1;

@@ -37,10 +37,22 @@ private:
     TDatabaseGrid* grid_;
 };
 
+// A lookup combo box that has its grid fill it again each time it drops down, and gives the
+// focus back to the grid when it closes.
+class TDatabaseLookupCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnDropDown, OnCloseUp;
+    void showPopup() override;
+    void hidePopup() override;
+};
+
 class TDatabaseGrid : public QTableView {
 public:
     explicit TDatabaseGrid(QWidget* parent = nullptr);
     ~TDatabaseGrid() override;
+
+    using QTableView::edit;
 
     TDatabaseTable& Table() { return table_; }
     const TDatabaseTable& Table() const { return table_; }
@@ -62,6 +74,9 @@ public:
     std::function<void(int col, int row, const std::string& column, QWidget* editor,
                        QWidget* newFocus)>
         OnLostEditorFocus;
+    // A cell editor was opened (the owner may give it a validator) and closed again.
+    std::function<void(int col, int row, QWidget* editor)> OnEditorCreated;
+    std::function<void(int col, int row)> OnEditorClosed;
 
     QColor MarkedColor() const { return markedColor_; }
     void SetMarkedColor(const QColor& colour);
@@ -79,12 +94,20 @@ public:
     bool LookupSearchKey(int character);
     const std::string& LookupSearchText() const { return searchText_; }
 
+    // Rows the user can drag to other places by their number column; a moved record counts as a
+    // change when the table's SortingModifies is set.
+    void SetRowMoving(bool on);
+    bool RowMoving() const { return rowMoving_; }
+    bool Editing() const { return state() == QAbstractItemView::EditingState; }
+
     std::string getcolumnwidths() const;
     void setcolumnwidths(const std::string& text);
 
     TDatabaseGridModel* GridModel() const { return model_; }
 
 protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -103,6 +126,7 @@ private:
     bool filling_ = false;
     int focusDepth_ = 0;
     bool firstShow_ = true;
+    bool rowMoving_ = false;
 };
 
 }  // namespace vc

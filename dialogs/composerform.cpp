@@ -1,5 +1,6 @@
 #include "dialogs/composerform.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,6 +33,7 @@
 #include "controls/blockicons.h"
 #include "controls/byteeditor.h"
 #include "controls/bytesequence.h"
+#include "controls/databasegrid.h"
 #include "controls/formresizing.h"
 #include "dialogs/composer/composerdialogs.h"
 #include "dialogs/composersubforms.h"
@@ -69,16 +71,17 @@ private:
     TEditMask mask_;
 };
 
-bool HasSubEditor(int kind) {
-    switch (kind) {
-        case vk_READ: case vk_BLOCK: case vk_DSKATTR: case vk_MGTATTR: case vk_POKES:
-        case vk_PULSESYMBOL: case vk_DATASYMBOL: case vk_PULSESEQUENCE: case vk_PULSESEQUENCE255:
-        case vk_PILOTSYMBOLSEQ: case vk_DATASYMBOLSEQ: case vk_Z80SNA: case vk_ULAPALETTE:
-        case vk_ULABYTES:
-            return true;
-        default: return false;
+// A +3 name: whatever the 8.3 normalisation can take, normalised first ("game.bin" becomes
+// "GAME    .BIN", "HELLO.BAS" keeps its third letter).
+class TDskNameValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        const std::string text = Bytes(input);
+        return text.size() <= 12 && DskNameText(text).size() == 12 ? Acceptable : Invalid;
     }
-}
+    void fixup(QString& input) const override { input = Latin(DskNameText(Bytes(input))); }
+};
 
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -97,7 +100,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 }  // namespace
 
-// The value column's editors: pick lists, masked text, and text or a read-only cell with "...".
 // The block type list's rows are as high as its icons, whatever the text would need.
 class TTypeItemDelegate : public QStyledItemDelegate {
 public:
@@ -108,81 +110,6 @@ public:
 
 private:
     QComboBox* combo_;
-};
-
-class TValueDelegate : public QStyledItemDelegate {
-public:
-    explicit TValueDelegate(Tdatablockcomposerform* form) : QStyledItemDelegate(form), form_(form) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
-        if (index.column() != 1) return nullptr;
-        TComposerCore& core = form_->Core();
-        const int row = index.row() + 1;
-        const int kind = core.RowKind(row);
-        const TValueEditor editor = core.RowEditor(row);
-        if (editor == ve_fixed) return nullptr;
-        if (editor == ve_picklist) {
-            auto* combo = new QComboBox(parent);
-            TPickList list;
-            if (kind == vk_HARDWAREID) {
-                int type = 0;
-                core.FindHardwareTypeOfRow(row, type);
-                list = HardwareIdPickList(type);
-            } else {
-                list = PickList(kind);
-            }
-            for (const auto& [id, text] : list) combo->addItem(Latin(text), id);
-            return combo;
-        }
-        auto* edit = new QLineEdit(parent);
-        if (editor == ve_buttononly) edit->setReadOnly(true);
-        const TEditMask mask = core.EditMask(row);
-        if (!mask.Empty() && editor != ve_buttononly) edit->setValidator(new TMaskValidator(mask, edit));
-        if (HasSubEditor(kind)) {
-            QAction* more = edit->addAction(MoreIcon(), QLineEdit::TrailingPosition);
-            more->setToolTip(QStringLiteral("..."));
-            connect(more, &QAction::triggered, form_, [this, edit] {
-                // The typed text first, then the sub-editor works on it.
-                emit const_cast<TValueDelegate*>(this)->commitData(edit);
-                emit const_cast<TValueDelegate*>(this)->closeEditor(edit);
-                form_->SearchFileButtonClick();
-            });
-        }
-        return edit;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        const std::string value = form_->Core().Value(index.row() + 1);
-        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            int at = combo->findData(QString::fromStdString(value).toInt());
-            combo->setCurrentIndex(at < 0 ? 0 : at);
-        } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-            edit->setText(Latin(value));
-        }
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
-        QString text;
-        if (auto* combo = qobject_cast<QComboBox*>(editor))
-            text = QString::number(combo->currentData().toInt());
-        else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-            if (edit->isReadOnly()) return;
-            text = edit->text();
-        }
-        form_->Core().NormaliseValue(1, index.row() + 1, Bytes(text));
-        refresh_(index.row() + 1);
-    }
-    std::function<void(int)> refresh_;
-
-    static QIcon MoreIcon() {
-        QPixmap p(16, 16);
-        p.fill(Qt::transparent);
-        QPainter g(&p);
-        g.setBrush(Qt::black);
-        for (int i = 0; i < 3; ++i) g.drawEllipse(QPointF(3.5 + i * 4.5, 11), 1.3, 1.3);
-        return QIcon(p);
-    }
-
-private:
-    Tdatablockcomposerform* form_;
 };
 
 QPixmap CategoryTabImage(int tab, int size) {
@@ -237,18 +164,19 @@ Tdatablockcomposerform::Tdatablockcomposerform(QWidget* owner, TComposerCore& co
     lv->setContentsMargins(0, 0, 0, 0);
     valueLabel_ = new QLabel(QStringLiteral("Value editor:"), left);
     lv->addWidget(valueLabel_);
-    valueList_ = new QTableWidget(0, 2, left);
-    valueList_->setHorizontalHeaderLabels({QStringLiteral("Parameter:"), QStringLiteral("Value:")});
-    valueList_->verticalHeader()->hide();
-    valueList_->verticalHeader()->setDefaultSectionSize(22);
-    valueList_->setColumnWidth(0, 134);
-    valueList_->setColumnWidth(1, 192);
-    valueList_->horizontalHeader()->setStretchLastSection(true);
-    valueList_->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    valueList_->setSelectionMode(QAbstractItemView::SingleSelection);
-    auto* delegate = new TValueDelegate(this);
-    delegate->refresh_ = [this](int row) { RowEdited(row, QString()); };
-    valueList_->setItemDelegateForColumn(1, delegate);
+    valueList_ = new TDatabaseGrid(left);
+    valueList_->setObjectName(QStringLiteral("valuelist"));
+    valueList_->setTabKeyNavigation(false);  // Tab goes on to the memory editor and the buttons
+    refList_ = new TDatabaseLookupCombo(left);
+    refList_->setObjectName(QStringLiteral("reflist_ComboBox"));
+    refList_->hide();
+    searchFileButton_ = new QToolButton(left);
+    searchFileButton_->setObjectName(QStringLiteral("searchfilebutton"));
+    searchFileButton_->setText(QStringLiteral("..."));
+    searchFileButton_->setFocusPolicy(Qt::TabFocus);
+    searchFileButton_->hide();
+    connect(searchFileButton_, &QToolButton::clicked, this, [this] { SearchFileButtonClick(); });
+    SetUpValueList();
     lv->addWidget(valueList_, 1);
     splitter_->addWidget(left);
 
@@ -406,9 +334,6 @@ Tdatablockcomposerform::Tdatablockcomposerform(QWidget* owner, TComposerCore& co
     });
     connect(typeCombo_, &QComboBox::currentIndexChanged, this, [this] {
         if (!filling_) ComboChange();
-    });
-    connect(valueList_, &QTableWidget::currentCellChanged, this, [this](int, int column) {
-        if (column == 0) valueList_->setCurrentCell(valueList_->currentRow(), 1);
     });
 
     resizer_ = new TDialogResizing(this);
@@ -583,9 +508,7 @@ void Tdatablockcomposerform::SelectBlockType() {
     byteEditor_->Table().SetDataBlock(core_.Memory);
     filling_ = false;
     ShowRows();
-    if (core_.RowCount() >= 1) {
-        valueList_->setCurrentCell(0, 1);
-    }
+    if (core_.RowCount() >= 1) FocusValueCell(1);
 }
 
 void Tdatablockcomposerform::UpdateFileActions() {
@@ -598,61 +521,141 @@ void Tdatablockcomposerform::UpdateFileActions() {
     }
 }
 
+// The value list: "Parameter:" never edited, "Value:" edited by the kind of each row - typed,
+// picked from the kind's list in the combo box over the cell, or through the "..." button.
+void Tdatablockcomposerform::SetUpValueList() {
+    TDatabaseTable& t = valueList_->Table();
+    t.SetDatabaseColumns("Parameter:|Value:");
+    t.SetDeniedColumns("Parameter:");
+    // Every pick-list cell shows its item's text; the owner says which cells those are.
+    t.AlwaysPerformLookUp = true;
+    valueList_->SetLookUpCombobox(refList_);
+    valueList_->SetButton(searchFileButton_);
+    valueList_->verticalHeader()->setDefaultSectionSize(std::max(22, refList_->sizeHint().height()));
+    valueList_->setColumnWidth(0, 134);
+    valueList_->setColumnWidth(1, 192);
+    valueList_->horizontalHeader()->setStretchLastSection(true);
+    valueList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // it never scrolls sideways
+    t.OnOwnerLookUpPossible = [this](int col, int row, const std::string&, const std::string&, bool& possible) {
+        possible = col == 1 && row >= 1 && row <= core_.RowCount() && core_.RowEditor(row) == ve_picklist;
+    };
+    t.OnLookUpColumnChange = [this](const std::string&, int col, int row, TDatabaseTable*& grid, std::string& result) {
+        if (col != 1 || row < 1 || row > core_.RowCount() || core_.RowEditor(row) != ve_picklist) return;
+        grid = &PickListTable(row);
+        result = "Value";
+    };
+    t.OnCellValueChanged = [this](int col, int row, const std::string&, const std::string& value) {
+        if (col != 1 || filling_ || row < 1 || row > core_.RowCount()) return;
+        core_.NormaliseValue(1, row, value);
+        RowEdited(row);
+    };
+    valueList_->OnCellPositionChanged = [this](const std::string&, int col, int row) { CellPositionChanged(col, row); };
+    valueList_->OnGetCellColor = [this](int, int row, bool, QColor& colour) {
+        if (row < 1 || row > core_.RowCount()) return;
+        if (const uint32_t rgb = RowColourRgb(core_.RowColour(row)))
+            colour = QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    };
+    // While a value is half typed the dialog cannot end; the cell's mask decides what can be typed.
+    valueList_->OnEditorCreated = [this](int, int row, QWidget* editor) {
+        EnableClosingActions(false);
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (!edit || row < 1 || row > core_.RowCount()) return;
+        if (core_.RowKind(row) == vk_DSKNAME) edit->setValidator(new TDskNameValidator(edit));
+        else if (const TEditMask mask = core_.EditMask(row); !mask.Empty()) edit->setValidator(new TMaskValidator(mask, edit));
+    };
+    valueList_->OnEditorClosed = [this](int, int) { EnableClosingActions(true); };
+}
+
+TDatabaseTable& Tdatablockcomposerform::PickListTable(int row) {
+    const int kind = core_.RowKind(row);
+    int key = kind;
+    TPickList list;
+    if (kind == vk_HARDWAREID) {
+        // One list per hardware type: the ids of the type chosen in the row's own group.
+        int type = 0;
+        core_.FindHardwareTypeOfRow(row, type);
+        key = 1000 + type;
+        if (!pickLists_.count(key)) list = HardwareIdPickList(type);
+    } else if (!pickLists_.count(key)) {
+        list = PickList(kind);
+    }
+    std::unique_ptr<TDatabaseTable>& table = pickLists_[key];
+    if (!table) {
+        table = std::make_unique<TDatabaseTable>();
+        table->SetDatabaseColumns("ID|Value");
+        table->SetPrimaryKeyColumn("ID");
+        for (const auto& [id, text] : list) table->AddRecord(std::to_string(id) + "|" + text);
+    }
+    return *table;
+}
+
+void Tdatablockcomposerform::CellPositionChanged(int col, int row) {
+    if (row < 1 || row > core_.RowCount()) return;
+    if (col == 0) {
+        FocusValueCell(row);  // the parameter column is never the current one
+        return;
+    }
+    TDatabaseTable& t = valueList_->Table();
+    const TValueEditor editor = core_.RowEditor(row);
+    t.SetButtonColumns(editor == ve_button || editor == ve_buttononly ? "Value:" : "");
+    t.SetLookupColumns(editor == ve_picklist ? "Value:" : "");
+    t.SetDeniedColumns(editor == ve_buttononly || editor == ve_fixed ? "Parameter:|Value:" : "Parameter:");
+}
+
+void Tdatablockcomposerform::FocusValueCell(int row) {
+    if (row < 1 || row > valueList_->model()->rowCount()) return;
+    valueList_->setCurrentIndex(valueList_->model()->index(row - 1, 1));
+}
+
 void Tdatablockcomposerform::ShowRows() {
     const int n = core_.RowCount();
     const bool any = n >= 1;
     valueList_->setVisible(any);
     valueLabel_->setVisible(any);
-    const QSignalBlocker block(valueList_);
-    valueList_->setRowCount(n);
+    if (!any) return;  // the rows of the type before stay, hidden
+    TDatabaseTable& t = valueList_->Table();
+    const int current = CurrentRow();
+    filling_ = true;
+    if (t.RecordCount() != n) t.SetRecordCount(n);
     for (int r = 1; r <= n; ++r) {
-        auto* label = new QTableWidgetItem(Latin(core_.Label(r)));
-        label->setFlags(Qt::ItemIsEnabled);
-        std::string shown = core_.Value(r);
-        const int kind = core_.RowKind(r);
-        if (core_.RowEditor(r) == ve_picklist) {
+        // An id beyond the devices of the row's hardware type becomes 0.
+        if (core_.RowKind(r) == vk_HARDWAREID) {
+            int type = 0;
             std::string text;
-            const TPickList list = kind == vk_HARDWAREID ? [&] {
-                int type = 0;
-                core_.FindHardwareTypeOfRow(r, type);
-                return HardwareIdPickList(type);
-            }() : PickList(kind);
-            if (PickListText(list, QString::fromStdString(shown).toInt(), text)) shown = text;
+            core_.FindHardwareTypeOfRow(r, type);
+            const int id = QString::fromStdString(core_.Value(r)).toInt();
+            if (!PickListText(HardwareIdPickList(type), id, text) && core_.Value(r) != "0")
+                core_.SetRowValue(r, "0", false, false, false);
         }
-        auto* value = new QTableWidgetItem(Latin(shown));
-        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (core_.RowEditor(r) != ve_fixed) flags |= Qt::ItemIsEditable;
-        value->setFlags(flags);
-        const uint32_t rgb = RowColourRgb(core_.RowColour(r));
-        if (rgb) {
-            const QColor c((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-            label->setBackground(c);
-            value->setBackground(c);
-        }
-        valueList_->setItem(r - 1, 0, label);
-        valueList_->setItem(r - 1, 1, value);
-        const int lines = static_cast<int>(core_.Row(r).HeightLines + 0.5);
-        const int rowHeight = std::max(22, valueList_->fontMetrics().height() + 6);
-        valueList_->setRowHeight(r - 1, lines > 1 ? TextRowHeight(core_.Value(r), rowHeight, valueList_->fontMetrics().height())
-                                                  : rowHeight);
+        t.SetCell(0, r, core_.Label(r));
+        t.SetCell(1, r, core_.Value(r));
+        const int rowHeight = valueList_->verticalHeader()->defaultSectionSize();
+        const bool tall = core_.Row(r).HeightLines > 1.5;
+        valueList_->setRowHeight(r - 1, tall ? TextRowHeight(core_.Value(r), rowHeight, valueList_->fontMetrics().height())
+                                             : rowHeight);
     }
+    t.WrapText = true;
+    filling_ = false;
+    FocusValueCell(std::clamp(current, 1, n));
+    CellPositionChanged(1, CurrentRow());
+    valueList_->FillLookupCombo();
+    valueList_->PlaceCellEditors();
 }
 
-void Tdatablockcomposerform::RowEdited(int row, const QString&) {
-    const int current = valueList_->currentRow();
+void Tdatablockcomposerform::RowEdited(int row) {
     ShowRows();
     if (core_.Memory != byteEditor_->Table().DataBlock()) {
         filling_ = true;
         byteEditor_->Table().SetDataBlock(core_.Memory);
         filling_ = false;
     }
-    valueList_->setCurrentCell(std::min(current < 0 ? row - 1 : current, valueList_->rowCount() - 1), 1);
+    (void)row;
 }
 
 void Tdatablockcomposerform::StoreValue(int row, const std::string& text) {
     core_.SetRowValue(row, text, false, false, true);
-    RowEdited(row, QString());
-    valueList_->setCurrentCell(row - 1, 1);
+    RowEdited(row);
+    FocusValueCell(row);
 }
 
 void Tdatablockcomposerform::MemoryChanged() {
@@ -670,7 +673,7 @@ void Tdatablockcomposerform::SelectionChanged() {
 }
 
 int Tdatablockcomposerform::CurrentRow() const {
-    const int r = valueList_->currentRow() + 1;
+    const int r = valueList_->currentIndex().row() + 1;
     return r >= 1 && r <= core_.RowCount() ? r : 0;
 }
 
@@ -859,9 +862,6 @@ void Tdatablockcomposerform::Close(TComposerClosingAction action) {
         reject();
         return;
     }
-    // A cell still being edited is committed first.
-    if (QWidget* editor = valueList_->focusWidget(); editor && editor != valueList_)
-        valueList_->setFocus();
     core_.Memory = byteEditor_->Table().DataBlock();
     if (!core_.BuildBlock()) return;
     if (action != ca_closeconnect) AddRecentBlockType(core_.CurrentBlockType);
@@ -870,9 +870,7 @@ void Tdatablockcomposerform::Close(TComposerClosingAction action) {
 }
 
 void Tdatablockcomposerform::closeEvent(QCloseEvent* event) {
-    if (valueList_->indexWidget(valueList_->currentIndex()) ||
-        (QApplication::focusWidget() && valueList_->isAncestorOf(QApplication::focusWidget()) &&
-         QApplication::focusWidget() != valueList_ && QApplication::focusWidget() != valueList_->viewport())) {
+    if (valueList_->Editing()) {
         QApplication::beep();
         event->ignore();
         return;
@@ -899,11 +897,12 @@ void Tdatablockcomposerform::showEvent(QShowEvent* event) {
 void Tdatablockcomposerform::keyPressEvent(QKeyEvent* event) {
     // Enter in the value list goes to the next value, as in a form; Escape cancels.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        const int r = valueList_->currentRow();
-        if (r + 1 < valueList_->rowCount()) {
-            valueList_->setCurrentCell(r + 1, 1);
+        // On a button Enter presses it; elsewhere it goes on to the next value.
+        if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget()); button && isAncestorOf(button)) {
+            button->click();
             return;
         }
+        if (CurrentRow() >= 1 && CurrentRow() < core_.RowCount()) FocusValueCell(CurrentRow() + 1);
         return;
     }
     QDialog::keyPressEvent(event);

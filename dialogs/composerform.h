@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <memory>
 
 #include <QDialog>
 
@@ -15,13 +17,16 @@ class QComboBox;
 class QLabel;
 class QSplitter;
 class QTabBar;
-class QTableWidget;
+class QToolButton;
 class QToolBar;
 class QWidget;
 
 namespace vc {
 
 class TByteEditor;
+class TDatabaseGrid;
+class TDatabaseLookupCombo;
+class TDatabaseTable;
 class TDialogResizing;
 
 class Tdatablockcomposerform : public QDialog {
@@ -49,7 +54,9 @@ public:
     // Parts the tests drive.
     QTabBar* Tabs() const { return tabs_; }
     QComboBox* TypeCombo() const { return typeCombo_; }
-    QTableWidget* ValueList() const { return valueList_; }
+    TDatabaseGrid* ValueList() const { return valueList_; }
+    TDatabaseLookupCombo* LookupCombo() const { return refList_; }
+    QToolButton* SearchButton() const { return searchFileButton_; }
     TByteEditor* MemoryEditor() const { return byteEditor_; }
     QAction* ClosingAction(TComposerClosingAction a) const;
     TComposerCore& Core() { return core_; }
@@ -70,8 +77,12 @@ private:
     void FillBlockTypeCombo(const Tblockarray& types);
     void ComboChange();
     void SelectBlockType();
+    void SetUpValueList();
+    TDatabaseTable& PickListTable(int row);
+    void CellPositionChanged(int col, int row);
+    void FocusValueCell(int row);
     void ShowRows();
-    void RowEdited(int row, const QString& text);
+    void RowEdited(int row);
     void MemoryChanged();
     void SelectionChanged();
     void UpdateFileActions();
@@ -93,7 +104,11 @@ private:
     std::vector<int> tabPages_;  // page of each shown tab
     QComboBox* typeCombo_ = nullptr;
     QLabel* valueLabel_ = nullptr;
-    QTableWidget* valueList_ = nullptr;
+    TDatabaseGrid* valueList_ = nullptr;
+    TDatabaseLookupCombo* refList_ = nullptr;
+    QToolButton* searchFileButton_ = nullptr;
+    // The pick lists of the kinds, made when first shown (HARDWAREID per hardware type).
+    std::map<int, std::unique_ptr<TDatabaseTable>> pickLists_;
     QSplitter* splitter_ = nullptr;
     QWidget* memoryPanel_ = nullptr;
     TByteEditor* byteEditor_ = nullptr;

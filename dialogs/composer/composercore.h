@@ -52,6 +52,10 @@ struct TValueRow {
 // Message of a builder whose value is refused: which value and why.
 std::string RefusedValueMessage(std::string_view label, std::string_view reason);
 
+// The 8.3 form of a +3 name as a "DSKNAME" value holds it: split at its first "." and padded to 8
+// and 3, upper case; a name without "." keeps every character.
+std::string DskNameText(std::string_view text);
+
 // The lines a text needs (CR separated), 1 below two lines, at most 8.5.
 double TextRowLines(std::string_view text);
 // Pixels of a row for a text, given the grid's default row height and one text line's height.

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "controls/databasegrid.h"
 #include "dialogs/composerform.h"
 #include "dialogs/composersubforms.h"
 #include "formats/disk/dskformat.h"
@@ -65,8 +67,8 @@ TEST_F(ComposerWindow, HardwareInfoShowsAddAndInsertNotOk) {
     EXPECT_TRUE(form->ClosingAction(ca_closeadd)->isVisible());
     EXPECT_TRUE(form->ClosingAction(ca_closeinsert)->isVisible());
     EXPECT_TRUE(form->ClosingAction(ca_cancel)->isVisible());
-    EXPECT_EQ(form->ValueList()->rowCount(), core.RowCount());
-    EXPECT_EQ(form->ValueList()->item(0, 0)->text(), QStringLiteral("count:"));
+    EXPECT_EQ(form->ValueList()->model()->rowCount(), core.RowCount());
+    EXPECT_EQ(form->ValueList()->model()->index(0, 0).data().toString(), QStringLiteral("count:"));
 }
 
 TEST_F(ComposerWindow, BlockTypeRowsAreAsHighAsTheIconsOfTheScaling) {
@@ -102,10 +104,10 @@ TEST_F(ComposerWindow, EditedCustomHeaderShowsEveryFieldAndItsPause) {
     auto form = Open();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Edit datablock"));
     EXPECT_EQ(core.CurrentBlockType, tapecustomheader);
-    ASSERT_EQ(form->ValueList()->rowCount(), 6);
-    EXPECT_EQ(form->ValueList()->item(0, 1)->text().left(6), QStringLiteral("custom"));
-    EXPECT_EQ(form->ValueList()->item(5, 0)->text(), QStringLiteral("pause in ms:"));
-    EXPECT_EQ(form->ValueList()->item(5, 1)->text(), QStringLiteral("1000"));
+    ASSERT_EQ(form->ValueList()->model()->rowCount(), 6);
+    EXPECT_EQ(form->ValueList()->model()->index(0, 1).data().toString().left(6), QStringLiteral("custom"));
+    EXPECT_EQ(form->ValueList()->model()->index(5, 0).data().toString(), QStringLiteral("pause in ms:"));
+    EXPECT_EQ(form->ValueList()->model()->index(5, 1).data().toString(), QStringLiteral("1000"));
     EXPECT_TRUE(form->ClosingAction(ca_ok)->isVisible());
     EXPECT_FALSE(form->ClosingAction(ca_closeadd)->isVisible());
     EXPECT_FALSE(form->ClosingAction(ca_closeinsert)->isVisible());
@@ -116,9 +118,9 @@ TEST_F(ComposerWindow, KeyboardTypesValuesAndEnterGoesOn) {
     auto form = Open();
     form->show();
     form->SelectType(tapebyteheader);
-    QTableWidget* list = form->ValueList();
+    TDatabaseGrid* list = form->ValueList();
     list->setFocus();
-    list->setCurrentCell(0, 1);
+    list->setCurrentIndex(list->model()->index(0, 1));
     // Typing opens the cell's editor; Enter stores the value and the next row follows.
     list->edit(list->currentIndex());
     auto* edit = qobject_cast<QLineEdit*>(list->indexWidget(list->currentIndex()));
@@ -128,10 +130,10 @@ TEST_F(ComposerWindow, KeyboardTypesValuesAndEnterGoesOn) {
     QApplication::processEvents();
     EXPECT_EQ(core.Value(1).substr(0, 6), "loader");
     Key(form.get(), Qt::Key_Return);
-    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(list->currentIndex().row(), 1);
     // The parameter column is never edited.
-    list->setCurrentCell(1, 0);
-    EXPECT_EQ(list->currentColumn(), 1);
+    list->setCurrentIndex(list->model()->index(1, 0));
+    EXPECT_EQ(list->currentIndex().column(), 1);
     // The start address takes only what its mask allows.
     list->edit(list->currentIndex());
     edit = qobject_cast<QLineEdit*>(list->indexWidget(list->currentIndex()));
@@ -147,6 +149,46 @@ TEST_F(ComposerWindow, KeyboardTypesValuesAndEnterGoesOn) {
     EXPECT_EQ(form->Closing(), ca_closeadd);
     ASSERT_EQ(working.BlockCount(), 1);
     EXPECT_EQ(RecentBlockTypes().front(), tapebyteheader);
+}
+
+// A click on the selected value cell and typing at once: every character typed is kept, and the
+// number as typed, whatever the delay of the click-to-edit of the toolkit.
+TEST_F(ComposerWindow, TextTypedRightAfterAClickOnTheSelectedCellIsKept) {
+    const int interval = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(40);
+    request.ComposableTypes = {tapebyteheader};
+    auto form = Open();
+    form->show();
+    form->activateWindow();
+    QApplication::processEvents();
+    QAbstractItemView* list = form->ValueList();
+    auto typeInto = [&](int row, const QString& text) {
+        const QModelIndex index = list->model()->index(row, 1);
+        list->setCurrentIndex(index);
+        QApplication::processEvents();
+        const QPoint at = list->visualRect(index).center();
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(t, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(list->viewport(), &click);
+        }
+        // Keys go where a user's would: the open cell editor, else the list.
+        auto target = [&]() -> QWidget* {
+            if (QWidget* editor = list->indexWidget(list->currentIndex())) return editor;
+            return list;
+        };
+        for (QChar c : text) Key(target(), Qt::Key_unknown, QString(c));
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 150) QApplication::processEvents();
+        Key(target(), Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    typeInto(0, QStringLiteral("Composed"));
+    EXPECT_EQ(core.Value(1), "Composed  ");
+    typeInto(1, QStringLiteral("1500"));
+    EXPECT_EQ(core.Value(2), "1500");
+    QApplication::setDoubleClickInterval(interval);
 }
 
 TEST(ComposerDialogs, AttributesHeaderChangerAndPulses) {
