@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QActionGroup>
@@ -16,9 +17,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
+#include <QUrl>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -70,6 +74,11 @@ public:
 private:
     TEditMask mask_;
 };
+
+// Toolbar buttons take no focus of their own; these are reached with Tab like other buttons.
+void TabReachable(QToolBar* bar, QAction* action) {
+    if (QWidget* button = bar->widgetForAction(action)) button->setFocusPolicy(Qt::TabFocus);
+}
 
 // A +3 name: whatever the 8.3 normalisation can take, normalised first ("game.bin" becomes
 // "GAME    .BIN", "HELLO.BAS" keeps its third letter).
@@ -138,8 +147,9 @@ QPixmap CategoryTabImage(int tab, int size) {
     return p;
 }
 
-Tdatablockcomposerform::Tdatablockcomposerform(QWidget* owner, TComposerCore& core, TComposerRequest& request)
-    : QDialog(owner), core_(core), request_(request) {
+Tdatablockcomposerform::Tdatablockcomposerform(QWidget* owner, TComposerCore& core, TComposerRequest& request,
+                                               bool basicEditor)
+    : QDialog(owner), core_(core), request_(request), basicEditor_(basicEditor) {
     setWindowTitle(QStringLiteral("Datablock composer"));
     auto* outer = new QVBoxLayout(this);
     tabs_ = new QTabBar(this);
@@ -184,8 +194,11 @@ Tdatablockcomposerform::Tdatablockcomposerform(QWidget* owner, TComposerCore& co
     auto* mv = new QVBoxLayout(memoryPanel_);
     mv->setContentsMargins(0, 0, 0, 0);
     mv->addWidget(new QLabel(QStringLiteral("Memory editor:"), memoryPanel_));
+    // The memory editor's commands on two rows, so all of them stay in view beside a row of bytes.
     auto* memBar = new QToolBar(memoryPanel_);
+    auto* memBar2 = new QToolBar(memoryPanel_);
     mv->addWidget(memBar);
+    mv->addWidget(memBar2);
     byteEditor_ = new TByteEditor(memoryPanel_);
     byteEditor_->SetTextPreviewFontName(QStringLiteral("Courier"));
     mv->addWidget(byteEditor_, 1);
@@ -219,27 +232,32 @@ Tdatablockcomposerform::Tdatablockcomposerform(QWidget* owner, TComposerCore& co
     modeButton->setMenu(modeMenu);
     modeButton->setPopupMode(QToolButton::InstantPopup);
     memBar->addWidget(modeButton);
-    auto memAction = [&](const char* text, const char* hint) {
-        QAction* a = memBar->addAction(QString::fromLatin1(text));
+    modeButton->setFocusPolicy(Qt::TabFocus);
+    auto memAction = [&](QToolBar* bar, const char* text, const char* hint) {
+        QAction* a = bar->addAction(QString::fromLatin1(text));
         a->setToolTip(QString::fromLatin1(hint));
+        TabReachable(bar, a);
         return a;
     };
-    openFile_ = memAction("Open", "reads a file content into the memory editor");
-    insertFile_ = memAction("Ins. file", "inserts a file content before the selection");
-    addFile_ = memAction("Add file", "adds the content of a file to the end of the memory editor");
-    insertBuffer_ = memAction("Ins. buffer", "inserts a buffer before the selection");
-    addBuffer_ = memAction("Add buffer", "adds a buffer to the end of the memory editor");
-    deleteSelection_ = memAction("Delete", "deletes the current selection");
-    saveSelection_ = memAction("Save", "saves the current selection to disk");
-    auto* calc = new QSpinBox(memBar);
-    calc->setRange(0, 65535);
-    calc->setToolTip(QStringLiteral("start address"));
-    memBar->addWidget(calc);
-    connect(calc, &QSpinBox::valueChanged, this, [this](int v) { byteEditor_->Table().SetStartAddress(v); });
-    findBytes_ = memAction("Find bytes ...", "find a sequence of bytes");
-    findNext_ = memAction("Find next", "find next occurrence of the last search sequence");
+    openFile_ = memAction(memBar, "Open", "reads a file content into the memory editor");
+    insertFile_ = memAction(memBar, "Ins. file", "inserts a file content before the selection");
+    addFile_ = memAction(memBar, "Add file", "adds the content of a file to the end of the memory editor");
+    insertBuffer_ = memAction(memBar, "Ins. buffer", "inserts a buffer before the selection");
+    addBuffer_ = memAction(memBar, "Add buffer", "adds a buffer to the end of the memory editor");
+    deleteSelection_ = memAction(memBar2, "Delete", "deletes the current selection");
+    saveSelection_ = memAction(memBar2, "Save", "saves the current selection to disk");
+    startAddress_ = new QSpinBox(memBar2);
+    startAddress_->setRange(0, 65535);
+    startAddress_->setToolTip(QStringLiteral("start address"));
+    startAddressAction_ = memBar2->addWidget(startAddress_);
+    connect(startAddress_, &QSpinBox::valueChanged, this, [this](int v) { byteEditor_->Table().SetStartAddress(v); });
+    findBytes_ = memAction(memBar2, "Find bytes ...", "find a sequence of bytes");
+    findBytes_->setIconText(findBytes_->text());  // a tool button would drop the "..."
+    findNext_ = memAction(memBar2, "Find next", "find next occurrence of the last search sequence");
     findNext_->setShortcut(QKeySequence(Qt::Key_F3));
     findBytes_->setShortcut(QKeySequence::Find);
+    for (QAction* a : {findBytes_, findNext_}) a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    memoryPanel_->addActions({findBytes_, findNext_});
 
     auto strip = [this] {
         const TBlockDescriptor* d = core_.Descriptor();
@@ -310,23 +328,30 @@ Tdatablockcomposerform::Tdatablockcomposerform(QWidget* owner, TComposerCore& co
     showEditor_->setCheckable(true);
     showEditor_->setChecked(true);
     showEditor_->setToolTip(QStringLiteral("toggles the display of the Memory editor"));
+    showEditor_->setIconText(QStringLiteral("&Memory editor"));
     connect(showEditor_, &QAction::triggered, this, [this](bool on) { on ? ShowMemoryEditor() : HideMemoryEditor(); });
     toolbar_->addSeparator();
+    TabReachable(toolbar_, showEditor_);
+    // Each closing action has its underlined letter (the button's mnemonic), reached with Alt.
     auto closeAction = [&](const char* text, const char* hint, TComposerClosingAction a) {
-        QAction* act = toolbar_->addAction(QString::fromLatin1(text));
+        QAction* act = toolbar_->addAction(QString::fromLatin1(text).remove(QLatin1Char('&')));
+        act->setIconText(QString::fromLatin1(text));
         if (hint) act->setToolTip(QString::fromLatin1(hint));
         connect(act, &QAction::triggered, this, [this, a] { Close(a); });
+        TabReachable(toolbar_, act);
         return act;
     };
-    ok_ = closeAction("OK", nullptr, ca_ok);
-    insert_ = closeAction("Insert", "inserts the composed datablock before the selected datablock(s)", ca_closeinsert);
-    add_ = closeAction("Add", "adds the composed datablock at the end of the existing datablocks", ca_closeadd);
-    connect_ = closeAction("Connect", "connects the composed datablock to the selected datablock", ca_closeconnect);
-    addFirst_ = closeAction("Add first", "adds the composed datablock at the beginning of the existing datablocks", ca_closeaddfirst);
+    ok_ = closeAction("&OK", nullptr, ca_ok);
+    insert_ = closeAction("&Insert", "inserts the composed datablock before the selected datablock(s)", ca_closeinsert);
+    add_ = closeAction("&Add", "adds the composed datablock at the end of the existing datablocks", ca_closeadd);
+    connect_ = closeAction("Co&nnect", "connects the composed datablock to the selected datablock", ca_closeconnect);
+    addFirst_ = closeAction("Add &first", "adds the composed datablock at the beginning of the existing datablocks", ca_closeaddfirst);
     cancel_ = closeAction("Cancel", nullptr, ca_cancel);
-    auto* help = toolbar_->addAction(QStringLiteral("Help"));
-    help->setToolTip(QStringLiteral("shows help about current data block"));
-    help->setEnabled(false);  // no help file is installed
+    help_ = toolbar_->addAction(QStringLiteral("Help"));
+    help_->setIconText(QStringLiteral("&Help"));
+    help_->setToolTip(QStringLiteral("shows help about current data block"));
+    TabReachable(toolbar_, help_);
+    connect(help_, &QAction::triggered, this, [this] { ShowHelp(); });
     outer->addWidget(toolbar_);
 
     connect(tabs_, &QTabBar::currentChanged, this, [this] {
@@ -347,6 +372,9 @@ Tdatablockcomposerform::Tdatablockcomposerform(QWidget* owner, TComposerCore& co
     resize(760, 480);
     for (QAction* a : {openFile_, insertFile_, insertBuffer_, addFile_, addBuffer_, deleteSelection_, saveSelection_})
         a->setEnabled(false);
+    findNext_->setEnabled(false);
+    if (basicEditor_)
+        for (QAction* a : {startAddressAction_, findBytes_, findNext_}) a->setVisible(false);
 }
 
 Tdatablockcomposerform::~Tdatablockcomposerform() = default;
@@ -534,8 +562,14 @@ void Tdatablockcomposerform::SetUpValueList() {
     valueList_->verticalHeader()->setDefaultSectionSize(std::max(22, refList_->sizeHint().height()));
     valueList_->setColumnWidth(0, 134);
     valueList_->setColumnWidth(1, 192);
-    valueList_->horizontalHeader()->setStretchLastSection(true);
-    valueList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // it never scrolls sideways
+    // The values take what the names leave.
+    valueList_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    valueList_->viewport()->installEventFilter(this);
+    // It never scrolls sideways: the parameter names stay in view.
+    valueList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(valueList_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value != 0) valueList_->horizontalScrollBar()->setValue(0);
+    });
     t.OnOwnerLookUpPossible = [this](int col, int row, const std::string&, const std::string&, bool& possible) {
         possible = col == 1 && row >= 1 && row <= core_.RowCount() && core_.RowEditor(row) == ve_picklist;
     };
@@ -639,6 +673,7 @@ void Tdatablockcomposerform::ShowRows() {
     FocusValueCell(std::clamp(current, 1, n));
     CellPositionChanged(1, CurrentRow());
     valueList_->FillLookupCombo();
+    FitToContent();
     valueList_->PlaceCellEditors();
 }
 
@@ -659,6 +694,7 @@ void Tdatablockcomposerform::StoreValue(int row, const std::string& text) {
 }
 
 void Tdatablockcomposerform::MemoryChanged() {
+    UpdateFindNext();
     if (filling_) return;
     core_.Memory = byteEditor_->Table().DataBlock();
     core_.MemoryChanged();
@@ -679,6 +715,7 @@ int Tdatablockcomposerform::CurrentRow() const {
 
 void Tdatablockcomposerform::FindBytes(const RawBytes& bytes) {
     lastSearch_ = bytes;
+    UpdateFindNext();
     TByteTable& t = byteEditor_->Table();
     int a = 0, b = -1;
     const int from = t.Selection(a, b) ? a + 1 : 0;
@@ -851,6 +888,22 @@ void Tdatablockcomposerform::SearchFileButtonClick() {
 }
 
 Tdatablockcomposerform::TPaletteEditor Tdatablockcomposerform::PaletteEditor;
+Tdatablockcomposerform::THelpViewer Tdatablockcomposerform::HelpViewer;
+
+// Help about the block type: its topic in the data block help file beside the program, numbered by
+// the type; a beep where there is no such help.
+void Tdatablockcomposerform::ShowHelp() {
+    const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/datablocks.chm");
+    const int context = static_cast<int>(core_.CurrentBlockType);
+    const bool shown = HelpViewer ? HelpViewer(file, context)
+                                  : QFileInfo::exists(file) && QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    if (!shown) QApplication::beep();
+}
+
+// Find next has something to find only with bytes to search and a sequence searched before.
+void Tdatablockcomposerform::UpdateFindNext() {
+    findNext_->setEnabled(byteEditor_->Table().DataSize() > 0 && !lastSearch_.empty());
+}
 
 void Tdatablockcomposerform::EnableClosingActions(bool enabled) {
     for (QAction* a : {ok_, insert_, add_, connect_, addFirst_, cancel_}) a->setEnabled(enabled);
@@ -884,14 +937,52 @@ void Tdatablockcomposerform::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [this] {
         const QScreen* screen = this->screen();
         if (!screen) return;
+        FitToContent();
         const QRect area = screen->availableGeometry();
-        const int w = std::min(width(), area.width() * 95 / 100);
+        // Room for the names and values, and beside them for a whole row of the memory editor.
+        const int left = labelWidth_ + valueWidth_ + 2 * valueList_->frameWidth() +
+                         valueList_->verticalScrollBar()->sizeHint().width();
+        const QMargins margins = layout()->contentsMargins();
+        int want = left + margins.left() + margins.right();
+        if (!memoryPanel_->isHidden()) want += splitter_->handleWidth() + memoryPanel_->minimumSizeHint().width();
+        const int w = std::min(std::max({width(), want, minimumSizeHint().width()}), area.width() * 95 / 100);
         const int h = std::min(std::max(height(), area.height() / 2), area.height() * 9 / 10);
         if (w != width() || h != height()) {
             resize(w, h);
             move(area.center() - rect().center());
         }
+        if (!memoryPanel_->isHidden()) splitter_->setSizes({left, std::max(1, splitter_->width() - left)});
     });
+}
+
+bool Tdatablockcomposerform::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == valueList_->viewport() && event->type() == QEvent::Resize) FitLabelColumn();
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tdatablockcomposerform::FitToContent() {
+    // The parameter names whole, at least the designed width.
+    const QFontMetrics metrics(valueList_->font());
+    const double factor = static_cast<double>(ScaleFactorOf(resizer_->IconScaling()));
+    labelWidth_ = static_cast<int>(std::lround(134 * factor));
+    for (int r = 1; r <= core_.RowCount(); ++r)
+        labelWidth_ = std::max(labelWidth_, metrics.horizontalAdvance(Latin(core_.Label(r))) + 2 * metrics.averageCharWidth());
+    valueWidth_ = static_cast<int>(std::lround(192 * factor));
+    // Given less room than that, the names give way first, down to half the list.
+    const int values = 16 * metrics.averageCharWidth();
+    valueList_->parentWidget()->setMinimumWidth(std::min(labelWidth_ + values, 2 * labelWidth_) +
+                                                2 * valueList_->frameWidth());
+    // A whole row of the memory editor: the address, the eight bytes and their text.
+    int row = 2 * byteEditor_->frameWidth() + byteEditor_->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < byteEditor_->model()->columnCount(); ++c) row += byteEditor_->columnWidth(c);
+    byteEditor_->setMinimumWidth(row);
+    FitLabelColumn();
+}
+
+void Tdatablockcomposerform::FitLabelColumn() {
+    int label = labelWidth_;
+    if (const int room = valueList_->viewport()->width(); room > 0) label = std::min(label, room * 3 / 5);
+    if (label > 0 && label != valueList_->columnWidth(0)) valueList_->setColumnWidth(0, label);
 }
 
 void Tdatablockcomposerform::keyPressEvent(QKeyEvent* event) {
@@ -923,7 +1014,9 @@ void Tdatablockcomposerform::Prepare() {
     core_.SourceBlockType = request_.SourceBlockType;
     if (!request_.Caption.empty()) setWindowTitle(Latin(request_.Caption));
     preselected_ = request_.PreselectedBlockType;
-    SetDisplayModeText(request_.DisplayMode);
+    startAddress_->setValue(0);
+    // The BASIC editor's memory editor opens in decimal every time.
+    SetDisplayModeText(basicEditor_ ? std::string("Dec") : request_.DisplayMode);
     if (request_.MemoryEditorMode == 0) {
         showEditor_->setVisible(false);
         HideMemoryEditor();
@@ -939,10 +1032,11 @@ void Tdatablockcomposerform::Prepare() {
     FillTabs();
 }
 
-void InstallComposerWindow(QWidget* owner) {
+void InstallComposerWindow(QWidget* owner, bool basicEditor) {
     QPointer<QWidget> guard(owner);
-    ComposerRunner() = [guard](TComposerCore& core, TComposerRequest& request, TComposerClosingAction& action) {
-        Tdatablockcomposerform form(guard, core, request);
+    ComposerRunner() = [guard, basicEditor](TComposerCore& core, TComposerRequest& request,
+                                            TComposerClosingAction& action) {
+        Tdatablockcomposerform form(guard, core, request, basicEditor);
         return form.Run(action);
     };
 }

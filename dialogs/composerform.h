@@ -15,6 +15,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QSpinBox;
 class QSplitter;
 class QTabBar;
 class QToolButton;
@@ -31,13 +32,19 @@ class TDialogResizing;
 
 class Tdatablockcomposerform : public QDialog {
 public:
-    Tdatablockcomposerform(QWidget* owner, TComposerCore& core, TComposerRequest& request);
+    // basicEditor: the BASIC editor's composer, with its memory editor always in decimal and
+    // without the start address and the byte search.
+    Tdatablockcomposerform(QWidget* owner, TComposerCore& core, TComposerRequest& request, bool basicEditor = false);
     ~Tdatablockcomposerform() override;
 
     // The editor of a value of 64 ULAplus palette bytes (in and out); true for OK. Empty: the block
     // editor's palette editor. The BASIC editor puts its own in its place.
     using TPaletteEditor = std::function<bool(QWidget* owner, uint8_t palette[64])>;
     static TPaletteEditor PaletteEditor;
+    // Shows the help topic of a block type (the help file and the context); false when it cannot.
+    // Empty: the desktop's viewer for the file.
+    using THelpViewer = std::function<bool(const QString& file, int context)>;
+    static THelpViewer HelpViewer;
 
     // Shows the form modally; true for a successful build, closing action set.
     bool Run(TComposerClosingAction& action);
@@ -65,11 +72,17 @@ public:
     void SelectType(blocktypes type);
     void FindBytes(const RawBytes& bytes);
     void FindNext();
+    void ShowHelp();
+    QAction* HelpAction() const { return help_; }
+    QAction* FindNextAction() const { return findNext_; }
+    QAction* FindBytesAction() const { return findBytes_; }
+    QSpinBox* StartAddressEdit() const { return startAddress_; }
 
 protected:
     void closeEvent(class QCloseEvent* event) override;
     void keyPressEvent(class QKeyEvent* event) override;
     void showEvent(class QShowEvent* event) override;
+    bool eventFilter(QObject* watched, class QEvent* event) override;
 
 private:
     void FillTabs();
@@ -86,6 +99,10 @@ private:
     void MemoryChanged();
     void SelectionChanged();
     void UpdateFileActions();
+    void UpdateFindNext();
+    // The parameter column as wide as its labels; the memory editor wide enough for a whole row.
+    void FitToContent();
+    void FitLabelColumn();
     void Close(TComposerClosingAction action);
     void EnableClosingActions(bool enabled);
     void StoreValue(int row, const std::string& text);
@@ -132,13 +149,19 @@ private:
     QAction* saveSelection_ = nullptr;
     QAction* findBytes_ = nullptr;
     QAction* findNext_ = nullptr;
+    QAction* help_ = nullptr;
+    QSpinBox* startAddress_ = nullptr;
+    QAction* startAddressAction_ = nullptr;
+    bool basicEditor_ = false;
+    int labelWidth_ = 0, valueWidth_ = 0;
     TDialogResizing* resizer_ = nullptr;
 };
 
 // The category tab images, drawn in code.
 QPixmap CategoryTabImage(int tab, int size);
 
-// Makes ComposerRunner show the composer window with this owner.
-void InstallComposerWindow(QWidget* owner);
+// Makes ComposerRunner show the composer window with this owner (the BASIC editor's form of it
+// when basicEditor is set).
+void InstallComposerWindow(QWidget* owner, bool basicEditor = false);
 
 }  // namespace vc

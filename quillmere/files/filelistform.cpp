@@ -147,8 +147,8 @@ Tfilelistform::Tfilelistform(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::Win
         needsRefresh_ = true;
     };
 
-    // The composer for new blocks is the block composer dialog, owned by this window.
-    InstallComposerWindow(this);
+    // The composer for new blocks is the block composer dialog of the BASIC editor, owned by this window.
+    InstallComposerWindow(this, true);
     window_.OnComposeBlocks = [this](const std::string& caption, const Tblockarray& types, int& index, int& added) {
         return ComposeNewDatablock(composerDisplayMode_, static_cast<int>(scaling_), window_.Document(), 2, types,
                                    index, added, false, caption);
