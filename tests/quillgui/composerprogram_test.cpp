@@ -2,6 +2,9 @@
 // with the peer tool as its BASIC text says.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QTabBar>
+
 #include "dialogs/composerform.h"
 #include "model/userinterface.h"
 #include "quillmere/files/filelistform.h"
@@ -44,6 +47,43 @@ TEST_F(QuillComposer, FileWindowBuildsEveryLoaderType) {
         const std::string listing = ListbasicListing(window.Document(), files / "loader.tap");
         for (const std::string& line : c.lines)
             EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
+    }
+}
+
+// The header composer of a new file opens on the tab of the file's own format, and the recently
+// used types of another format's file are not offered there.
+TEST_F(QuillComposer, HeaderComposerOpensOnTheTabOfTheFilesFormat) {
+    TScriptedUserInterface ui;
+    TUserInterfaceScope scope(ui);
+    Tmainform& f = Form(emBasic);
+    TQuillFiles quill(f, false);
+    TFileWindow& window = quill.FileWindow().Window();
+    AddRecentBlockType(dskprogramheader);  // a +3 disk was made before
+    struct Case {
+        filetypes file;
+        const char* tab;
+        blocktypes offered;
+    } cases[] = {
+        {trdfile, "TRD", trdprogramheader},
+        {wendletapefile, "TAP", tapeprogramheader},
+        {tzxfile, "TZX", tapeprogramheader},
+        {dskfile, "DSK", dskprogramheader},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        QString tab;
+        std::vector<int> types;
+        WhenShown<Tdatablockcomposerform>([&](Tdatablockcomposerform* form) {
+            tab = form->Tabs()->tabText(form->Tabs()->currentIndex());
+            for (int i = 0; i < form->TypeCombo()->count(); ++i)
+                types.push_back(form->TypeCombo()->itemData(i, Qt::UserRole).toInt());
+            form->reject();
+        });
+        window.AddProgramHeaderAndBlock(true, awHeader, false, c.file);
+        EXPECT_EQ(tab, QString::fromLatin1(c.tab));
+        ASSERT_FALSE(types.empty());
+        EXPECT_EQ(types.front(), static_cast<int>(c.offered));
+        for (int t : types) EXPECT_TRUE(t == c.offered || t == c.offered + 1) << t;
     }
 }
 
