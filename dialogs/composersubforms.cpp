@@ -27,6 +27,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QSignalBlocker>
+#include <QShowEvent>
+#include <QValidator>
 #include <QTreeView>
 #include <QTableView>
 #include <QTabBar>
@@ -38,6 +40,8 @@
 #include "controls/formresizing.h"
 #include "controls/visualblocks.h"
 #include "controls/colourgrids.h"
+#include "controls/databasegrid.h"
+#include "dialogs/composer/composermasks.h"
 #include "formats/screen/spectrumcolors.h"
 #include <QSpinBox>
 #include <QGridLayout>
@@ -57,6 +61,18 @@ QDialogButtonBox* OkCancel(QDialog* d, const QString& ok = QStringLiteral("OK"),
     QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
     return box;
 }
+
+// A cell editor that takes only what its mask allows (digits here).
+class TPulseMaskValidator : public QValidator {
+public:
+    TPulseMaskValidator(TEditMask mask, QObject* parent) : QValidator(parent), mask_(std::move(mask)) {}
+    State validate(QString& input, int&) const override {
+        return mask_.Validate(input.toLatin1().toStdString()) == TMaskState::Invalid ? Invalid : Acceptable;
+    }
+
+private:
+    TEditMask mask_;
+};
 
 // A medium drawn as a 32 x 32 picture: tape cassette, disk, TR-DOS disk, MGT disk.
 QIcon MediumIcon(int group) {
@@ -238,6 +254,10 @@ void TProgressbarForm::closeEvent(QCloseEvent* event) {
 
 // ---- pulse sequence editor
 
+namespace {
+enum { pcEntry, pcNumber, pcRepeats };
+}  // namespace
+
 TPulseSequenceEditorForm::TPulseSequenceEditorForm(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("Pulse sequence editor..."));
     auto* v = new QVBoxLayout(this);
@@ -248,11 +268,43 @@ TPulseSequenceEditorForm::TPulseSequenceEditorForm(QWidget* owner) : QDialog(own
     add->setToolTip(QStringLiteral("appends a new line at the end of the list"));
     QAction* del = bar->addAction(QStringLiteral("Delete"));
     del->setToolTip(QStringLiteral("deletes the current line"));
+    for (QAction* a : {insert, add, del})
+        if (QWidget* button = bar->widgetForAction(a)) button->setFocusPolicy(Qt::TabFocus);
     v->addWidget(bar);
-    table_ = new QTableWidget(0, 3, this);
-    table_->verticalHeader()->hide();
+    table_ = new TDatabaseGrid(this);
+    table_->setObjectName(QStringLiteral("PulseEditor"));
+    symbolList_ = new TDatabaseLookupCombo(this);
+    symbolList_->hide();
+    table_->SetLookUpCombobox(symbolList_);
+    TDatabaseTable& t = table_->Table();
+    t.SetDatabaseColumns("Entry|Duration|Repeats");
+    t.SetColumnTypes("Number|Number|Number");
+    t.SetPrimaryKeyColumn("Entry");
+    t.SetDeniedColumns("Entry");
     table_->horizontalHeader()->setStretchLastSection(true);
     v->addWidget(table_, 1);
+    symbols_ = std::make_unique<TDatabaseTable>();
+    symbols_->SetDatabaseColumns("ID|Value");
+    symbols_->SetPrimaryKeyColumn("ID");
+    t.OnLookUpColumnChange = [this](const std::string& column, int, int, TDatabaseTable*& grid, std::string& result) {
+        if (!symbolMode_ || column != "Symbol") return;
+        grid = symbols_.get();
+        result = "Value";
+    };
+    // A value that is not being edited and is not blank is kept in its range.
+    t.OnCellValueChanged = [this](int col, int row, const std::string&, const std::string& value) {
+        if (col == pcEntry || value.empty()) return UpdateStatus();
+        const std::string clamped = col == pcRepeats ? ClampedIntegerText(value, 1, 65535)
+                                                     : ClampedIntegerText(value, 0, 2147483647);
+        if (clamped != value) table_->Table().SetCell(col, row, clamped);
+        UpdateStatus();
+    };
+    t.OnLinesChanged = [this] { UpdateStatus(); };
+    table_->OnEditorCreated = [this](int col, int, QWidget* editor) {
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (!edit || col == pcEntry) return;
+        edit->setValidator(new TPulseMaskValidator(TEditMask(col == pcRepeats ? "99999" : "9999999999"), edit));
+    };
     status_ = new QLabel(this);
     v->addWidget(status_);
     auto* box = new QDialogButtonBox(this);
@@ -261,28 +313,59 @@ TPulseSequenceEditorForm::TPulseSequenceEditorForm(QWidget* owner) : QDialog(own
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     v->addWidget(box);
-    connect(add, &QAction::triggered, this, [this] { AddLine(table_->rowCount()); });
-    connect(insert, &QAction::triggered, this, [this] { AddLine(std::max(table_->currentRow(), 0)); });
+    connect(add, &QAction::triggered, this, [this] { AddLine(table_->Table().RecordCount() + 1); });
+    connect(insert, &QAction::triggered, this, [this] { AddLine(std::max(table_->currentIndex().row(), 0) + 1); });
     connect(del, &QAction::triggered, this, [this] {
-        if (table_->rowCount() > 1 && table_->currentRow() >= 0) table_->removeRow(table_->currentRow());
+        table_->Table().DeleteRecord(table_->currentIndex().row() + 1);
         Renumber();
     });
-    connect(table_, &QTableWidget::cellChanged, this, [this] { UpdateStatus(); });
+    // Enter goes on through the table; the key is the grid's while it holds the focus.
+    table_->installEventFilter(this);
     resize(360, 380);
 }
 
+TPulseSequenceEditorForm::~TPulseSequenceEditorForm() = default;
+
+bool TPulseSequenceEditorForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier &&
+            !table_->Editing()) {
+            EnterKey();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// From the entry or duration column to the next column; from the repeats to the next line's
+// duration, or a new line after the last.
+void TPulseSequenceEditorForm::EnterKey() {
+    const QModelIndex at = table_->currentIndex();
+    const int row = std::max(at.row(), 0);
+    if (at.column() < pcRepeats) {
+        table_->setCurrentIndex(table_->model()->index(row, at.column() + 1));
+    } else if (row + 1 < table_->model()->rowCount()) {
+        table_->setCurrentIndex(table_->model()->index(row + 1, pcNumber));
+    } else {
+        AddLine(row + 2);
+    }
+}
+
 void TPulseSequenceEditorForm::AddLine(int at) {
-    table_->insertRow(at);
-    for (int c = 0; c < 3; ++c) table_->setItem(at, c, new QTableWidgetItem());
-    table_->item(at, 0)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    TDatabaseTable& t = table_->Table();
+    // An empty new line, its entry numbered with the others.
+    t.InsertRecord(std::string(), at >= 1 && at <= t.RecordCount() ? at : t.RecordCount() + 1);
     Renumber();
-    table_->setCurrentCell(at, 1);
+    const int row = at <= t.RecordCount() ? at : t.RecordCount();
+    table_->setCurrentIndex(table_->model()->index(row - 1, pcNumber));
 }
 
 void TPulseSequenceEditorForm::Renumber() {
-    const QSignalBlocker block(table_);
-    for (int r = 0; r < table_->rowCount(); ++r)
-        if (QTableWidgetItem* it = table_->item(r, 0)) it->setText(QString::number(r + 1));
+    TDatabaseTable& t = table_->Table();
+    for (int r = 1; r <= t.RecordCount(); ++r) t.SetCell(pcEntry, r, std::to_string(r));
+    const int row = std::max(table_->currentIndex().row(), 0);
+    table_->setCurrentIndex(table_->model()->index(std::min(row, t.RecordCount() - 1), pcNumber));
     UpdateStatus();
 }
 
@@ -291,36 +374,35 @@ void TPulseSequenceEditorForm::Prepare(const std::string& text, int limit, bool 
     limit_ = limit;
     tzx_ = tzx;
     symbolMode_ = symbols != nullptr;
-    const QSignalBlocker block(table_);
-    table_->setRowCount(0);
-    table_->setHorizontalHeaderLabels({QStringLiteral("Entry"),
-                                       symbolMode_ ? QStringLiteral("Symbol") : QStringLiteral("Duration"),
-                                       QStringLiteral("Repeats")});
+    TDatabaseTable& t = table_->Table();
+    symbols_->SetRecordCount(1);
+    symbols_->ClearRecord(1);
+    if (symbols)
+        for (size_t n = 0; n < symbols->size(); ++n) symbols_->AddRecord(std::to_string(n) + "|" + (*symbols)[n]);
+    t.SetDatabaseColumns(symbolMode_ ? "Entry|Symbol|Repeats" : "Entry|Duration|Repeats");
+    t.SetLookupColumns(symbolMode_ ? "Symbol" : "");
+    // One empty line, then the runs of the text.
+    t.SetRecordCount(1);
+    t.ClearRecord(1);
     std::vector<TPulseLine> lines = ReadPulseText(text, readRepeats);
-    if (lines.empty()) lines.push_back({-2, 0});
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const int r = static_cast<int>(i);
-        table_->insertRow(r);
-        auto* entry = new QTableWidgetItem(QString::number(r + 1));
-        entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        table_->setItem(r, 0, entry);
-        table_->setItem(r, 1, new QTableWidgetItem(lines[i].Number == -2 ? QString() : QString::number(lines[i].Number)));
-        table_->setItem(r, 2, new QTableWidgetItem(lines[i].Repeats > 0 ? QString::number(lines[i].Repeats) : QString()));
-    }
+    for (const TPulseLine& line : lines)
+        t.AddRecord("|" + std::to_string(line.Number) + "|" + (line.Repeats > 0 ? std::to_string(line.Repeats) : ""));
+    for (int r = 1; r <= t.RecordCount(); ++r) t.SetCell(pcEntry, r, std::to_string(r));
+    t.SetHasChanged(false);
+    t.SetModified(false);
     UpdateStatus();
-    table_->setCurrentCell(0, 1);
+    table_->setCurrentIndex(table_->model()->index(0, pcNumber));
 }
 
 std::vector<TPulseLine> TPulseSequenceEditorForm::Lines() const {
     std::vector<TPulseLine> lines;
-    for (int r = 0; r < table_->rowCount(); ++r) {
+    const TDatabaseTable& t = table_->Table();
+    for (int r = 1; r <= t.RecordCount(); ++r) {
         TPulseLine line;
         bool ok = false;
-        const QTableWidgetItem* n = table_->item(r, 1);
-        const qlonglong number = n ? n->text().trimmed().toLongLong(&ok) : 0;
+        const qlonglong number = QString::fromStdString(t.Cell(pcNumber, r)).trimmed().toLongLong(&ok);
         line.Number = ok && number >= 0 ? std::min<qlonglong>(number, 2147483647) : -1;
-        const QTableWidgetItem* rep = table_->item(r, 2);
-        const int repeats = rep ? rep->text().trimmed().toInt(&ok) : 0;
+        const int repeats = QString::fromStdString(t.Cell(pcRepeats, r)).trimmed().toInt(&ok);
         line.Repeats = ok && repeats > 0 ? std::min(repeats, 65535) : 0;
         lines.push_back(line);
     }
@@ -341,11 +423,16 @@ void TPulseSequenceEditorForm::UpdateStatus() {
     status_->setStyleSheet(okEnabled ? QString() : QStringLiteral("color: red"));
 }
 
+void TPulseSequenceEditorForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    table_->setFocus();
+    table_->setCurrentIndex(table_->model()->index(0, pcNumber));
+}
+
 bool TPulseSequenceEditorForm::Execute(std::string& text, int limit, bool writeRepeats,
                                        bool readRepeats, bool tzx,
                                        const std::vector<std::string>* symbols) {
     Prepare(text, limit, readRepeats, tzx, symbols);
-    table_->setFocus();
     if (exec() != QDialog::Accepted) return false;
     text = Result(writeRepeats);
     return true;

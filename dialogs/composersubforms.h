@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "dialogs/composer/composerdialogs.h"
@@ -31,6 +32,9 @@ class QTabBar;
 
 namespace vc {
 
+class TDatabaseGrid;
+class TDatabaseLookupCombo;
+class TDatabaseTable;
 class TSpectrumColourGrid;
 class TVisualBlocksView;
 class TDialogResizing;
@@ -87,9 +91,12 @@ private:
     QPointer<QWidget> active_;
 };
 
+// "Pulse sequence editor...": a pulse text as a table of runs (entry, duration or symbol,
+// repeats); in symbol mode the symbols are picked from the names given.
 class TPulseSequenceEditorForm : public QDialog {
 public:
     explicit TPulseSequenceEditorForm(QWidget* owner);
+    ~TPulseSequenceEditorForm() override;
     bool Execute(std::string& text, int limit, bool writeRepeats, bool readRepeats, bool tzx,
                  const std::vector<std::string>* symbols);
     void Prepare(const std::string& text, int limit, bool readRepeats, bool tzx,
@@ -97,14 +104,23 @@ public:
     std::string Result(bool writeRepeats) const;
     std::vector<TPulseLine> Lines() const;
     void UpdateStatus();
-    QTableWidget* Table() const { return table_; }
+    TDatabaseGrid* Table() const { return table_; }
+    TDatabaseLookupCombo* SymbolList() const { return symbolList_; }
     QLabel* Status() const { return status_; }
     QPushButton* OkButton() const { return ok_; }
+    // A new empty line at record position at (after the last for a larger one).
     void AddLine(int at);
+    void EnterKey();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Renumber();
-    QTableWidget* table_;
+    TDatabaseGrid* table_;
+    TDatabaseLookupCombo* symbolList_;
+    std::unique_ptr<TDatabaseTable> symbols_;
     QLabel* status_;
     QPushButton* ok_;
     int limit_ = 0;

@@ -213,14 +213,72 @@ TEST(ComposerDialogs, AttributesHeaderChangerAndPulses) {
 
     TPulseSequenceEditorForm pulses(nullptr);
     pulses.Prepare("100, 100, 100", 0, true, true, nullptr);
-    ASSERT_EQ(pulses.Table()->rowCount(), 1);
-    EXPECT_EQ(pulses.Table()->item(0, 1)->text(), QStringLiteral("100"));
-    EXPECT_EQ(pulses.Table()->item(0, 2)->text(), QStringLiteral("3"));
+    ASSERT_EQ(pulses.Table()->model()->rowCount(), 1);
+    EXPECT_EQ(pulses.Table()->model()->index(0, 1).data().toString(), QStringLiteral("100"));
+    EXPECT_EQ(pulses.Table()->model()->index(0, 2).data().toString(), QStringLiteral("3"));
     EXPECT_EQ(pulses.Result(true), "100 *3");
-    pulses.Table()->item(0, 2)->setText(QStringLiteral("300"));
+    pulses.Table()->Table().SetCell(2, 1, "300");
     pulses.Prepare(pulses.Result(true), 255, true, true, nullptr);
     EXPECT_EQ(pulses.Status()->text(), QStringLiteral("1 lines, >255 (non-TZX!) pulses (max=255)"));
     EXPECT_FALSE(pulses.OkButton()->isEnabled());
+}
+
+// The pulse table: symbols picked by name in symbol mode, what each column's mask lets be typed and
+// the range a value is kept in, and Enter through the cells and onto a new line.
+TEST(ComposerDialogs, PulseEditorSymbolsMasksAndEnter) {
+    TPulseSequenceEditorForm pulses(nullptr);
+    const std::vector<std::string> names{"pilot", "sync", "zero", "one"};
+    pulses.Prepare("#2 *5, #3", 0, true, false, &names);
+    pulses.show();
+    QApplication::processEvents();
+    TDatabaseGrid* grid = pulses.Table();
+    QAbstractItemModel* m = grid->model();
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Symbol"));
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(m->index(0, 1).data().toString(), QStringLiteral("zero")) << "a symbol shows its name";
+    EXPECT_EQ(m->index(0, 2).data().toString(), QStringLiteral("5"));
+    EXPECT_EQ(m->index(1, 1).data().toString(), QStringLiteral("one"));
+    // The pick list over the current symbol cell offers every name; choosing one stores its number.
+    grid->setCurrentIndex(m->index(1, 1));
+    ASSERT_TRUE(pulses.SymbolList()->isVisibleTo(&pulses));
+    ASSERT_EQ(pulses.SymbolList()->count(), 4);
+    EXPECT_EQ(pulses.SymbolList()->itemText(1), QStringLiteral("sync"));
+    emit pulses.SymbolList()->activated(1);
+    EXPECT_EQ(pulses.Result(true), "#2 *5, #1");
+
+    // Plain mode: the masks let digits in only, and a value is kept in its range.
+    pulses.Prepare("100, 200", 255, true, false, nullptr);
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Duration"));
+    EXPECT_FALSE(pulses.SymbolList()->isVisibleTo(&pulses));
+    grid->setCurrentIndex(m->index(0, 2));
+    grid->edit(grid->currentIndex());
+    auto* edit = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(edit->validator(), nullptr);
+    QString typed = QStringLiteral("12x");
+    int pos = 0;
+    EXPECT_EQ(edit->validator()->validate(typed, pos), QValidator::Invalid);
+    typed = QStringLiteral("123456");
+    EXPECT_EQ(edit->validator()->validate(typed, pos), QValidator::Invalid) << "repeats take five digits";
+    edit->setText(QStringLiteral("0"));
+    Key(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(m->index(0, 2).data().toString(), QStringLiteral("1")) << "repeats are 1 to 65535";
+    grid->model()->setData(m->index(1, 1), QStringLiteral("99999999999"));
+    EXPECT_EQ(grid->Table().Cell(1, 2), "999999999") << "a digit that would leave the range is skipped";
+
+    // Enter: duration to repeats, repeats to the next line's duration, after the last a new line.
+    grid->setFocus();
+    grid->setCurrentIndex(m->index(0, 1));
+    Key(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->currentIndex().column(), 2);
+    Key(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->currentIndex(), m->index(1, 1));
+    Key(grid, Qt::Key_Return);
+    Key(grid, Qt::Key_Return);
+    EXPECT_EQ(m->rowCount(), 3);
+    EXPECT_EQ(grid->currentIndex(), m->index(2, 1));
+    EXPECT_EQ(m->index(2, 0).data().toString(), QStringLiteral("3")) << "the new line is numbered";
 }
 
 TEST(ComposerDialogs, ByteSequenceKeepsItsBytesAcrossNotations) {
