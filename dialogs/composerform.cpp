@@ -429,7 +429,10 @@ void Tdatablockcomposerform::FillTabs() {
     while (tabs_->count() > 0) tabs_->removeTab(0);
     tabPages_.clear();
     std::vector<bool> visible(CategoryTabCount, false);
-    visible[0] = request_.ShowRecentlyUsed && !RecentBlockTypes().empty();
+    // The recently used types that can be composed here; others of another file's make stay out.
+    bool recent = false;
+    for (blocktypes t : RecentBlockTypes()) recent = recent || BlockTypeInArray(t, request_.ComposableTypes);
+    visible[0] = request_.ShowRecentlyUsed && recent;
     int open = -1;
     for (const TBlockDescriptor& d : BlockDescriptors) {
         if (!BlockTypeInArray(d.BlockType, request_.ComposableTypes) || d.Tabs == 0 || !d.Caption || !*d.Caption)
@@ -440,6 +443,9 @@ void Tdatablockcomposerform::FillTabs() {
                 if (d.BlockType == request_.PreselectedBlockType) open = t;
             }
     }
+    // Without a type to preselect: the tab of the file's own format.
+    if (open < 0 && request_.OpenTab >= 0 && request_.OpenTab < CategoryTabCount && visible[request_.OpenTab])
+        open = request_.OpenTab;
     int openIndex = -1;
     for (int t = 0; t < CategoryTabCount; ++t) {
         if (!visible[t]) continue;
@@ -478,7 +484,8 @@ void Tdatablockcomposerform::FillBlockTypeCombo(const Tblockarray& types) {
     };
     if (recent) {
         for (blocktypes t : RecentBlockTypes())
-            if (const TBlockDescriptor* d = FindBlockDescriptor(t)) add(*d);
+            if (const TBlockDescriptor* d = FindBlockDescriptor(t); d && BlockTypeInArray(t, request_.ComposableTypes))
+                add(*d);
     } else {
         for (const TBlockDescriptor& d : BlockDescriptors)
             if (BlockTypeInArray(d.BlockType, types)) {

@@ -151,7 +151,7 @@ Tfilelistform::Tfilelistform(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::Win
     InstallComposerWindow(this, true);
     window_.OnComposeBlocks = [this](const std::string& caption, const Tblockarray& types, int& index, int& added) {
         return ComposeNewDatablock(composerDisplayMode_, static_cast<int>(scaling_), window_.Document(), 2, types,
-                                   index, added, false, caption);
+                                   index, added, false, caption, CategoryTabOfFileType(window_.ComposingFor()));
     };
 
     CreateActions();
