@@ -262,7 +262,8 @@ void TDatabaseGrid::SetLookUpCombobox(QComboBox* combo) {
 
 void TDatabaseGrid::SetButton(QAbstractButton* button) {
     button_ = button;
-    if (button) button->setFixedHeight(verticalHeader()->defaultSectionSize());
+    // Its height follows the current cell's (PlaceCellEditors), so it is not fixed.
+    if (button) button->resize(button->width(), verticalHeader()->defaultSectionSize());
     PlaceCellEditors();
 }
 
