@@ -738,6 +738,7 @@ TPaletteEditorForm::TPaletteEditorForm(QWidget* owner) : QDialog(owner) {
         spins_[i] = new QSpinBox(this);
         spins_[i]->setAlignment(Qt::AlignCenter);
         spins_[i]->setRange(0, 255);
+        spins_[i]->setSingleStep(8);  // in ULA+ mode too, where a step goes to the end of 0..7
         grid->addWidget(spins_[i], i, 1);
         bars_[i] = new QScrollBar(Qt::Horizontal, this);
         bars_[i]->setRange(0, 255);
@@ -789,7 +790,6 @@ void TPaletteEditorForm::SelectColour(int index) {
         spins_[i]->setRange(0, plus ? (i == 2 ? 3 : 7) : 255);
         bars_[i]->setRange(0, spins_[i]->maximum());
     }
-    for (QSpinBox* spin : spins_) spin->setSingleStep(plus ? 1 : 8);
     if (plus) {
         uint8_t bytes[64];
         p.GetBytes(bytes);

@@ -309,10 +309,12 @@ void Tfilelistform::CreateActions() {
         if (!fw.OnGetFileType || !fw.OnConfirmLeave) return;
         const filetypes type = fw.OnGetFileType();
         if (!fw.OnConfirmLeave()) return;
-        THeaderChangerForm changer(this);
+        // One header changer for the window's life, so it keeps the choice of the last call.
+        if (!headerChanger_) headerChanger_ = new THeaderChangerForm(this);
+        THeaderChangerForm* changer = headerChanger_;
         TProgressbarForm progress(this);
         if (ChangeBlockHeaders(static_cast<int>(scaling_), fw.Document(), type,
-                               [&changer](int& group) { return changer.Execute(group); }, &progress))
+                               [changer](int& group) { return changer->Execute(group); }, &progress))
             fw.Notify();
     });
 }

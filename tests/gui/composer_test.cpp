@@ -375,6 +375,10 @@ TEST(ComposerDialogs, PaletteSelectorSwitchesModesAndIsHiddenForEditing) {
     EXPECT_TRUE(p.ULAplusMode);
     EXPECT_EQ(form.Selected(), 32);
     EXPECT_EQ(form.Slider(0)->maximum(), 7);
+    EXPECT_EQ(form.Slider(0)->singleStep(), 8) << "the spin edits step by 8 in either mode";
+    form.Slider(0)->setValue(3);
+    form.Slider(0)->stepUp();
+    EXPECT_EQ(form.Slider(0)->value(), 7) << "a step stops at the end of the range";
     p.SetULAplusMode(mode);
 
     uint8_t palette[64] = {};

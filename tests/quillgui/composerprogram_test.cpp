@@ -5,7 +5,13 @@
 #include <QComboBox>
 #include <QTabBar>
 
+#include <QAction>
+#include <QListWidget>
+
 #include "dialogs/composerform.h"
+#include "dialogs/composersubforms.h"
+#include "controls/blocklistview.h"
+#include "model/newblocks.h"
 #include "model/userinterface.h"
 #include "quillmere/files/filelistform.h"
 #include "quillmere/files/quillfiles.h"
@@ -85,6 +91,35 @@ TEST_F(QuillComposer, HeaderComposerOpensOnTheTabOfTheFilesFormat) {
         EXPECT_EQ(types.front(), static_cast<int>(c.offered));
         for (int t : types) EXPECT_TRUE(t == c.offered || t == c.offered + 1) << t;
     }
+}
+
+// The header changer of the file window is one form for the window's life: opened for a file of
+// no medium it keeps the choice made in the previous call.
+TEST_F(QuillComposer, HeaderChangerKeepsThePreviousChoice) {
+    TScriptedUserInterface ui;
+    TUserInterfaceScope scope(ui);
+    Tmainform& f = Form(emBasic);
+    TQuillFiles quill(f, false);
+    Tfilelistform& files = quill.FileWindow();
+    NewTapeProgramHeader(files.Document(), 0, 0, "loader", 0);
+    files.List()->SetItemCount(files.Document().BlockCount());
+    files.List()->SetSelectedFlags({true}, 1);
+    files.RefreshActions();
+    QAction* change = files.Action("HeaderChangerAction");
+    ASSERT_NE(change, nullptr);
+    ASSERT_TRUE(change->isEnabled());
+    QString before, chosen;
+    WhenShown<THeaderChangerForm>([&](THeaderChangerForm* changer) {
+        changer->List()->setCurrentRow(2);  // TRD/SCL headers, then cancelled
+        changer->reject();
+    });
+    change->trigger();
+    WhenShown<THeaderChangerForm>([&](THeaderChangerForm* changer) {
+        before = changer->List()->currentItem() ? changer->List()->currentItem()->text() : QString();
+        changer->reject();
+    });
+    change->trigger();
+    EXPECT_EQ(before, QStringLiteral("TRD/SCL headers"));
 }
 
 }  // namespace
