@@ -508,6 +508,52 @@ bool Teditbytesform::Execute(const QString& caption, int notation, RawBytes& byt
 
 // ---- skip and expand
 
+TSkipExpandFigure SkipExpandFigureOf(const TSkipExpandValues& v, QSize size, const QFontMetrics& metrics) {
+    TSkipExpandFigure f;
+    f.left = 10;
+    f.right = size.width() - 20;
+    f.bar0 = QRect(QPoint(f.left, 50), QPoint(f.right, 90));
+    f.bar1 = QRect(QPoint(f.left, size.height() - 90), QPoint(f.right, size.height() - 50));
+    const int a = std::max(v.Address, 0);
+    const TSkipExpandLayout stored = SkipExpandLayout(v, true);
+    const TSkipExpandLayout effective = SkipExpandLayout(v, false);
+    const int cut = effective.FrontCut;
+    const int kept = effective.Kept;
+    if (kept > 0) {
+        // From the first and the last kept byte as stored to where they are in the effective block.
+        const int y0 = f.bar0.bottom() + 5, y1 = f.bar1.top() - 10;
+        for (int k : {0, kept - 1}) {
+            const int x0 = f.X(a + cut + k), x1 = f.X(a + effective.FrontZeros + k);
+            f.arrows.push_back(QPolygon({QPoint(x0, y0), QPoint(x0, y0 + 15), QPoint(x1, y1 - 15), QPoint(x1, y1)}));
+            f.arrowHeads.push_back(QLine(x1, y1, x1 - 5, y1 - 10));
+            f.arrowHeads.push_back(QLine(x1, y1, x1 + 5, y1 - 10));
+        }
+        // On the stored block: where the kept bytes begin and end, when not at its ends.
+        if (cut > 0) f.dottedX.push_back(f.X(a + cut));
+        if (kept < stored.Kept) f.dottedX.push_back(f.X(a + cut + kept - 1));
+    }
+    // "0" at the left end, "65535" ending at the right, the start address over its place between.
+    const int baseline = f.bar0.top() - 20;
+    f.zeroLabel = QRect(f.left, baseline - metrics.ascent(), metrics.horizontalAdvance(QStringLiteral("0")),
+                        metrics.height());
+    const int topWidth = metrics.horizontalAdvance(QStringLiteral("65535"));
+    f.topLabel = QRect(f.right - topWidth, baseline - metrics.ascent(), topWidth, metrics.height());
+    if (a > 0) {
+        f.addressText = QString::number(a);
+        const int w = metrics.horizontalAdvance(f.addressText);
+        int x = f.X(a) - w / 2;
+        x = std::min(std::max(x, f.zeroLabel.right() + 10), f.topLabel.left() - 10 - w);
+        f.addressLabel = QRect(x, baseline - metrics.ascent(), w, metrics.height());
+        f.addressLine = QLine(f.addressLabel.center().x(), f.addressLabel.bottom(), f.X(a), f.bar0.top());
+    }
+    return f;
+}
+
+int TSkipExpandFigure::X(int address) const {
+    return left + static_cast<int>(std::lround((right - left + 1) * static_cast<double>(std::clamp(address, 0, 65535)) /
+                                               65536.0));
+}
+
 namespace {
 // Draws the stored and the effective block as bars over the 64K address space.
 class TSkipExpandDrawing : public QWidget {
@@ -519,17 +565,15 @@ protected:
         QPainter g(this);
         g.fillRect(rect(), palette().color(QPalette::Button));
         const TSkipExpandValues v = form_->Values();
+        const TSkipExpandFigure figure = SkipExpandFigureOf(v, size(), g.fontMetrics());
         const int a = std::max(v.Address, 0);
-        const int left = 10, right = width() - 20;
-        auto x = [&](int address) {
-            return left + qRound((right - left + 1) * static_cast<double>(std::clamp(address, 0, 65535)) / 65536.0);
-        };
-        auto bar = [&](int top, int bottom, const TSkipExpandLayout& l, const char* keptName) {
+        auto bar = [&](const QRect& area, const TSkipExpandLayout& l, const char* keptName) {
+            const int top = area.top(), bottom = area.bottom();
             g.setPen(QColor(128, 128, 128));
             g.setBrush(QColor(128, 128, 128));
-            g.drawRect(left, top, right - left, bottom - top);
+            g.drawRect(figure.left, top, figure.right - figure.left, bottom - top);
             for (int t = 0; t <= 64; ++t) {
-                const int tx = x(t * 1024);
+                const int tx = figure.X(t * 1024);
                 g.setPen(t % 16 == 0 ? Qt::black : Qt::gray);
                 g.drawLine(tx, top - (t % 16 == 0 ? 8 : 4), tx, top);
             }
@@ -543,7 +587,8 @@ protected:
             };
             for (const Part& p : parts) {
                 if (p.count <= 0) continue;
-                const QRect r(QPoint(x(p.from), top), QPoint(std::max(x(p.from + p.count), x(p.from) + 1), bottom));
+                const QRect r(QPoint(figure.X(p.from), top),
+                              QPoint(std::max(figure.X(p.from + p.count), figure.X(p.from) + 1), bottom));
                 g.setPen(p.border);
                 g.setBrush(p.fill);
                 g.drawRect(r);
@@ -561,11 +606,22 @@ protected:
             }
         };
         g.setPen(Qt::black);
-        g.drawText(QPoint(left, 30), QStringLiteral("0"));
-        const QString top = QStringLiteral("65535");
-        g.drawText(QPoint(right - g.fontMetrics().horizontalAdvance(top), 30), top);
-        bar(50, 90, SkipExpandLayout(v, true), "original block");
-        bar(height() - 90, height() - 50, SkipExpandLayout(v, false), "effective block");
+        g.drawText(figure.zeroLabel, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("0"));
+        g.drawText(figure.topLabel, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("65535"));
+        bar(figure.bar0, SkipExpandLayout(v, true), "original block");
+        bar(figure.bar1, SkipExpandLayout(v, false), "effective block");
+        if (!figure.addressText.isEmpty()) {
+            g.setPen(Qt::black);
+            g.drawText(figure.addressLabel, Qt::AlignCenter, figure.addressText);
+            g.setPen(Qt::red);
+            g.drawLine(figure.addressLine);
+        }
+        g.setPen(QPen(Qt::red, 1, Qt::DotLine));
+        for (int x : figure.dottedX) g.drawLine(x, figure.bar0.top(), x, figure.bar0.bottom());
+        g.setPen(QPen(Qt::black, 1));
+        g.setBrush(Qt::NoBrush);
+        for (const QPolygon& arrow : figure.arrows) g.drawPolyline(arrow);
+        for (const QLine& stroke : figure.arrowHeads) g.drawLine(stroke);
     }
 
 private:

@@ -3,6 +3,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QFontMetrics>
+#include <QLine>
+#include <QPolygon>
+#include <QRect>
 #include <QPointer>
 #include <array>
 #include <functional>
@@ -145,6 +149,24 @@ private:
     QAction* actions_[3];
     int notation_ = 0;
 };
+
+// The skip and expand drawing in a box of that size: the two bars over the address space, the
+// arrows from the first and the last kept byte as stored to their places in the effective block,
+// the red dotted marks of the kept bytes on the stored bar, and the address labels with the red
+// line from the start address to its place.
+struct TSkipExpandFigure {
+    int left = 10, right = 0;
+    QRect bar0, bar1;
+    std::vector<QPolygon> arrows;
+    std::vector<QLine> arrowHeads;
+    std::vector<int> dottedX;
+    QRect zeroLabel, topLabel, addressLabel;
+    QString addressText;
+    QLine addressLine;
+    // The x of an address on the bars.
+    int X(int address) const;
+};
+TSkipExpandFigure SkipExpandFigureOf(const TSkipExpandValues& v, QSize size, const QFontMetrics& metrics);
 
 // "Edit datablock address settings...": start address, skip and expand of one block, drawn as the
 // block as stored and the effective block over the address space.

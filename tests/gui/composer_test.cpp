@@ -314,6 +314,50 @@ TEST(ComposerDialogs, SkipAndExpandFields) {
     form.grab();  // the drawing paints without fault
 }
 
+// The drawing's arrows lead from the first and last kept byte as stored to their place in the
+// effective block; red dotted lines mark the kept bytes on the stored bar when some are cut; the
+// start address stands over its place, kept clear of the end labels, joined to the bar in red.
+TEST(ComposerDialogs, SkipAndExpandDrawingArrowsMarksAndAddress) {
+    const QFont font;
+    const QFontMetrics metrics(font);
+    const QSize size(400, 260);
+    struct Case {
+        const char* what;
+        TSkipExpandValues v;
+        int fromFirst, toFirst, fromLast, toLast;  // addresses the arrows join
+        std::vector<int> dotted;                   // addresses marked on the stored bar
+    } cases[] = {
+        {"a screen kept whole", {6912, 16384, 0, -1}, 16384, 16384, 23295, 23295, {}},
+        {"zeroes before and after", {50, 1000, -10, 100}, 1000, 1010, 1049, 1059, {}},
+        {"cut at both ends", {50, 2000, 30, 20}, 2020, 2000, 2039, 2019, {2020, 2039}},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.what);
+        NormaliseSkipExpand(c.v);
+        const TSkipExpandFigure f = SkipExpandFigureOf(c.v, size, metrics);
+        ASSERT_EQ(f.arrows.size(), 2u);
+        EXPECT_EQ(f.arrows[0].first(), QPoint(f.X(c.fromFirst), f.bar0.bottom() + 5));
+        EXPECT_EQ(f.arrows[0].last(), QPoint(f.X(c.toFirst), f.bar1.top() - 10));
+        EXPECT_EQ(f.arrows[1].first().x(), f.X(c.fromLast));
+        EXPECT_EQ(f.arrows[1].last().x(), f.X(c.toLast));
+        EXPECT_EQ(f.arrows[0][1].y() - f.arrows[0][0].y(), 15) << "straight down first";
+        EXPECT_EQ(f.arrowHeads.size(), 4u);
+        std::vector<int> dotted;
+        for (int a : c.dotted) dotted.push_back(f.X(a));
+        EXPECT_EQ(f.dottedX, dotted);
+        EXPECT_EQ(f.addressText, QString::number(c.v.Address));
+        EXPECT_EQ(f.addressLine.p2(), QPoint(f.X(c.v.Address), f.bar0.top())) << "the red line meets the bar";
+        EXPECT_EQ(f.addressLine.p1().x(), f.addressLabel.center().x());
+    }
+    // No kept bytes, no arrows; at address 0 no address label; near the ends the label keeps clear.
+    EXPECT_TRUE(SkipExpandFigureOf({50, 0, 50, 50}, size, metrics).arrows.empty());
+    EXPECT_TRUE(SkipExpandFigureOf({50, 0, 0, -1}, size, metrics).addressText.isEmpty());
+    const TSkipExpandFigure low = SkipExpandFigureOf({50, 100, 0, -1}, size, metrics);
+    EXPECT_GE(low.addressLabel.left(), low.zeroLabel.right() + 10);
+    const TSkipExpandFigure high = SkipExpandFigureOf({50, 65400, 0, -1}, size, metrics);
+    EXPECT_LE(high.addressLabel.right(), high.topLabel.left() - 10);
+}
+
 TEST(ComposerDialogs, PaletteEditorScrollBarsCanBeDragged) {
     TPaletteEditorForm form(nullptr);
     form.show();
