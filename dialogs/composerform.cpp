@@ -543,7 +543,11 @@ void Tdatablockcomposerform::SelectBlockType() {
     byteEditor_->Table().SetDataBlock(core_.Memory);
     filling_ = false;
     ShowRows();
-    if (core_.RowCount() >= 1) FocusValueCell(1);
+    // The value cell of row 1 takes the focus.
+    if (core_.RowCount() >= 1) {
+        FocusValueCell(1);
+        if (isVisible()) valueList_->setFocus();
+    }
 }
 
 void Tdatablockcomposerform::UpdateFileActions() {
@@ -873,7 +877,8 @@ void Tdatablockcomposerform::SearchFileButtonClick() {
                 RawBytes bytes(palette.begin(), palette.end());
                 byteEditor_->Table().SetDataBlock(bytes);
             }
-            StoreValue(row, Bytes(name));
+            // A palette shows its file's name; a snapshot keeps its path, which the build reads.
+            StoreValue(row, Bytes(kind == vk_ULAPALETTE ? QFileInfo(name).fileName() : name));
             break;
         }
         case vk_ULABYTES: {
@@ -940,6 +945,7 @@ void Tdatablockcomposerform::closeEvent(QCloseEvent* event) {
 
 void Tdatablockcomposerform::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (valueList_->isVisible()) valueList_->setFocus();
     // After the resizer's own sizing: the scaled form never gets larger than the screen.
     QTimer::singleShot(0, this, [this] {
         const QScreen* screen = this->screen();

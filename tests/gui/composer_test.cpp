@@ -191,6 +191,54 @@ TEST_F(ComposerWindow, TextTypedRightAfterAClickOnTheSelectedCellIsKept) {
     QApplication::setDoubleClickInterval(interval);
 }
 
+// While a value is being typed the dialog cannot end: its closing actions wait for the value.
+TEST_F(ComposerWindow, ClosingActionsWaitWhileAValueIsTyped) {
+    request.ComposableTypes = {tapebyteheader};
+    auto form = Open();
+    form->show();
+    TDatabaseGrid* list = form->ValueList();
+    list->setCurrentIndex(list->model()->index(1, 1));
+    list->edit(list->currentIndex());
+    auto* edit = qobject_cast<QLineEdit*>(list->indexWidget(list->currentIndex()));
+    ASSERT_NE(edit, nullptr);
+    for (TComposerClosingAction a : {ca_closeadd, ca_closeinsert, ca_cancel})
+        EXPECT_FALSE(form->ClosingAction(a)->isEnabled()) << a;
+    edit->setText(QStringLiteral("32768"));
+    Key(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(core.Value(2), "32768");
+    for (TComposerClosingAction a : {ca_closeadd, ca_closeinsert, ca_cancel})
+        EXPECT_TRUE(form->ClosingAction(a)->isEnabled()) << a;
+}
+
+// A +3 name typed into its cell is made 8.3 by its own rule: split at the ".", padded to 8 and 3.
+TEST_F(ComposerWindow, PlusThreeNamesTypedAreNormalisedBeforeTheMask) {
+    request.ComposableTypes = {dskprogramheader};
+    auto form = Open();
+    form->show();
+    form->activateWindow();
+    QApplication::processEvents();
+    TDatabaseGrid* list = form->ValueList();
+    struct Case {
+        const char* typed;
+        const char* value;
+    } cases[] = {{"game.bin", "GAME    .BIN"}, {"HELLO.BAS", "HELLO   .BAS"}, {"LONGNAME12", "LONGNAME.12 "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        list->setCurrentIndex(list->model()->index(0, 1));
+        list->edit(list->currentIndex());
+        auto* edit = qobject_cast<QLineEdit*>(list->indexWidget(list->currentIndex()));
+        ASSERT_NE(edit, nullptr);
+        edit->clear();
+        for (char ch : std::string(c.typed)) Key(edit, Qt::Key_unknown, QString(QChar(ch)));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed)) << "every character is taken";
+        Key(edit, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(core.Value(1), c.value);
+        EXPECT_EQ(core.Memory, c.value) << "the memory editor holds the name as shown";
+    }
+}
+
 TEST(ComposerDialogs, AttributesHeaderChangerAndPulses) {
     TEditFileAttributesForm attributes(nullptr);
     attributes.Prepare("AR", true, true, true);
