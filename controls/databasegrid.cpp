@@ -74,10 +74,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
-        const TDatabaseTable& t = grid_->Table();
-        QString text = opt.text;
-        if (t.ShortenFileNames && t.ColumnType(t.CurrentCol) == "File")
-            text = MinimizePathKeepDelimiter(text, opt.fontMetrics, opt.rect.width() - 4);
+        const QString text = grid_->LookupItemText(opt.text, opt.fontMetrics, opt.rect.width());
         opt.text.clear();
         QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
@@ -293,6 +290,11 @@ bool TDatabaseGrid::LookupSearchKey(int character) {
     int item = table_.FindLookupItem(table_.CurrentCol, table_.CurrentRow, searchText_);
     if (item >= 0) combo_->setCurrentIndex(item);
     return true;
+}
+
+QString TDatabaseGrid::LookupItemText(const QString& text, const QFontMetrics& metrics, int width) const {
+    if (!table_.ShortenFileNames || table_.ColumnType(table_.CurrentCol) != "File") return text;
+    return MinimizePathKeepDelimiter(text, metrics, width - 4);
 }
 
 void TDatabaseGrid::PlaceCellEditors() {

@@ -10,6 +10,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QTableView>
 
@@ -90,6 +91,9 @@ public:
     void PlaceCellEditors();
     // Fills the combo box with the keys for the current cell and selects the cell's value.
     void FillLookupCombo();
+    // What a combo item shows in an item of that width: in a "File" column of a grid that shortens
+    // file names, the path shortened to the width less 4.
+    QString LookupItemText(const QString& text, const QFontMetrics& metrics, int width) const;
     // A character typed into the combo box (backspace = 8); true when the search took it.
     bool LookupSearchKey(int character);
     const std::string& LookupSearchText() const { return searchText_; }
