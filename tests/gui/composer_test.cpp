@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "controls/byteeditor.h"
 #include "controls/databasegrid.h"
 #include "dialogs/composerform.h"
 #include "dialogs/composersubforms.h"
@@ -237,6 +238,28 @@ TEST_F(ComposerWindow, PlusThreeNamesTypedAreNormalisedBeforeTheMask) {
         EXPECT_EQ(core.Value(1), c.value);
         EXPECT_EQ(core.Memory, c.value) << "the memory editor holds the name as shown";
     }
+}
+
+// The turbo data composer opens without its memory editor: the parameter names are whole, and the
+// values keep room beside them.
+TEST_F(ComposerWindow, TurboParameterNamesAreReadable) {
+    request.ComposableTypes = {tzxturbodata};
+    request.PreselectedBlockType = tzxturbodata;
+    request.MemoryEditorMode = 0;
+    request.Caption = "Append turbo datablock...";
+    auto form = Open();
+    form->show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    TDatabaseGrid* list = form->ValueList();
+    const QFontMetrics metrics(list->font());
+    int widest = 0;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        widest = std::max(widest, metrics.horizontalAdvance(list->model()->index(r, 0).data().toString()));
+    ASSERT_GT(widest, 0);
+    EXPECT_GE(list->columnWidth(0), widest + 4) << "pilot tone pulse length and the others whole";
+    EXPECT_GE(list->columnWidth(1), 12 * metrics.averageCharWidth()) << "the values keep their room";
+    EXPECT_FALSE(form->MemoryEditor()->isVisible());
 }
 
 TEST(ComposerDialogs, AttributesHeaderChangerAndPulses) {
