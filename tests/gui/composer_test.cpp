@@ -262,6 +262,34 @@ TEST_F(ComposerWindow, TurboParameterNamesAreReadable) {
     EXPECT_FALSE(form->MemoryEditor()->isVisible());
 }
 
+// Help asks for the block type's topic in the data block help file; Find next is there only with
+// bytes to search and a sequence searched before.
+TEST_F(ComposerWindow, HelpTopicOfTheTypeAndFindNextOnlyWithSomethingToFind) {
+    request.ComposableTypes = {standardblock};
+    auto form = Open();
+    QString file;
+    int context = -1;
+    Tdatablockcomposerform::HelpViewer = [&](const QString& f, int c) {
+        file = f;
+        context = c;
+        return true;
+    };
+    ASSERT_TRUE(form->HelpAction()->isEnabled());
+    form->HelpAction()->trigger();
+    Tdatablockcomposerform::HelpViewer = nullptr;
+    EXPECT_TRUE(file.endsWith(QStringLiteral("/datablocks.chm")));
+    EXPECT_EQ(context, static_cast<int>(standardblock));
+
+    EXPECT_FALSE(form->FindNextAction()->isEnabled()) << "nothing searched yet";
+    core.SetRowValue(1, "4", false, false, true);
+    form->MemoryEditor()->Table().SetDataBlock(RawBytes("abab"));
+    EXPECT_FALSE(form->FindNextAction()->isEnabled());
+    form->FindBytes(RawBytes("b"));
+    EXPECT_TRUE(form->FindNextAction()->isEnabled());
+    form->MemoryEditor()->Table().SetDataBlock(RawBytes());
+    EXPECT_FALSE(form->FindNextAction()->isEnabled()) << "no bytes to search";
+}
+
 TEST(ComposerDialogs, AttributesHeaderChangerAndPulses) {
     TEditFileAttributesForm attributes(nullptr);
     attributes.Prepare("AR", true, true, true);

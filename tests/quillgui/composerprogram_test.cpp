@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QSpinBox>
 #include <QTabBar>
 
 #include <QAction>
@@ -120,6 +121,29 @@ TEST_F(QuillComposer, HeaderChangerKeepsThePreviousChoice) {
     });
     change->trigger();
     EXPECT_EQ(before, QStringLiteral("TRD/SCL headers"));
+}
+
+// The BASIC editor's composer opens in decimal every time, without the start address and the
+// byte search of the block editor's.
+TEST_F(QuillComposer, ComposerOpensInDecimalWithoutAddressOrSearch) {
+    TScriptedUserInterface ui;
+    TUserInterfaceScope scope(ui);
+    Tmainform& f = Form(emBasic);
+    TQuillFiles quill(f, false);
+    TFileWindow& window = quill.FileWindow().Window();
+    std::vector<std::string> modes;
+    for (int call = 0; call < 2; ++call) {
+        WhenShown<Tdatablockcomposerform>([&](Tdatablockcomposerform* form) {
+            modes.push_back(form->GetDisplayModeText());
+            EXPECT_FALSE(form->StartAddressEdit()->isVisibleTo(form));
+            EXPECT_FALSE(form->FindBytesAction()->isVisible());
+            EXPECT_FALSE(form->FindNextAction()->isVisible());
+            form->SetDisplayModeText("Hex");  // the user switches, then cancels
+            form->reject();
+        });
+        window.ComposeNewBlocks();
+    }
+    EXPECT_EQ(modes, (std::vector<std::string>{"Dec", "Dec"}));
 }
 
 }  // namespace
