@@ -103,19 +103,34 @@ void TDatabaseLookupCombo::hidePopup() {
 
 // ---- Model ----
 
-TDatabaseGridModel::TDatabaseGridModel(TDatabaseGrid* grid) : QAbstractTableModel(grid), grid_(grid) {}
+TDatabaseGridModel::TDatabaseGridModel(TDatabaseGrid* grid)
+    : QAbstractTableModel(grid), grid_(grid), rows_(grid->Table().RecordCount()), columns_(grid->Table().ColumnCount()) {}
 
-int TDatabaseGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : grid_->Table().RecordCount();
-}
+int TDatabaseGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
-int TDatabaseGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : grid_->Table().ColumnCount();
-}
+int TDatabaseGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
 
 void TDatabaseGridModel::Reshape() {
-    beginResetModel();
-    endResetModel();
+    const int rows = grid_->Table().RecordCount();
+    const int columns = grid_->Table().ColumnCount();
+    // Records added or dropped at the end keep the view's current cell and an open cell editor,
+    // which a reset of the whole model would take away.
+    if (columns == columns_ && rows > rows_) {
+        beginInsertRows(QModelIndex(), rows_, rows - 1);
+        rows_ = rows;
+        endInsertRows();
+    } else if (columns == columns_ && rows < rows_) {
+        beginRemoveRows(QModelIndex(), rows, rows_ - 1);
+        rows_ = rows;
+        endRemoveRows();
+    } else if (columns != columns_) {
+        beginResetModel();
+        rows_ = rows;
+        columns_ = columns;
+        endResetModel();
+        return;
+    }
+    Repaint();
 }
 
 void TDatabaseGridModel::Repaint() {
@@ -210,6 +225,9 @@ TDatabaseGrid::TDatabaseGrid(QWidget* parent) : QTableView(parent) {
 }
 
 TDatabaseGrid::~TDatabaseGrid() {
+    // A combo box that outlives the grid calls it no more.
+    if (auto* own = dynamic_cast<TDatabaseLookupCombo*>(combo_.data())) own->OnDropDown = own->OnCloseUp = nullptr;
+    if (combo_) combo_->removeEventFilter(this);
     table_.OnStructureChanged = nullptr;
     table_.OnRepaint = nullptr;
     table_.OnPlaceCellEditors = nullptr;

@@ -36,6 +36,8 @@ public:
 
 private:
     TDatabaseGrid* grid_;
+    // The shape the view knows, changed only through the model's signals.
+    int rows_ = 0, columns_ = 0;
 };
 
 // A lookup combo box that has its grid fill it again each time it drops down, and gives the

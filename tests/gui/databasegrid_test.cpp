@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QToolButton>
 
 #include <string>
@@ -452,6 +453,42 @@ TEST(DatabaseGridWidget, MovedRowsMoveTheirRecords) {
     grid.verticalHeader()->moveSection(2, 0);
     EXPECT_EQ(t.Cell(0, 1), "1");
     EXPECT_TRUE(t.HasChanged());
+}
+
+// A value whose change adds records (a count that makes rows) is committed from its editor: the
+// view keeps its current cell and the focus, and the editor closes as its own.
+TEST(DatabaseGridWidget, RecordsAddedAsAValueIsCommittedKeepTheCellAndTheFocus) {
+    QWidget form;
+    form.resize(400, 300);
+    TDatabaseGrid grid(&form);
+    grid.setGeometry(0, 0, 400, 250);
+    auto* after = new QLineEdit(&form);  // where the focus would go next
+    after->setGeometry(0, 260, 100, 20);
+    TDatabaseTable& t = grid.Table();
+    t.SetDatabaseColumns("Name|Count");
+    t.AddRecord("rows|1");
+    t.OnCellValueChanged = [&](int col, int, const std::string&, const std::string& value) {
+        if (col == 1) t.SetRecordCount(1 + std::stoi(value));
+    };
+    form.show();
+    form.activateWindow();
+    QApplication::processEvents();
+    grid.setFocus();
+    grid.setCurrentIndex(grid.model()->index(0, 1));
+    grid.edit(grid.currentIndex());
+    auto* edit = qobject_cast<QLineEdit*>(grid.indexWidget(grid.currentIndex()));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("3"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.model()->rowCount(), 4);
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(0, 1));
+    EXPECT_FALSE(grid.Editing());
+    EXPECT_EQ(QApplication::focusWidget(), &grid);
+    t.SetRecordCount(2);
+    EXPECT_EQ(grid.model()->rowCount(), 2);
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(0, 1));
 }
 
 }  // namespace
