@@ -681,6 +681,8 @@ void Tdatablockcomposerform::ShowRows() {
     }
     t.WrapText = true;
     filling_ = false;
+    // The "..." is a square at the right end of the cell.
+    searchFileButton_->setFixedWidth(valueList_->verticalHeader()->defaultSectionSize());
     FocusValueCell(std::clamp(current, 1, n));
     CellPositionChanged(1, CurrentRow());
     valueList_->FillLookupCombo();

@@ -28,6 +28,8 @@
 #include <QTreeWidget>
 #include <QSignalBlocker>
 #include <QShowEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QValidator>
 #include <QTreeView>
 #include <QTableView>
@@ -127,7 +129,10 @@ THeaderChangerForm::THeaderChangerForm(QWidget* owner) : QDialog(owner) {
     v->addWidget(list_);
     v->addWidget(OkCancel(this));
     connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    resizer_ = new TDialogResizing(this);
 }
+
+void THeaderChangerForm::SetIconScaling(Ticonscaling scaling) { resizer_->SetIconScaling(scaling); }
 
 void THeaderChangerForm::Prepare(int group) {
     if (group >= 1 && group <= 4) list_->setCurrentRow(group - 1);
@@ -281,7 +286,8 @@ TPulseSequenceEditorForm::TPulseSequenceEditorForm(QWidget* owner) : QDialog(own
     t.SetColumnTypes("Number|Number|Number");
     t.SetPrimaryKeyColumn("Entry");
     t.SetDeniedColumns("Entry");
-    table_->horizontalHeader()->setStretchLastSection(true);
+    // The numbers as wide as they need; the duration or the symbol's name takes the rest.
+    table_->horizontalHeader()->setSectionResizeMode(pcNumber, QHeaderView::Stretch);
     v->addWidget(table_, 1);
     symbols_ = std::make_unique<TDatabaseTable>();
     symbols_->SetDatabaseColumns("ID|Value");
@@ -392,6 +398,27 @@ void TPulseSequenceEditorForm::Prepare(const std::string& text, int limit, bool 
     t.SetModified(false);
     UpdateStatus();
     table_->setCurrentIndex(table_->model()->index(0, pcNumber));
+    FitColumns(symbols);
+}
+
+void TPulseSequenceEditorForm::FitColumns(const std::vector<std::string>* symbols) {
+    const QFontMetrics metrics(table_->font());
+    const int margin = 2 * metrics.averageCharWidth();
+    auto fit = [&](const char* header, const char* widest) {
+        return std::max(metrics.horizontalAdvance(QString::fromLatin1(header)),
+                        metrics.horizontalAdvance(QString::fromLatin1(widest))) + margin;
+    };
+    table_->setColumnWidth(pcEntry, fit("Entry", "99999"));
+    table_->setColumnWidth(pcRepeats, fit("Repeats", "65535"));
+    // In symbol mode the names are whole where the screen allows.
+    if (!symbols) return;
+    int name = 0;
+    for (const std::string& n : *symbols) name = std::max(name, metrics.horizontalAdvance(QString::fromLatin1(n.c_str())));
+    const int want = table_->columnWidth(pcEntry) + table_->columnWidth(pcRepeats) + name + 2 * margin +
+                     table_->verticalScrollBar()->sizeHint().width() + (width() - table_->viewport()->width());
+    const QScreen* screen = this->screen();
+    const int most = screen ? screen->availableGeometry().width() * 9 / 10 : want;
+    if (want > width()) resize(std::min(want, most), height());
 }
 
 std::vector<TPulseLine> TPulseSequenceEditorForm::Lines() const {
@@ -602,7 +629,8 @@ protected:
                 if (p.fill != QColor(192, 192, 192) && g.fontMetrics().horizontalAdvance(count) < r.width())
                     g.drawText(r, Qt::AlignCenter, count);
                 if (g.fontMetrics().horizontalAdvance(p.under) < r.width() + 20)
-                    g.drawText(QRect(r.left() - 10, bottom + 2, r.width() + 20, 16), Qt::AlignHCenter, p.under);
+                    g.drawText(QRect(r.left() - 10, bottom + 2, r.width() + 20, g.fontMetrics().height()),
+                               Qt::AlignHCenter, p.under);
             }
         };
         g.setPen(Qt::black);
@@ -653,7 +681,10 @@ Tskipexpandform::Tskipexpandform(QWidget* owner) : QDialog(owner, Qt::Dialog | Q
     drawing_ = new TSkipExpandDrawing(this);
     v->addWidget(drawing_, 1);
     v->addWidget(OkCancel(this));
+    resizer_ = new TDialogResizing(this);
 }
+
+void Tskipexpandform::SetIconScaling(Ticonscaling scaling) { resizer_->SetIconScaling(scaling); }
 
 TSkipExpandValues Tskipexpandform::Values() {
     TSkipExpandValues v;

@@ -48,12 +48,14 @@ public:
     explicit THeaderChangerForm(QWidget* owner);
     // In the group to preselect (1..4; else the previous choice stays), out the chosen one.
     bool Execute(int& group);
+    void SetIconScaling(Ticonscaling scaling);
     QListWidget* List() const { return list_; }
     void Prepare(int group);
     bool TakeResult(int& group) const;
 
 private:
     QListWidget* list_;
+    TDialogResizing* resizer_;
 };
 
 class TEditFileAttributesForm : public QDialog {
@@ -122,6 +124,7 @@ protected:
 
 private:
     void Renumber();
+    void FitColumns(const std::vector<std::string>* symbols);
     TDatabaseGrid* table_;
     TDatabaseLookupCombo* symbolList_;
     std::unique_ptr<TDatabaseTable> symbols_;
@@ -174,6 +177,7 @@ class Tskipexpandform : public QDialog {
 public:
     explicit Tskipexpandform(QWidget* owner);
     bool Execute(int length, int& address, int& skip, int& expand);
+    void SetIconScaling(Ticonscaling scaling);
     void Prepare(int length, int address, int skip, int expand);
     // The fields read and normalised; also shown in the fields.
     TSkipExpandValues Values();
@@ -182,6 +186,7 @@ public:
 private:
     QLineEdit* fields_[3];
     QWidget* drawing_;
+    TDialogResizing* resizer_;
     int length_ = 0;
 };
 

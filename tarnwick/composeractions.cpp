@@ -80,6 +80,7 @@ bool AddTurboCommand(Tmainform& form) {
 
 bool HeaderChangerCommand(Tmainform& form) {
     THeaderChangerForm* changer = HeaderChanger(form);
+    changer->SetIconScaling(form.Settings().IconScaling);
     return RunCommand(form, urHeaderChanger, [&] {
         return ChangeBlockHeaders(form.Settings().IconScaling, form.SpectrumFile(),
                                   form.DocumentName().FileType(),
@@ -97,6 +98,7 @@ bool SkipExpandCommand(Tmainform& form) {
     int address = doc.GetAddress(row, false);
     int skip = doc.GetSkip(row);
     int expand = doc.GetTargetLength(row);
+    SkipExpand(form)->SetIconScaling(form.Settings().IconScaling);
     if (!SkipExpand(form)->Execute(doc.GetLength(row), address, skip, expand)) {
         form.setbuttonstates();
         return false;

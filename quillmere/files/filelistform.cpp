@@ -312,6 +312,7 @@ void Tfilelistform::CreateActions() {
         // One header changer for the window's life, so it keeps the choice of the last call.
         if (!headerChanger_) headerChanger_ = new THeaderChangerForm(this);
         THeaderChangerForm* changer = headerChanger_;
+        changer->SetIconScaling(scaling_);
         TProgressbarForm progress(this);
         if (ChangeBlockHeaders(static_cast<int>(scaling_), fw.Document(), type,
                                [changer](int& group) { return changer->Execute(group); }, &progress))
