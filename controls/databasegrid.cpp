@@ -329,14 +329,16 @@ void TDatabaseGrid::PlaceCellEditors() {
             QPoint topLeft = viewport()->mapTo(window(), cell.topLeft());
             if (parent) topLeft = parent->mapFrom(window(), topLeft);
             combo_->setFont(font());
-            combo_->setGeometry(topLeft.x(), topLeft.y(), cell.width(), combo_->sizeHint().height());
+            combo_->setGeometry(topLeft.x(), topLeft.y(), cell.width(), cell.height());
             combo_->raise();
         }
         combo_->setVisible(visible);
         if (visible) {
             combo_->setCurrentIndex(combo_->findData(CellText(table_.Cell(current.column(), RecordRow(current)))));
             QPalette pal = combo_->palette();
-            pal.setColor(QPalette::Button, CellColour(current.column(), RecordRow(current)));
+            const QColor background = CellColour(current.column(), RecordRow(current));
+            for (QPalette::ColorRole role : {QPalette::Button, QPalette::Base, QPalette::Window})
+                pal.setColor(role, background);
             combo_->setPalette(pal);
         }
     }

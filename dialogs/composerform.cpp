@@ -369,6 +369,10 @@ Tdatablockcomposerform::Tdatablockcomposerform(QWidget* owner, TComposerCore& co
         const int icon = IconSizeOf(scaling);
         typeCombo_->setIconSize(QSize(icon, icon));
     };
+    // Rows of several lines and the "..." follow the scaled row height.
+    resizer_->OnAfterScaling = [this](Ticonscaling) {
+        if (core_.RowCount() >= 1) ShowRows();
+    };
     resize(760, 480);
     for (QAction* a : {openFile_, insertFile_, insertBuffer_, addFile_, addBuffer_, deleteSelection_, saveSelection_})
         a->setEnabled(false);
@@ -809,6 +813,7 @@ void Tdatablockcomposerform::SearchFileButtonClick() {
         case vk_MGTATTR: {
             std::string letters = value;
             TEditFileAttributesForm form(this);
+            form.SetIconScaling(static_cast<Ticonscaling>(request_.IconScaling));
             if (form.Execute(letters, true, true, kind == vk_DSKATTR)) StoreValue(row, letters);
             break;
         }
@@ -848,6 +853,7 @@ void Tdatablockcomposerform::SearchFileButtonClick() {
                 symbols = &names;
             }
             TPulseSequenceEditorForm form(this);
+            form.SetIconScaling(static_cast<Ticonscaling>(request_.IconScaling));
             const bool tzx = kind == vk_PULSESEQUENCE;
             const int limit = kind == vk_PULSESEQUENCE255 ? 255 : 0;
             const bool writeRepeats = kind == vk_PULSESEQUENCE || kind == vk_PILOTSYMBOLSEQ;

@@ -164,7 +164,10 @@ TEditFileAttributesForm::TEditFileAttributesForm(QWidget* owner) : QDialog(owner
     }
     v->addWidget(OkCancel(this, QStringLiteral("&OK"), QStringLiteral("&Cancel")));
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    resizer_ = new TDialogResizing(this);
 }
+
+void TEditFileAttributesForm::SetIconScaling(Ticonscaling scaling) { resizer_->SetIconScaling(scaling); }
 
 void TEditFileAttributesForm::Prepare(const std::string& letters, bool readOnly, bool hidden,
                                       bool archive) {
@@ -328,7 +331,11 @@ TPulseSequenceEditorForm::TPulseSequenceEditorForm(QWidget* owner) : QDialog(own
     // Enter goes on through the table; the key is the grid's while it holds the focus.
     table_->installEventFilter(this);
     resize(360, 380);
+    resizer_ = new TDialogResizing(this);
+    resizer_->OnAfterScaling = [this](Ticonscaling) { FitColumns(symbolMode_ ? &symbolNames_ : nullptr); };
 }
+
+void TPulseSequenceEditorForm::SetIconScaling(Ticonscaling scaling) { resizer_->SetIconScaling(scaling); }
 
 TPulseSequenceEditorForm::~TPulseSequenceEditorForm() = default;
 
@@ -380,6 +387,7 @@ void TPulseSequenceEditorForm::Prepare(const std::string& text, int limit, bool 
     limit_ = limit;
     tzx_ = tzx;
     symbolMode_ = symbols != nullptr;
+    symbolNames_ = symbols ? *symbols : std::vector<std::string>();
     TDatabaseTable& t = table_->Table();
     symbols_->SetRecordCount(1);
     symbols_->ClearRecord(1);
@@ -535,12 +543,15 @@ bool Teditbytesform::Execute(const QString& caption, int notation, RawBytes& byt
 
 // ---- skip and expand
 
-TSkipExpandFigure SkipExpandFigureOf(const TSkipExpandValues& v, QSize size, const QFontMetrics& metrics) {
+TSkipExpandFigure SkipExpandFigureOf(const TSkipExpandValues& v, QSize size, const QFontMetrics& metrics,
+                                     double factor) {
+    // The measures are those of the small size, grown with the form.
+    auto m = [factor](int pixels) { return static_cast<int>(std::lround(pixels * factor)); };
     TSkipExpandFigure f;
-    f.left = 10;
-    f.right = size.width() - 20;
-    f.bar0 = QRect(QPoint(f.left, 50), QPoint(f.right, 90));
-    f.bar1 = QRect(QPoint(f.left, size.height() - 90), QPoint(f.right, size.height() - 50));
+    f.left = m(10);
+    f.right = size.width() - m(20);
+    f.bar0 = QRect(QPoint(f.left, m(50)), QPoint(f.right, m(90)));
+    f.bar1 = QRect(QPoint(f.left, size.height() - m(90)), QPoint(f.right, size.height() - m(50)));
     const int a = std::max(v.Address, 0);
     const TSkipExpandLayout stored = SkipExpandLayout(v, true);
     const TSkipExpandLayout effective = SkipExpandLayout(v, false);
@@ -548,19 +559,19 @@ TSkipExpandFigure SkipExpandFigureOf(const TSkipExpandValues& v, QSize size, con
     const int kept = effective.Kept;
     if (kept > 0) {
         // From the first and the last kept byte as stored to where they are in the effective block.
-        const int y0 = f.bar0.bottom() + 5, y1 = f.bar1.top() - 10;
+        const int y0 = f.bar0.bottom() + m(5), y1 = f.bar1.top() - m(10);
         for (int k : {0, kept - 1}) {
             const int x0 = f.X(a + cut + k), x1 = f.X(a + effective.FrontZeros + k);
-            f.arrows.push_back(QPolygon({QPoint(x0, y0), QPoint(x0, y0 + 15), QPoint(x1, y1 - 15), QPoint(x1, y1)}));
-            f.arrowHeads.push_back(QLine(x1, y1, x1 - 5, y1 - 10));
-            f.arrowHeads.push_back(QLine(x1, y1, x1 + 5, y1 - 10));
+            f.arrows.push_back(QPolygon({QPoint(x0, y0), QPoint(x0, y0 + m(15)), QPoint(x1, y1 - m(15)), QPoint(x1, y1)}));
+            f.arrowHeads.push_back(QLine(x1, y1, x1 - m(5), y1 - m(10)));
+            f.arrowHeads.push_back(QLine(x1, y1, x1 + m(5), y1 - m(10)));
         }
         // On the stored block: where the kept bytes begin and end, when not at its ends.
         if (cut > 0) f.dottedX.push_back(f.X(a + cut));
         if (kept < stored.Kept) f.dottedX.push_back(f.X(a + cut + kept - 1));
     }
     // "0" at the left end, "65535" ending at the right, the start address over its place between.
-    const int baseline = f.bar0.top() - 20;
+    const int baseline = f.bar0.top() - m(20);
     f.zeroLabel = QRect(f.left, baseline - metrics.ascent(), metrics.horizontalAdvance(QStringLiteral("0")),
                         metrics.height());
     const int topWidth = metrics.horizontalAdvance(QStringLiteral("65535"));
@@ -569,7 +580,7 @@ TSkipExpandFigure SkipExpandFigureOf(const TSkipExpandValues& v, QSize size, con
         f.addressText = QString::number(a);
         const int w = metrics.horizontalAdvance(f.addressText);
         int x = f.X(a) - w / 2;
-        x = std::min(std::max(x, f.zeroLabel.right() + 10), f.topLabel.left() - 10 - w);
+        x = std::min(std::max(x, f.zeroLabel.right() + m(10)), f.topLabel.left() - m(10) - w);
         f.addressLabel = QRect(x, baseline - metrics.ascent(), w, metrics.height());
         f.addressLine = QLine(f.addressLabel.center().x(), f.addressLabel.bottom(), f.X(a), f.bar0.top());
     }
@@ -586,23 +597,25 @@ namespace {
 class TSkipExpandDrawing : public QWidget {
 public:
     explicit TSkipExpandDrawing(Tskipexpandform* form) : QWidget(form), form_(form) { setMinimumSize(300, 190); }
+    void SetScale(double factor) { setMinimumSize(static_cast<int>(300 * factor), static_cast<int>(190 * factor)); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter g(this);
         g.fillRect(rect(), palette().color(QPalette::Button));
         const TSkipExpandValues v = form_->Values();
-        const TSkipExpandFigure figure = SkipExpandFigureOf(v, size(), g.fontMetrics());
+        const TSkipExpandFigure figure = SkipExpandFigureOf(v, size(), g.fontMetrics(), form_->ScaleFactor());
         const int a = std::max(v.Address, 0);
         auto bar = [&](const QRect& area, const TSkipExpandLayout& l, const char* keptName) {
             const int top = area.top(), bottom = area.bottom();
             g.setPen(QColor(128, 128, 128));
             g.setBrush(QColor(128, 128, 128));
             g.drawRect(figure.left, top, figure.right - figure.left, bottom - top);
+            const double factor = form_->ScaleFactor();
             for (int t = 0; t <= 64; ++t) {
                 const int tx = figure.X(t * 1024);
                 g.setPen(t % 16 == 0 ? Qt::black : Qt::gray);
-                g.drawLine(tx, top - (t % 16 == 0 ? 8 : 4), tx, top);
+                g.drawLine(tx, top - static_cast<int>(std::lround((t % 16 == 0 ? 8 : 4) * factor)), tx, top);
             }
             struct Part { int from, count; QColor fill, border; QString under; };
             const Part parts[] = {
@@ -682,9 +695,18 @@ Tskipexpandform::Tskipexpandform(QWidget* owner) : QDialog(owner, Qt::Dialog | Q
     v->addWidget(drawing_, 1);
     v->addWidget(OkCancel(this));
     resizer_ = new TDialogResizing(this);
+    // The drawing and the form's least size grow with the scaling.
+    resizer_->OnAfterScaling = [this](Ticonscaling scaling) {
+        const double f = static_cast<double>(ScaleFactorOf(scaling));
+        static_cast<TSkipExpandDrawing*>(drawing_)->SetScale(f);
+        setMinimumSize(static_cast<int>(330 * f), static_cast<int>(400 * f));
+        drawing_->update();
+    };
 }
 
 void Tskipexpandform::SetIconScaling(Ticonscaling scaling) { resizer_->SetIconScaling(scaling); }
+
+double Tskipexpandform::ScaleFactor() const { return static_cast<double>(ScaleFactorOf(resizer_->IconScaling())); }
 
 TSkipExpandValues Tskipexpandform::Values() {
     TSkipExpandValues v;

@@ -62,12 +62,14 @@ class TEditFileAttributesForm : public QDialog {
 public:
     explicit TEditFileAttributesForm(QWidget* owner);
     bool Execute(std::string& letters, bool readOnly, bool hidden, bool archive);
+    void SetIconScaling(Ticonscaling scaling);
     void Prepare(const std::string& letters, bool readOnly, bool hidden, bool archive);
     std::string Result() const;
     QCheckBox* Box(int i) const { return boxes_[i]; }
 
 private:
     QCheckBox* boxes_[3];
+    TDialogResizing* resizer_;
 };
 
 class TProgressbarForm : public QDialog, public TComposerProgress {
@@ -110,6 +112,7 @@ public:
     std::string Result(bool writeRepeats) const;
     std::vector<TPulseLine> Lines() const;
     void UpdateStatus();
+    void SetIconScaling(Ticonscaling scaling);
     TDatabaseGrid* Table() const { return table_; }
     TDatabaseLookupCombo* SymbolList() const { return symbolList_; }
     QLabel* Status() const { return status_; }
@@ -128,6 +131,8 @@ private:
     TDatabaseGrid* table_;
     TDatabaseLookupCombo* symbolList_;
     std::unique_ptr<TDatabaseTable> symbols_;
+    TDialogResizing* resizer_;
+    std::vector<std::string> symbolNames_;
     QLabel* status_;
     QPushButton* ok_;
     int limit_ = 0;
@@ -169,7 +174,9 @@ struct TSkipExpandFigure {
     // The x of an address on the bars.
     int X(int address) const;
 };
-TSkipExpandFigure SkipExpandFigureOf(const TSkipExpandValues& v, QSize size, const QFontMetrics& metrics);
+// factor: the measures of the small size are grown by it (1.5 and 2 for medium and large).
+TSkipExpandFigure SkipExpandFigureOf(const TSkipExpandValues& v, QSize size, const QFontMetrics& metrics,
+                                     double factor = 1.0);
 
 // "Edit datablock address settings...": start address, skip and expand of one block, drawn as the
 // block as stored and the effective block over the address space.
@@ -178,6 +185,7 @@ public:
     explicit Tskipexpandform(QWidget* owner);
     bool Execute(int length, int& address, int& skip, int& expand);
     void SetIconScaling(Ticonscaling scaling);
+    double ScaleFactor() const;
     void Prepare(int length, int address, int skip, int expand);
     // The fields read and normalised; also shown in the fields.
     TSkipExpandValues Values();
