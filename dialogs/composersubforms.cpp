@@ -28,6 +28,7 @@
 #include <QTreeWidget>
 #include <QSignalBlocker>
 #include <QShowEvent>
+#include <QTimer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QValidator>
@@ -332,7 +333,6 @@ TPulseSequenceEditorForm::TPulseSequenceEditorForm(QWidget* owner) : QDialog(own
     table_->installEventFilter(this);
     resize(360, 380);
     resizer_ = new TDialogResizing(this);
-    resizer_->OnAfterScaling = [this](Ticonscaling) { FitColumns(symbolMode_ ? &symbolNames_ : nullptr); };
 }
 
 void TPulseSequenceEditorForm::SetIconScaling(Ticonscaling scaling) { resizer_->SetIconScaling(scaling); }
@@ -462,6 +462,13 @@ void TPulseSequenceEditorForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     table_->setFocus();
     table_->setCurrentIndex(table_->model()->index(0, pcNumber));
+    // After the resizer's own sizing: the designed size grown with the scaling, then room for the
+    // symbol names.
+    QTimer::singleShot(0, this, [this] {
+        const double f = static_cast<double>(ScaleFactorOf(resizer_->IconScaling()));
+        resize(std::max(width(), static_cast<int>(360 * f)), std::max(height(), static_cast<int>(380 * f)));
+        FitColumns(symbolMode_ ? &symbolNames_ : nullptr);
+    });
 }
 
 bool TPulseSequenceEditorForm::Execute(std::string& text, int limit, bool writeRepeats,
