@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -340,6 +341,7 @@ void TDatabaseGrid::PlaceCellEditors() {
             for (QPalette::ColorRole role : {QPalette::Button, QPalette::Base, QPalette::Window})
                 pal.setColor(role, background);
             combo_->setPalette(pal);
+            combo_->view()->setPalette(palette());  // the list it drops keeps the usual colours
         }
     }
     if (button_) {

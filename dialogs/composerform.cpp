@@ -967,12 +967,17 @@ void Tdatablockcomposerform::showEvent(QShowEvent* event) {
         int want = left + margins.left() + margins.right();
         if (!memoryPanel_->isHidden()) want += splitter_->handleWidth() + memoryPanel_->minimumSizeHint().width();
         const int w = std::min(std::max({width(), want, minimumSizeHint().width()}), area.width() * 95 / 100);
-        const int h = std::min(std::max(height(), area.height() / 2), area.height() * 9 / 10);
+        // The designed height grown with the scaling, so as many values show at every size.
+        const int designed = static_cast<int>(480 * ScaleFactorOf(resizer_->IconScaling()));
+        const int h = std::min(std::max({height(), area.height() / 2, designed}), area.height() * 9 / 10);
         if (w != width() || h != height()) {
             resize(w, h);
             move(area.center() - rect().center());
         }
-        if (!memoryPanel_->isHidden()) splitter_->setSizes({left, std::max(1, splitter_->width() - left)});
+        // Once the layout has the new width: the names and values first, the memory editor the rest.
+        QTimer::singleShot(0, this, [this, left] {
+            if (!memoryPanel_->isHidden()) splitter_->setSizes({left, std::max(1, splitter_->width() - left)});
+        });
     });
 }
 
@@ -993,6 +998,16 @@ void Tdatablockcomposerform::FitToContent() {
     const int values = 16 * metrics.averageCharWidth();
     valueList_->parentWidget()->setMinimumWidth(std::min(labelWidth_ + values, 2 * labelWidth_) +
                                                 2 * valueList_->frameWidth());
+    // The memory editor's columns as wide as their content needs, never below the small size's
+    // widths: scaled by the factor alone they would take the whole screen at the large size.
+    const QFontMetrics bytes(byteEditor_->font());
+    const int pad = bytes.averageCharWidth() + 4;
+    byteEditor_->setColumnWidth(0, std::max(60, bytes.horizontalAdvance(QStringLiteral("address")) + pad));
+    for (int c = 1; c <= 8; ++c)
+        byteEditor_->setColumnWidth(c, std::max(40, bytes.horizontalAdvance(QStringLiteral("#255")) + pad));
+    QFont preview(byteEditor_->TextPreviewFontName());
+    preview.setPixelSize(byteEditor_->font().pixelSize() > 0 ? byteEditor_->font().pixelSize() : 13);
+    byteEditor_->setColumnWidth(9, std::max(110, QFontMetrics(preview).horizontalAdvance(QString(8, QLatin1Char('W'))) + pad));
     // A whole row of the memory editor: the address, the eight bytes and their text.
     int row = 2 * byteEditor_->frameWidth() + byteEditor_->verticalScrollBar()->sizeHint().width();
     for (int c = 0; c < byteEditor_->model()->columnCount(); ++c) row += byteEditor_->columnWidth(c);

@@ -468,6 +468,17 @@ void TPulseSequenceEditorForm::showEvent(QShowEvent* event) {
         const double f = static_cast<double>(ScaleFactorOf(resizer_->IconScaling()));
         resize(std::max(width(), static_cast<int>(360 * f)), std::max(height(), static_cast<int>(380 * f)));
         FitColumns(symbolMode_ ? &symbolNames_ : nullptr);
+        // Grown, it stays on the screen.
+        if (const QScreen* screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            resize(std::min(width(), area.width()), std::min(height(), area.height() * 9 / 10));
+            QRect frame = frameGeometry();
+            frame.moveRight(std::min(frame.right(), area.right()));
+            frame.moveBottom(std::min(frame.bottom(), area.bottom()));
+            frame.moveLeft(std::max(frame.left(), area.left()));
+            frame.moveTop(std::max(frame.top(), area.top()));
+            move(frame.topLeft());
+        }
     });
 }
 
