@@ -130,6 +130,8 @@ TExecutionOptionsForm::TExecutionOptionsForm(QWidget* parent) : QWidget(parent) 
         filling_ = true;
         TDatabaseTable& table = grid_->Table();
         if (col == colFormat && row > 1) {
+            // "standard" is the first row's alone; chosen for another it stays user-defined.
+            if (value == "0") table.SetCell(colFormat, row, "1");
             // The extension follows the format chosen, where the format has one.
             std::string extension;
             formats_->LookUpValue(value, ExtensionColumn, extension, false);

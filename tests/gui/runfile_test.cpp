@@ -220,6 +220,8 @@ TEST_F(RunFile, SettingsPageRowsAndTokens) {
         EXPECT_FALSE(grid->Editing());
         // User-defined: the extension is typed, and one of a known format takes that format.
         grid->setCurrentIndex(m->index(1, 0));
+        emit page.FormatCombo()->activated(page.FormatCombo()->findData(QStringLiteral("0")));
+        EXPECT_EQ(page.Table().Rows[1].FileFormat, 1) << "standard is the first row's alone";
         emit page.FormatCombo()->activated(page.FormatCombo()->findData(QStringLiteral("1")));
         EXPECT_EQ(cell(1, 1), QStringLiteral("TZX")) << "user-defined has no extension of its own";
         type(1, 1, QStringLiteral("qqq"));
