@@ -23,24 +23,9 @@ TEST_F(TarnwickFormsTest, ComposerBuildsEveryLoaderType) {
     TempDir data;
     WriteBetaBasicFiles(data.path());
     TDataHome home(data.path());
-    for (const TLoaderListing& c : LoaderListings()) {
-        SCOPED_TRACE(c.what);
-        W().SpectrumFile().Clear();
-        bool shown = false;
-        WhenShown<Tdatablockcomposerform>([&](Tdatablockcomposerform* form) {
-            shown = true;
-            form->SelectType(c.type);
-            for (const auto& [row, text] : c.values) form->Core().SetRowValue(row, text, false, false, true);
-            form->ClosingAction(ca_closeadd)->trigger();
-            if (form->isVisible()) form->reject();
-        });
-        W().Action(QStringLiteral("EditComposeAction"))->trigger();
-        ASSERT_TRUE(shown);
-        ASSERT_GT(W().SpectrumFile().BlockCount(), 0) << ::testing::PrintToString(ui.messages);
-        const std::string listing = ListbasicListing(W().SpectrumFile(), files / "loader.tap");
-        for (const std::string& line : c.lines)
-            EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
-    }
+    ExpectEveryLoaderListed(
+        W().SpectrumFile(), [this] { W().Action(QStringLiteral("EditComposeAction"))->trigger(); }, files / "loader.tap",
+        ui);
 }
 
 void Press(int key, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier) {

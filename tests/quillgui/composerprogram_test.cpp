@@ -37,24 +37,7 @@ TEST_F(QuillComposer, FileWindowBuildsEveryLoaderType) {
     Tmainform& f = Form(emBasic);
     TQuillFiles quill(f, false);
     TFileWindow& window = quill.FileWindow().Window();
-    for (const TLoaderListing& c : LoaderListings()) {
-        SCOPED_TRACE(c.what);
-        window.Document().Clear();
-        bool shown = false;
-        WhenShown<Tdatablockcomposerform>([&](Tdatablockcomposerform* form) {
-            shown = true;
-            form->SelectType(c.type);
-            for (const auto& [row, text] : c.values) form->Core().SetRowValue(row, text, false, false, true);
-            form->ClosingAction(ca_closeadd)->trigger();
-            if (form->isVisible()) form->reject();
-        });
-        window.ComposeNewBlocks();
-        ASSERT_TRUE(shown);
-        ASSERT_GT(window.Document().BlockCount(), 0) << ::testing::PrintToString(ui.messages);
-        const std::string listing = ListbasicListing(window.Document(), files / "loader.tap");
-        for (const std::string& line : c.lines)
-            EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
-    }
+    ExpectEveryLoaderListed(window.Document(), [&window] { window.ComposeNewBlocks(); }, files / "loader.tap", ui);
 }
 
 // The header composer of a new file opens on the tab of the file's own format, and the recently

@@ -3,17 +3,20 @@
 #pragma once
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "dialogs/composerform.h"
 #include "formats/basicloaders.h"
 #include "formats/savedispatch.h"
 #include "model/blocktypes.h"
 #include "model/spectrumfile.h"
 #include "model/userinterface.h"
+#include "support/modaldriver.h"
 #include "support/testsupport.h"
 
 namespace vc::test {
@@ -87,6 +90,30 @@ inline std::string ListbasicListing(TSpectrumFile& doc, const std::filesystem::p
     std::string listing;
     if (RunCommand(ShellQuote(FindProgram("listbasic")) + " " + ShellQuote(file.string()), &listing) != 0) return {};
     return listing;
+}
+
+// Builds each loader type with a program's composer - compose shows it; the values are given and
+// Add pressed - into doc, and checks what listbasic lists of the TAP saved from it.
+inline void ExpectEveryLoaderListed(TSpectrumFile& doc, const std::function<void()>& compose,
+                                    const std::filesystem::path& tap, const TScriptedUserInterface& ui) {
+    for (const TLoaderListing& c : LoaderListings()) {
+        SCOPED_TRACE(c.what);
+        doc.Clear();
+        bool shown = false;
+        WhenShown<Tdatablockcomposerform>([&](Tdatablockcomposerform* form) {
+            shown = true;
+            form->SelectType(c.type);
+            for (const auto& [row, text] : c.values) form->Core().SetRowValue(row, text, false, false, true);
+            form->ClosingAction(ca_closeadd)->trigger();
+            if (form->isVisible()) form->reject();
+        });
+        compose();
+        ASSERT_TRUE(shown);
+        ASSERT_GT(doc.BlockCount(), 0) << ::testing::PrintToString(ui.messages);
+        const std::string listing = ListbasicListing(doc, tap);
+        for (const std::string& line : c.lines)
+            EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
+    }
 }
 
 }  // namespace vc::test
