@@ -966,7 +966,9 @@ void Tdatablockcomposerform::showEvent(QShowEvent* event) {
         const QMargins margins = layout()->contentsMargins();
         int want = left + margins.left() + margins.right();
         if (!memoryPanel_->isHidden()) want += splitter_->handleWidth() + memoryPanel_->minimumSizeHint().width();
-        const int w = std::min(std::max({width(), want, minimumSizeHint().width()}), area.width() * 95 / 100);
+        // Within the screen: at most 95 of its hundred, all of it when a whole row needs it.
+        const int w = std::min(std::max({std::min(width(), area.width() * 95 / 100), want, minimumSizeHint().width()}),
+                               area.width());
         // The designed height grown with the scaling, so as many values show at every size.
         const int designed = static_cast<int>(480 * ScaleFactorOf(resizer_->IconScaling()));
         const int h = std::min(std::max({height(), area.height() / 2, designed}), area.height() * 9 / 10);
@@ -995,7 +997,7 @@ void Tdatablockcomposerform::FitToContent() {
         labelWidth_ = std::max(labelWidth_, metrics.horizontalAdvance(Latin(core_.Label(r))) + 2 * metrics.averageCharWidth());
     valueWidth_ = static_cast<int>(std::lround(192 * factor));
     // Given less room than that, the names give way first, down to half the list.
-    const int values = 16 * metrics.averageCharWidth();
+    const int values = 12 * metrics.averageCharWidth();
     valueList_->parentWidget()->setMinimumWidth(std::min(labelWidth_ + values, 2 * labelWidth_) +
                                                 2 * valueList_->frameWidth());
     // The memory editor's columns as wide as their content needs, never below the small size's
@@ -1011,6 +1013,13 @@ void Tdatablockcomposerform::FitToContent() {
     // A whole row of the memory editor: the address, the eight bytes and their text.
     int row = 2 * byteEditor_->frameWidth() + byteEditor_->verticalScrollBar()->sizeHint().width();
     for (int c = 0; c < byteEditor_->model()->columnCount(); ++c) row += byteEditor_->columnWidth(c);
+    // On a screen too small for it the row scrolls, so that the window still fits.
+    if (const QScreen* screen = this->screen()) {
+        const QMargins margins = layout()->contentsMargins();
+        const int room = screen->availableGeometry().width() - margins.left() - margins.right() -
+                         splitter_->handleWidth() - valueList_->parentWidget()->minimumWidth();
+        row = std::max(std::min(row, room), 12 * bytes.averageCharWidth());
+    }
     byteEditor_->setMinimumWidth(row);
     FitLabelColumn();
 }

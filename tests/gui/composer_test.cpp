@@ -21,6 +21,8 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
+#include <QScreen>
+#include <QScrollBar>
 #include <QToolBar>
 
 #include "controls/byteeditor.h"
@@ -288,6 +290,34 @@ TEST_F(ComposerWindow, HelpTopicOfTheTypeAndFindNextOnlyWithSomethingToFind) {
     EXPECT_TRUE(form->FindNextAction()->isEnabled());
     form->MemoryEditor()->Table().SetDataBlock(RawBytes());
     EXPECT_FALSE(form->FindNextAction()->isEnabled()) << "no bytes to search";
+}
+
+// At the small size the memory editor shows a whole row of eight bytes and their text, with all its
+// commands in view (none behind the toolbar's overflow button); at every size the window fits the
+// screen it opens on.
+TEST_F(ComposerWindow, MemoryEditorShowsWholeRowsAndTheWindowFitsTheScreen) {
+    GetComposableBlockTypes(request.ComposableTypes);
+    for (Ticonscaling scaling : {ics_small, ics_large}) {
+        SCOPED_TRACE(scaling);
+        request.IconScaling = scaling;
+        auto form = Open();
+        form->SelectType(standardblock);
+        form->show();
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        const QRect area = form->screen()->availableGeometry();
+        EXPECT_LE(form->width(), area.width());
+        EXPECT_LE(form->height(), area.height());
+        if (scaling != ics_small) continue;
+        TByteEditor* bytes = form->MemoryEditor();
+        int row = bytes->verticalScrollBar()->sizeHint().width();
+        for (int c = 0; c < bytes->model()->columnCount(); ++c) row += bytes->columnWidth(c);
+        EXPECT_GE(bytes->width(), row) << "address, eight bytes and the text";
+        for (QToolBar* bar : form->findChildren<QToolBar*>())
+            for (QAction* a : bar->actions())
+                if (a->isVisible() && !a->isSeparator())
+                    if (QWidget* w = bar->widgetForAction(a))
+                        EXPECT_TRUE(w->isVisible()) << a->text().toStdString() << " is in view";
+    }
 }
 
 TEST(ComposerDialogs, AttributesHeaderChangerAndPulses) {
