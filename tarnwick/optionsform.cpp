@@ -9,27 +9,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QStyle>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "controls/formresizing.h"
 #include "suite/runfileform.h"
 
 namespace vc {
 
 Toptionsform::TExecHook Toptionsform::ExecHook;
-
-namespace {
-
-constexpr QSize DesignSize(920, 420);
-
-}  // namespace
 
 namespace {
 
@@ -154,12 +144,10 @@ Toptionsform::Toptionsform(QWidget* parent) : QDialog(parent) {
     });
 
     auto* splitter = new QSplitter(this);
-    splitter_ = splitter;
     splitter->addWidget(SettingsTree);
     splitter->addWidget(SettingsPageList);
     // The pages get the room (the run-file table is wide); the tree keeps what its captions need.
     splitter->setStretchFactor(1, 1);
-    splitter->setCollapsible(0, false);
     splitter->setSizes({270, 620});
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -173,40 +161,7 @@ Toptionsform::Toptionsform(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter);
     layout->addLayout(buttons);
-    resize(DesignSize);
-    resizer_ = new TDialogResizing(this);
-    resizer_->OnAfterScaling = [this](Ticonscaling) {
-        // The resizer fits the dialog to its layout after this; the scaled size follows then.
-        if (isVisible()) QTimer::singleShot(0, this, [this] { FitToScaling(); });
-    };
-}
-
-void Toptionsform::showEvent(QShowEvent* event) {
-    // The resizer has applied a pending scaling by now.
-    QDialog::showEvent(event);
-    FitToScaling();
-}
-
-void Toptionsform::FitToScaling() {
-    SettingsTree->resizeColumnToContents(0);
-    SettingsTree->setMinimumWidth(SettingsTree->columnWidth(0) + 2 * SettingsTree->frameWidth() +
-                                  SettingsTree->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
-    const long double factor = ScaleFactorOf(resizer_->IconScaling());
-    QSize size(static_cast<int>(DesignSize.width() * factor), static_cast<int>(DesignSize.height() * factor));
-    if (QScreen* screen = this->screen()) {
-        const QSize frame = frameGeometry().size() - this->size();
-        size = size.boundedTo(screen->availableGeometry().size() - frame);
-    }
-    size = size.expandedTo(layout()->totalMinimumSize());
-    resize(size);
-    const int tree = SettingsTree->minimumWidth();
-    splitter_->setSizes({tree, std::max(0, splitter_->width() - tree - splitter_->handleWidth())});
-    if (QScreen* screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        const QSize outer = frameGeometry().size();
-        move(area.left() + std::max(0, (area.width() - outer.width()) / 2),
-             area.top() + std::max(0, (area.height() - outer.height()) / 2));
-    }
+    resize(920, 420);
 }
 
 void Toptionsform::UpdateSaveEnabling() {

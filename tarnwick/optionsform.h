@@ -13,15 +13,12 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
-class QShowEvent;
 class QSpinBox;
-class QSplitter;
 class QStackedWidget;
 class QTreeWidget;
 
 namespace vc {
 
-class TDialogResizing;
 class TExecutionOptionsForm;
 
 class Toptionsform : public QDialog {
@@ -58,17 +55,8 @@ public:
     QTreeWidget* SettingsTree;
     QStackedWidget* SettingsPageList;
     TExecutionOptionsForm* ExecutionOptions;
-    TDialogResizing* DialogResizer() const { return resizer_; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
-    // The dialog's size at Small is scaled with the font, within the screen; the tree keeps the
-    // width its captions need and the pages get the rest.
-    void FitToScaling();
-    TDialogResizing* resizer_;
-    QSplitter* splitter_;
     void UpdateSaveEnabling();
 };
 

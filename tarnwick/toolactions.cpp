@@ -5,7 +5,6 @@
 #include <QFileDialog>
 
 #include "controls/blocklistview.h"
-#include "controls/formresizing.h"
 #include "model/selection.h"
 #include "model/spectrumfile.h"
 #include "model/undohistory.h"
@@ -50,8 +49,6 @@ void OptionsActionExecute(Tmainform& form) {
     TTarnwickSettings& settings = form.Settings();
     Ticonscaling scaling = settings.IconScaling;
     Toptionsform dialog(&form);
-    // Made on demand, the dialog takes the size the window shows, not a size chosen for the next start.
-    dialog.DialogResizer()->SetIconScaling(form.MainformResizer()->IconScaling());
     if (dialog.Execute(settings, scaling) && scaling != settings.IconScaling) {
         UserInterface().ShowMessage("You changed the display size. Change will be done\rafter restart of program!");
         // Stored now, applied at the next start.
