@@ -264,6 +264,9 @@ void TByteEditor::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
+// Typed characters do not search the address column: the keys of the editor change bytes.
+void TByteEditor::keyboardSearch(const QString&) {}
+
 void TByteEditor::keyReleaseEvent(QKeyEvent* event) {
     shift_ = event->modifiers();
     table_.MarkStatusDirty();
@@ -283,7 +286,17 @@ void TByteEditor::ChangeValue() {
     if (InputQuery) {
         ok = InputQuery(caption, prompt, text);
     } else {
-        text = QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, text, &ok);
+        QInputDialog box(this);
+        box.setWindowTitle(caption);
+        box.setLabelText(prompt);
+        box.setTextValue(text);
+        // Wide enough for its caption, which a title bar would cut at the prompt's width. The box's
+        // layout sets its minimum size, so the field asks for the width.
+        const QFontMetrics metrics(box.font());
+        if (auto* field = box.findChild<QLineEdit*>())
+            field->setMinimumWidth(metrics.horizontalAdvance(caption) + 12 * metrics.averageCharWidth());
+        ok = box.exec() == QDialog::Accepted;
+        if (ok) text = box.textValue();
     }
     if (ok) table_.ApplyChangeAnswer(i, QStringToCp1252(text));
 }

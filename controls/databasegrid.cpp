@@ -1,7 +1,10 @@
 #include "controls/databasegrid.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -48,27 +51,87 @@ public:
         QStyledItemDelegate::paint(painter, opt, index);
     }
 
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor && grid_->OnEditorCreated)
+            grid_->OnEditorCreated(index.column(), TDatabaseGrid::RecordRow(index), editor);
+        return editor;
+    }
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+        QStyledItemDelegate::destroyEditor(editor, index);
+        if (grid_->OnEditorClosed) grid_->OnEditorClosed(index.column(), TDatabaseGrid::RecordRow(index));
+    }
+
+private:
+    TDatabaseGrid* grid_;
+};
+
+// The lookup combo's items at 2 pixels from the left; in "File" columns of a grid that shortens
+// file names, shortened to the item width less 4.
+class TLookupItemDelegate : public QStyledItemDelegate {
+public:
+    TLookupItemDelegate(TDatabaseGrid* grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QString text = grid_->LookupItemText(opt.text, opt.fontMetrics, opt.rect.width());
+        opt.text.clear();
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        painter->save();
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                : QPalette::Text));
+        painter->drawText(opt.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter->restore();
+    }
+
 private:
     TDatabaseGrid* grid_;
 };
 
 }  // namespace
 
+void TDatabaseLookupCombo::showPopup() {
+    if (OnDropDown) OnDropDown();
+    QComboBox::showPopup();
+}
+
+void TDatabaseLookupCombo::hidePopup() {
+    QComboBox::hidePopup();
+    if (OnCloseUp) OnCloseUp();
+}
+
 // ---- Model ----
 
-TDatabaseGridModel::TDatabaseGridModel(TDatabaseGrid* grid) : QAbstractTableModel(grid), grid_(grid) {}
+TDatabaseGridModel::TDatabaseGridModel(TDatabaseGrid* grid)
+    : QAbstractTableModel(grid), grid_(grid), rows_(grid->Table().RecordCount()), columns_(grid->Table().ColumnCount()) {}
 
-int TDatabaseGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : grid_->Table().RecordCount();
-}
+int TDatabaseGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
-int TDatabaseGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : grid_->Table().ColumnCount();
-}
+int TDatabaseGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
 
 void TDatabaseGridModel::Reshape() {
-    beginResetModel();
-    endResetModel();
+    const int rows = grid_->Table().RecordCount();
+    const int columns = grid_->Table().ColumnCount();
+    // Records added or dropped at the end keep the view's current cell and an open cell editor,
+    // which a reset of the whole model would take away.
+    if (columns == columns_ && rows > rows_) {
+        beginInsertRows(QModelIndex(), rows_, rows - 1);
+        rows_ = rows;
+        endInsertRows();
+    } else if (columns == columns_ && rows < rows_) {
+        beginRemoveRows(QModelIndex(), rows, rows_ - 1);
+        rows_ = rows;
+        endRemoveRows();
+    } else if (columns != columns_) {
+        beginResetModel();
+        rows_ = rows;
+        columns_ = columns;
+        endResetModel();
+        return;
+    }
+    Repaint();
 }
 
 void TDatabaseGridModel::Repaint() {
@@ -135,6 +198,14 @@ TDatabaseGrid::TDatabaseGrid(QWidget* parent) : QTableView(parent) {
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
     horizontalHeader()->setSectionsMovable(false);
+    // A row the user moved moves in the table; the header goes back to showing model order.
+    connect(verticalHeader(), &QHeaderView::sectionMoved, this, [this](int, int oldVisual, int newVisual) {
+        QHeaderView* header = verticalHeader();
+        QSignalBlocker block(header);
+        header->moveSection(newVisual, oldVisual);
+        table_.MoveRecord(oldVisual + 1, newVisual + 1);
+        setCurrentIndex(model_->index(newVisual, std::max(0, currentIndex().column())));
+    });
     // A column the user moved (when the owner allows it) moves in the table, names and all; the
     // header goes back to showing columns in model order.
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this,
@@ -155,6 +226,9 @@ TDatabaseGrid::TDatabaseGrid(QWidget* parent) : QTableView(parent) {
 }
 
 TDatabaseGrid::~TDatabaseGrid() {
+    // A combo box that outlives the grid calls it no more.
+    if (auto* own = dynamic_cast<TDatabaseLookupCombo*>(combo_.data())) own->OnDropDown = own->OnCloseUp = nullptr;
+    if (combo_) combo_->removeEventFilter(this);
     table_.OnStructureChanged = nullptr;
     table_.OnRepaint = nullptr;
     table_.OnPlaceCellEditors = nullptr;
@@ -176,13 +250,23 @@ QColor TDatabaseGrid::CellColour(int col, int row) const {
 }
 
 void TDatabaseGrid::SetLookUpCombobox(QComboBox* combo) {
-    if (combo_) combo_->removeEventFilter(this), disconnect(combo_, nullptr, this, nullptr);
+    if (combo_) {
+        combo_->removeEventFilter(this);
+        disconnect(combo_, nullptr, this, nullptr);
+        if (auto* own = dynamic_cast<TDatabaseLookupCombo*>(combo_.data())) own->OnDropDown = own->OnCloseUp = nullptr;
+    }
     combo_ = combo;
     table_.HasLookupCombo = combo != nullptr;
     if (combo) {
         verticalHeader()->setDefaultSectionSize(combo->sizeHint().height());
         combo->setEditable(false);
         combo->installEventFilter(this);
+        combo->setItemDelegate(new TLookupItemDelegate(this, combo));
+        // Filled again when it drops down, so it offers what the other table holds now.
+        if (auto* own = dynamic_cast<TDatabaseLookupCombo*>(combo)) {
+            own->OnDropDown = [this] { FillLookupCombo(); };
+            own->OnCloseUp = [this] { setFocus(); };
+        }
         connect(combo, qOverload<int>(&QComboBox::activated), this, [this](int item) {
             if (!combo_ || filling_ || item < 0 || table_.ReadOnlyDatabase()) return;
             table_.ChooseLookupValue(QStringToCp1252(combo_->itemData(item).toString()));
@@ -194,7 +278,8 @@ void TDatabaseGrid::SetLookUpCombobox(QComboBox* combo) {
 
 void TDatabaseGrid::SetButton(QAbstractButton* button) {
     button_ = button;
-    if (button) button->setFixedHeight(verticalHeader()->defaultSectionSize());
+    // Its height follows the current cell's (PlaceCellEditors), so it is not fixed.
+    if (button) button->resize(button->width(), verticalHeader()->defaultSectionSize());
     PlaceCellEditors();
 }
 
@@ -226,6 +311,11 @@ bool TDatabaseGrid::LookupSearchKey(int character) {
     return true;
 }
 
+QString TDatabaseGrid::LookupItemText(const QString& text, const QFontMetrics& metrics, int width) const {
+    if (!table_.ShortenFileNames || table_.ColumnType(table_.CurrentCol) != "File") return text;
+    return MinimizePathKeepDelimiter(text, metrics, width - 4);
+}
+
 void TDatabaseGrid::PlaceCellEditors() {
     QModelIndex current = currentIndex();
     const std::string column = table_.ColumnName(current.column());
@@ -240,15 +330,18 @@ void TDatabaseGrid::PlaceCellEditors() {
             QPoint topLeft = viewport()->mapTo(window(), cell.topLeft());
             if (parent) topLeft = parent->mapFrom(window(), topLeft);
             combo_->setFont(font());
-            combo_->setGeometry(topLeft.x(), topLeft.y(), cell.width(), combo_->sizeHint().height());
+            combo_->setGeometry(topLeft.x(), topLeft.y(), cell.width(), cell.height());
             combo_->raise();
         }
         combo_->setVisible(visible);
         if (visible) {
             combo_->setCurrentIndex(combo_->findData(CellText(table_.Cell(current.column(), RecordRow(current)))));
             QPalette pal = combo_->palette();
-            pal.setColor(QPalette::Button, CellColour(current.column(), RecordRow(current)));
+            const QColor background = CellColour(current.column(), RecordRow(current));
+            for (QPalette::ColorRole role : {QPalette::Button, QPalette::Base, QPalette::Window})
+                pal.setColor(role, background);
             combo_->setPalette(pal);
+            combo_->view()->setPalette(palette());  // the list it drops keeps the usual colours
         }
     }
     if (button_) {
@@ -282,7 +375,42 @@ void TDatabaseGrid::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier &&
         state() != QAbstractItemView::EditingState && table_.DeleteCurrentCell())
         return;
+    // On a lookup cell the keys go to the combo box over it: F4 or Alt+Down opens its list, a
+    // character starts the incremental search.
+    if (combo_ && combo_->isVisible() && state() != QAbstractItemView::EditingState) {
+        const bool open = event->key() == Qt::Key_F4 ||
+                          (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
+        const QString text = event->text();
+        const int character = text.size() == 1 ? text.at(0).unicode() : -1;
+        if (open) {
+            combo_->setFocus();
+            combo_->showPopup();
+            return;
+        }
+        if (character >= 32 && character <= 126 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            combo_->setFocus();
+            LookupSearchKey(character);
+            return;
+        }
+    }
     QTableView::keyPressEvent(event);
+}
+
+bool TDatabaseGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool opened = QTableView::edit(index, trigger, event);
+    if (opened) PlaceCellEditors();
+    return opened;
+}
+
+void TDatabaseGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTableView::closeEditor(editor, hint);
+    PlaceCellEditors();
+}
+
+void TDatabaseGrid::SetRowMoving(bool on) {
+    rowMoving_ = on;
+    verticalHeader()->setVisible(on);
+    verticalHeader()->setSectionsMovable(on);
 }
 
 void TDatabaseGrid::focusInEvent(QFocusEvent* event) {
@@ -316,6 +444,19 @@ void TDatabaseGrid::resizeEvent(QResizeEvent* event) {
 bool TDatabaseGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == combo_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // Enter takes the item the search found; Escape leaves the cell as it was.
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const int item = combo_->currentIndex();
+            if (item >= 0 && !table_.ReadOnlyDatabase())
+                table_.ChooseLookupValue(QStringToCp1252(combo_->itemData(item).toString()));
+            setFocus();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            FillLookupCombo();
+            setFocus();
+            return true;
+        }
         int character = key->key() == Qt::Key_Backspace ? 8
                         : key->text().size() == 1        ? key->text().at(0).unicode()
                                                          : -1;

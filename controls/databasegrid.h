@@ -10,6 +10,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QTableView>
 
@@ -35,12 +36,26 @@ public:
 
 private:
     TDatabaseGrid* grid_;
+    // The shape the view knows, changed only through the model's signals.
+    int rows_ = 0, columns_ = 0;
+};
+
+// A lookup combo box that has its grid fill it again each time it drops down, and gives the
+// focus back to the grid when it closes.
+class TDatabaseLookupCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnDropDown, OnCloseUp;
+    void showPopup() override;
+    void hidePopup() override;
 };
 
 class TDatabaseGrid : public QTableView {
 public:
     explicit TDatabaseGrid(QWidget* parent = nullptr);
     ~TDatabaseGrid() override;
+
+    using QTableView::edit;
 
     TDatabaseTable& Table() { return table_; }
     const TDatabaseTable& Table() const { return table_; }
@@ -62,6 +77,9 @@ public:
     std::function<void(int col, int row, const std::string& column, QWidget* editor,
                        QWidget* newFocus)>
         OnLostEditorFocus;
+    // A cell editor was opened (the owner may give it a validator) and closed again.
+    std::function<void(int col, int row, QWidget* editor)> OnEditorCreated;
+    std::function<void(int col, int row)> OnEditorClosed;
 
     QColor MarkedColor() const { return markedColor_; }
     void SetMarkedColor(const QColor& colour);
@@ -75,9 +93,18 @@ public:
     void PlaceCellEditors();
     // Fills the combo box with the keys for the current cell and selects the cell's value.
     void FillLookupCombo();
+    // What a combo item shows in an item of that width: in a "File" column of a grid that shortens
+    // file names, the path shortened to the width less 4.
+    QString LookupItemText(const QString& text, const QFontMetrics& metrics, int width) const;
     // A character typed into the combo box (backspace = 8); true when the search took it.
     bool LookupSearchKey(int character);
     const std::string& LookupSearchText() const { return searchText_; }
+
+    // Rows the user can drag to other places by their number column; a moved record counts as a
+    // change when the table's SortingModifies is set.
+    void SetRowMoving(bool on);
+    bool RowMoving() const { return rowMoving_; }
+    bool Editing() const { return state() == QAbstractItemView::EditingState; }
 
     std::string getcolumnwidths() const;
     void setcolumnwidths(const std::string& text);
@@ -85,6 +112,8 @@ public:
     TDatabaseGridModel* GridModel() const { return model_; }
 
 protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -103,6 +132,7 @@ private:
     bool filling_ = false;
     int focusDepth_ = 0;
     bool firstShow_ = true;
+    bool rowMoving_ = false;
 };
 
 }  // namespace vc

@@ -440,6 +440,8 @@ int TDatabaseTable::FindLookupItem(int col, int row, const std::string& typed) c
     for (size_t i = 0; i < keys.size(); ++i) {
         std::string text;
         grid->LookUpValue(keys[i], resultColumn, text, true);
+        // An item that does not resolve ends the search.
+        if (text.empty()) break;
         if (UpperText(text).compare(0, wanted.size(), wanted) == 0) return static_cast<int>(i);
     }
     return -1;

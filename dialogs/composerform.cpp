@@ -1,9 +1,11 @@
 #include "dialogs/composerform.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QActionGroup>
@@ -15,9 +17,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
+#include <QUrl>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -32,6 +37,7 @@
 #include "controls/blockicons.h"
 #include "controls/byteeditor.h"
 #include "controls/bytesequence.h"
+#include "controls/databasegrid.h"
 #include "controls/formresizing.h"
 #include "dialogs/composer/composerdialogs.h"
 #include "dialogs/composersubforms.h"
@@ -69,16 +75,22 @@ private:
     TEditMask mask_;
 };
 
-bool HasSubEditor(int kind) {
-    switch (kind) {
-        case vk_READ: case vk_BLOCK: case vk_DSKATTR: case vk_MGTATTR: case vk_POKES:
-        case vk_PULSESYMBOL: case vk_DATASYMBOL: case vk_PULSESEQUENCE: case vk_PULSESEQUENCE255:
-        case vk_PILOTSYMBOLSEQ: case vk_DATASYMBOLSEQ: case vk_Z80SNA: case vk_ULAPALETTE:
-        case vk_ULABYTES:
-            return true;
-        default: return false;
-    }
+// Toolbar buttons take no focus of their own; these are reached with Tab like other buttons.
+void TabReachable(QToolBar* bar, QAction* action) {
+    if (QWidget* button = bar->widgetForAction(action)) button->setFocusPolicy(Qt::TabFocus);
 }
+
+// A +3 name: whatever the 8.3 normalisation can take, normalised first ("game.bin" becomes
+// "GAME    .BIN", "HELLO.BAS" keeps its third letter).
+class TDskNameValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        const std::string text = Bytes(input);
+        return text.size() <= 12 && DskNameText(text).size() == 12 ? Acceptable : Invalid;
+    }
+    void fixup(QString& input) const override { input = Latin(DskNameText(Bytes(input))); }
+};
 
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -97,7 +109,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 }  // namespace
 
-// The value column's editors: pick lists, masked text, and text or a read-only cell with "...".
 // The block type list's rows are as high as its icons, whatever the text would need.
 class TTypeItemDelegate : public QStyledItemDelegate {
 public:
@@ -108,81 +119,6 @@ public:
 
 private:
     QComboBox* combo_;
-};
-
-class TValueDelegate : public QStyledItemDelegate {
-public:
-    explicit TValueDelegate(Tdatablockcomposerform* form) : QStyledItemDelegate(form), form_(form) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
-        if (index.column() != 1) return nullptr;
-        TComposerCore& core = form_->Core();
-        const int row = index.row() + 1;
-        const int kind = core.RowKind(row);
-        const TValueEditor editor = core.RowEditor(row);
-        if (editor == ve_fixed) return nullptr;
-        if (editor == ve_picklist) {
-            auto* combo = new QComboBox(parent);
-            TPickList list;
-            if (kind == vk_HARDWAREID) {
-                int type = 0;
-                core.FindHardwareTypeOfRow(row, type);
-                list = HardwareIdPickList(type);
-            } else {
-                list = PickList(kind);
-            }
-            for (const auto& [id, text] : list) combo->addItem(Latin(text), id);
-            return combo;
-        }
-        auto* edit = new QLineEdit(parent);
-        if (editor == ve_buttononly) edit->setReadOnly(true);
-        const TEditMask mask = core.EditMask(row);
-        if (!mask.Empty() && editor != ve_buttononly) edit->setValidator(new TMaskValidator(mask, edit));
-        if (HasSubEditor(kind)) {
-            QAction* more = edit->addAction(MoreIcon(), QLineEdit::TrailingPosition);
-            more->setToolTip(QStringLiteral("..."));
-            connect(more, &QAction::triggered, form_, [this, edit] {
-                // The typed text first, then the sub-editor works on it.
-                emit const_cast<TValueDelegate*>(this)->commitData(edit);
-                emit const_cast<TValueDelegate*>(this)->closeEditor(edit);
-                form_->SearchFileButtonClick();
-            });
-        }
-        return edit;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        const std::string value = form_->Core().Value(index.row() + 1);
-        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            int at = combo->findData(QString::fromStdString(value).toInt());
-            combo->setCurrentIndex(at < 0 ? 0 : at);
-        } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-            edit->setText(Latin(value));
-        }
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
-        QString text;
-        if (auto* combo = qobject_cast<QComboBox*>(editor))
-            text = QString::number(combo->currentData().toInt());
-        else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-            if (edit->isReadOnly()) return;
-            text = edit->text();
-        }
-        form_->Core().NormaliseValue(1, index.row() + 1, Bytes(text));
-        refresh_(index.row() + 1);
-    }
-    std::function<void(int)> refresh_;
-
-    static QIcon MoreIcon() {
-        QPixmap p(16, 16);
-        p.fill(Qt::transparent);
-        QPainter g(&p);
-        g.setBrush(Qt::black);
-        for (int i = 0; i < 3; ++i) g.drawEllipse(QPointF(3.5 + i * 4.5, 11), 1.3, 1.3);
-        return QIcon(p);
-    }
-
-private:
-    Tdatablockcomposerform* form_;
 };
 
 QPixmap CategoryTabImage(int tab, int size) {
@@ -211,8 +147,9 @@ QPixmap CategoryTabImage(int tab, int size) {
     return p;
 }
 
-Tdatablockcomposerform::Tdatablockcomposerform(QWidget* owner, TComposerCore& core, TComposerRequest& request)
-    : QDialog(owner), core_(core), request_(request) {
+Tdatablockcomposerform::Tdatablockcomposerform(QWidget* owner, TComposerCore& core, TComposerRequest& request,
+                                               bool basicEditor)
+    : QDialog(owner), core_(core), request_(request), basicEditor_(basicEditor) {
     setWindowTitle(QStringLiteral("Datablock composer"));
     auto* outer = new QVBoxLayout(this);
     tabs_ = new QTabBar(this);
@@ -237,18 +174,19 @@ Tdatablockcomposerform::Tdatablockcomposerform(QWidget* owner, TComposerCore& co
     lv->setContentsMargins(0, 0, 0, 0);
     valueLabel_ = new QLabel(QStringLiteral("Value editor:"), left);
     lv->addWidget(valueLabel_);
-    valueList_ = new QTableWidget(0, 2, left);
-    valueList_->setHorizontalHeaderLabels({QStringLiteral("Parameter:"), QStringLiteral("Value:")});
-    valueList_->verticalHeader()->hide();
-    valueList_->verticalHeader()->setDefaultSectionSize(22);
-    valueList_->setColumnWidth(0, 134);
-    valueList_->setColumnWidth(1, 192);
-    valueList_->horizontalHeader()->setStretchLastSection(true);
-    valueList_->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    valueList_->setSelectionMode(QAbstractItemView::SingleSelection);
-    auto* delegate = new TValueDelegate(this);
-    delegate->refresh_ = [this](int row) { RowEdited(row, QString()); };
-    valueList_->setItemDelegateForColumn(1, delegate);
+    valueList_ = new TDatabaseGrid(left);
+    valueList_->setObjectName(QStringLiteral("valuelist"));
+    valueList_->setTabKeyNavigation(false);  // Tab goes on to the memory editor and the buttons
+    refList_ = new TDatabaseLookupCombo(left);
+    refList_->setObjectName(QStringLiteral("reflist_ComboBox"));
+    refList_->hide();
+    searchFileButton_ = new QToolButton(left);
+    searchFileButton_->setObjectName(QStringLiteral("searchfilebutton"));
+    searchFileButton_->setText(QStringLiteral("..."));
+    searchFileButton_->setFocusPolicy(Qt::TabFocus);
+    searchFileButton_->hide();
+    connect(searchFileButton_, &QToolButton::clicked, this, [this] { SearchFileButtonClick(); });
+    SetUpValueList();
     lv->addWidget(valueList_, 1);
     splitter_->addWidget(left);
 
@@ -256,8 +194,11 @@ Tdatablockcomposerform::Tdatablockcomposerform(QWidget* owner, TComposerCore& co
     auto* mv = new QVBoxLayout(memoryPanel_);
     mv->setContentsMargins(0, 0, 0, 0);
     mv->addWidget(new QLabel(QStringLiteral("Memory editor:"), memoryPanel_));
+    // The memory editor's commands on two rows, so all of them stay in view beside a row of bytes.
     auto* memBar = new QToolBar(memoryPanel_);
+    auto* memBar2 = new QToolBar(memoryPanel_);
     mv->addWidget(memBar);
+    mv->addWidget(memBar2);
     byteEditor_ = new TByteEditor(memoryPanel_);
     byteEditor_->SetTextPreviewFontName(QStringLiteral("Courier"));
     mv->addWidget(byteEditor_, 1);
@@ -291,27 +232,32 @@ Tdatablockcomposerform::Tdatablockcomposerform(QWidget* owner, TComposerCore& co
     modeButton->setMenu(modeMenu);
     modeButton->setPopupMode(QToolButton::InstantPopup);
     memBar->addWidget(modeButton);
-    auto memAction = [&](const char* text, const char* hint) {
-        QAction* a = memBar->addAction(QString::fromLatin1(text));
+    modeButton->setFocusPolicy(Qt::TabFocus);
+    auto memAction = [&](QToolBar* bar, const char* text, const char* hint) {
+        QAction* a = bar->addAction(QString::fromLatin1(text));
         a->setToolTip(QString::fromLatin1(hint));
+        TabReachable(bar, a);
         return a;
     };
-    openFile_ = memAction("Open", "reads a file content into the memory editor");
-    insertFile_ = memAction("Ins. file", "inserts a file content before the selection");
-    addFile_ = memAction("Add file", "adds the content of a file to the end of the memory editor");
-    insertBuffer_ = memAction("Ins. buffer", "inserts a buffer before the selection");
-    addBuffer_ = memAction("Add buffer", "adds a buffer to the end of the memory editor");
-    deleteSelection_ = memAction("Delete", "deletes the current selection");
-    saveSelection_ = memAction("Save", "saves the current selection to disk");
-    auto* calc = new QSpinBox(memBar);
-    calc->setRange(0, 65535);
-    calc->setToolTip(QStringLiteral("start address"));
-    memBar->addWidget(calc);
-    connect(calc, &QSpinBox::valueChanged, this, [this](int v) { byteEditor_->Table().SetStartAddress(v); });
-    findBytes_ = memAction("Find bytes ...", "find a sequence of bytes");
-    findNext_ = memAction("Find next", "find next occurrence of the last search sequence");
+    openFile_ = memAction(memBar, "Open", "reads a file content into the memory editor");
+    insertFile_ = memAction(memBar, "Ins. file", "inserts a file content before the selection");
+    addFile_ = memAction(memBar, "Add file", "adds the content of a file to the end of the memory editor");
+    insertBuffer_ = memAction(memBar, "Ins. buffer", "inserts a buffer before the selection");
+    addBuffer_ = memAction(memBar, "Add buffer", "adds a buffer to the end of the memory editor");
+    deleteSelection_ = memAction(memBar2, "Delete", "deletes the current selection");
+    saveSelection_ = memAction(memBar2, "Save", "saves the current selection to disk");
+    startAddress_ = new QSpinBox(memBar2);
+    startAddress_->setRange(0, 65535);
+    startAddress_->setToolTip(QStringLiteral("start address"));
+    startAddressAction_ = memBar2->addWidget(startAddress_);
+    connect(startAddress_, &QSpinBox::valueChanged, this, [this](int v) { byteEditor_->Table().SetStartAddress(v); });
+    findBytes_ = memAction(memBar2, "Find bytes ...", "find a sequence of bytes");
+    findBytes_->setIconText(findBytes_->text());  // a tool button would drop the "..."
+    findNext_ = memAction(memBar2, "Find next", "find next occurrence of the last search sequence");
     findNext_->setShortcut(QKeySequence(Qt::Key_F3));
     findBytes_->setShortcut(QKeySequence::Find);
+    for (QAction* a : {findBytes_, findNext_}) a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    memoryPanel_->addActions({findBytes_, findNext_});
 
     auto strip = [this] {
         const TBlockDescriptor* d = core_.Descriptor();
@@ -382,23 +328,30 @@ Tdatablockcomposerform::Tdatablockcomposerform(QWidget* owner, TComposerCore& co
     showEditor_->setCheckable(true);
     showEditor_->setChecked(true);
     showEditor_->setToolTip(QStringLiteral("toggles the display of the Memory editor"));
+    showEditor_->setIconText(QStringLiteral("&Memory editor"));
     connect(showEditor_, &QAction::triggered, this, [this](bool on) { on ? ShowMemoryEditor() : HideMemoryEditor(); });
     toolbar_->addSeparator();
+    TabReachable(toolbar_, showEditor_);
+    // Each closing action has its underlined letter (the button's mnemonic), reached with Alt.
     auto closeAction = [&](const char* text, const char* hint, TComposerClosingAction a) {
-        QAction* act = toolbar_->addAction(QString::fromLatin1(text));
+        QAction* act = toolbar_->addAction(QString::fromLatin1(text).remove(QLatin1Char('&')));
+        act->setIconText(QString::fromLatin1(text));
         if (hint) act->setToolTip(QString::fromLatin1(hint));
         connect(act, &QAction::triggered, this, [this, a] { Close(a); });
+        TabReachable(toolbar_, act);
         return act;
     };
-    ok_ = closeAction("OK", nullptr, ca_ok);
-    insert_ = closeAction("Insert", "inserts the composed datablock before the selected datablock(s)", ca_closeinsert);
-    add_ = closeAction("Add", "adds the composed datablock at the end of the existing datablocks", ca_closeadd);
-    connect_ = closeAction("Connect", "connects the composed datablock to the selected datablock", ca_closeconnect);
-    addFirst_ = closeAction("Add first", "adds the composed datablock at the beginning of the existing datablocks", ca_closeaddfirst);
+    ok_ = closeAction("&OK", nullptr, ca_ok);
+    insert_ = closeAction("&Insert", "inserts the composed datablock before the selected datablock(s)", ca_closeinsert);
+    add_ = closeAction("&Add", "adds the composed datablock at the end of the existing datablocks", ca_closeadd);
+    connect_ = closeAction("Co&nnect", "connects the composed datablock to the selected datablock", ca_closeconnect);
+    addFirst_ = closeAction("Add &first", "adds the composed datablock at the beginning of the existing datablocks", ca_closeaddfirst);
     cancel_ = closeAction("Cancel", nullptr, ca_cancel);
-    auto* help = toolbar_->addAction(QStringLiteral("Help"));
-    help->setToolTip(QStringLiteral("shows help about current data block"));
-    help->setEnabled(false);  // no help file is installed
+    help_ = toolbar_->addAction(QStringLiteral("Help"));
+    help_->setIconText(QStringLiteral("&Help"));
+    help_->setToolTip(QStringLiteral("shows help about current data block"));
+    TabReachable(toolbar_, help_);
+    connect(help_, &QAction::triggered, this, [this] { ShowHelp(); });
     outer->addWidget(toolbar_);
 
     connect(tabs_, &QTabBar::currentChanged, this, [this] {
@@ -406,9 +359,6 @@ Tdatablockcomposerform::Tdatablockcomposerform(QWidget* owner, TComposerCore& co
     });
     connect(typeCombo_, &QComboBox::currentIndexChanged, this, [this] {
         if (!filling_) ComboChange();
-    });
-    connect(valueList_, &QTableWidget::currentCellChanged, this, [this](int, int column) {
-        if (column == 0) valueList_->setCurrentCell(valueList_->currentRow(), 1);
     });
 
     resizer_ = new TDialogResizing(this);
@@ -419,9 +369,16 @@ Tdatablockcomposerform::Tdatablockcomposerform(QWidget* owner, TComposerCore& co
         const int icon = IconSizeOf(scaling);
         typeCombo_->setIconSize(QSize(icon, icon));
     };
+    // Rows of several lines and the "..." follow the scaled row height.
+    resizer_->OnAfterScaling = [this](Ticonscaling) {
+        if (core_.RowCount() >= 1) ShowRows();
+    };
     resize(760, 480);
     for (QAction* a : {openFile_, insertFile_, insertBuffer_, addFile_, addBuffer_, deleteSelection_, saveSelection_})
         a->setEnabled(false);
+    findNext_->setEnabled(false);
+    if (basicEditor_)
+        for (QAction* a : {startAddressAction_, findBytes_, findNext_}) a->setVisible(false);
 }
 
 Tdatablockcomposerform::~Tdatablockcomposerform() = default;
@@ -476,7 +433,10 @@ void Tdatablockcomposerform::FillTabs() {
     while (tabs_->count() > 0) tabs_->removeTab(0);
     tabPages_.clear();
     std::vector<bool> visible(CategoryTabCount, false);
-    visible[0] = request_.ShowRecentlyUsed && !RecentBlockTypes().empty();
+    // The recently used types that can be composed here; others of another file's make stay out.
+    bool recent = false;
+    for (blocktypes t : RecentBlockTypes()) recent = recent || BlockTypeInArray(t, request_.ComposableTypes);
+    visible[0] = request_.ShowRecentlyUsed && recent;
     int open = -1;
     for (const TBlockDescriptor& d : BlockDescriptors) {
         if (!BlockTypeInArray(d.BlockType, request_.ComposableTypes) || d.Tabs == 0 || !d.Caption || !*d.Caption)
@@ -487,6 +447,9 @@ void Tdatablockcomposerform::FillTabs() {
                 if (d.BlockType == request_.PreselectedBlockType) open = t;
             }
     }
+    // Without a type to preselect: the tab of the file's own format.
+    if (open < 0 && request_.OpenTab >= 0 && request_.OpenTab < CategoryTabCount && visible[request_.OpenTab])
+        open = request_.OpenTab;
     int openIndex = -1;
     for (int t = 0; t < CategoryTabCount; ++t) {
         if (!visible[t]) continue;
@@ -525,7 +488,8 @@ void Tdatablockcomposerform::FillBlockTypeCombo(const Tblockarray& types) {
     };
     if (recent) {
         for (blocktypes t : RecentBlockTypes())
-            if (const TBlockDescriptor* d = FindBlockDescriptor(t)) add(*d);
+            if (const TBlockDescriptor* d = FindBlockDescriptor(t); d && BlockTypeInArray(t, request_.ComposableTypes))
+                add(*d);
     } else {
         for (const TBlockDescriptor& d : BlockDescriptors)
             if (BlockTypeInArray(d.BlockType, types)) {
@@ -583,8 +547,10 @@ void Tdatablockcomposerform::SelectBlockType() {
     byteEditor_->Table().SetDataBlock(core_.Memory);
     filling_ = false;
     ShowRows();
+    // The value cell of row 1 takes the focus.
     if (core_.RowCount() >= 1) {
-        valueList_->setCurrentCell(0, 1);
+        FocusValueCell(1);
+        if (isVisible()) valueList_->setFocus();
     }
 }
 
@@ -598,64 +564,154 @@ void Tdatablockcomposerform::UpdateFileActions() {
     }
 }
 
+// The value list: "Parameter:" never edited, "Value:" edited by the kind of each row - typed,
+// picked from the kind's list in the combo box over the cell, or through the "..." button.
+void Tdatablockcomposerform::SetUpValueList() {
+    TDatabaseTable& t = valueList_->Table();
+    t.SetDatabaseColumns("Parameter:|Value:");
+    t.SetDeniedColumns("Parameter:");
+    // Every pick-list cell shows its item's text; the owner says which cells those are.
+    t.AlwaysPerformLookUp = true;
+    valueList_->SetLookUpCombobox(refList_);
+    valueList_->SetButton(searchFileButton_);
+    valueList_->verticalHeader()->setDefaultSectionSize(std::max(22, refList_->sizeHint().height()));
+    valueList_->setColumnWidth(0, 134);
+    valueList_->setColumnWidth(1, 192);
+    // The values take what the names leave.
+    valueList_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    valueList_->viewport()->installEventFilter(this);
+    // It never scrolls sideways: the parameter names stay in view.
+    valueList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(valueList_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value != 0) valueList_->horizontalScrollBar()->setValue(0);
+    });
+    t.OnOwnerLookUpPossible = [this](int col, int row, const std::string&, const std::string&, bool& possible) {
+        possible = col == 1 && row >= 1 && row <= core_.RowCount() && core_.RowEditor(row) == ve_picklist;
+    };
+    t.OnLookUpColumnChange = [this](const std::string&, int col, int row, TDatabaseTable*& grid, std::string& result) {
+        if (col != 1 || row < 1 || row > core_.RowCount() || core_.RowEditor(row) != ve_picklist) return;
+        grid = &PickListTable(row);
+        result = "Value";
+    };
+    t.OnCellValueChanged = [this](int col, int row, const std::string&, const std::string& value) {
+        if (col != 1 || filling_ || row < 1 || row > core_.RowCount()) return;
+        core_.NormaliseValue(1, row, value);
+        RowEdited(row);
+    };
+    valueList_->OnCellPositionChanged = [this](const std::string&, int col, int row) { CellPositionChanged(col, row); };
+    valueList_->OnGetCellColor = [this](int, int row, bool, QColor& colour) {
+        if (row < 1 || row > core_.RowCount()) return;
+        if (const uint32_t rgb = RowColourRgb(core_.RowColour(row)))
+            colour = QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    };
+    // While a value is half typed the dialog cannot end; the cell's mask decides what can be typed.
+    valueList_->OnEditorCreated = [this](int, int row, QWidget* editor) {
+        EnableClosingActions(false);
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (!edit || row < 1 || row > core_.RowCount()) return;
+        if (core_.RowKind(row) == vk_DSKNAME) edit->setValidator(new TDskNameValidator(edit));
+        else if (const TEditMask mask = core_.EditMask(row); !mask.Empty()) edit->setValidator(new TMaskValidator(mask, edit));
+    };
+    valueList_->OnEditorClosed = [this](int, int) { EnableClosingActions(true); };
+}
+
+TDatabaseTable& Tdatablockcomposerform::PickListTable(int row) {
+    const int kind = core_.RowKind(row);
+    int key = kind;
+    TPickList list;
+    if (kind == vk_HARDWAREID) {
+        // One list per hardware type: the ids of the type chosen in the row's own group.
+        int type = 0;
+        core_.FindHardwareTypeOfRow(row, type);
+        key = 1000 + type;
+        if (!pickLists_.count(key)) list = HardwareIdPickList(type);
+    } else if (!pickLists_.count(key)) {
+        list = PickList(kind);
+    }
+    std::unique_ptr<TDatabaseTable>& table = pickLists_[key];
+    if (!table) {
+        table = std::make_unique<TDatabaseTable>();
+        table->SetDatabaseColumns("ID|Value");
+        table->SetPrimaryKeyColumn("ID");
+        for (const auto& [id, text] : list) table->AddRecord(std::to_string(id) + "|" + text);
+    }
+    return *table;
+}
+
+void Tdatablockcomposerform::CellPositionChanged(int col, int row) {
+    if (row < 1 || row > core_.RowCount()) return;
+    if (col == 0) {
+        FocusValueCell(row);  // the parameter column is never the current one
+        return;
+    }
+    TDatabaseTable& t = valueList_->Table();
+    const TValueEditor editor = core_.RowEditor(row);
+    t.SetButtonColumns(editor == ve_button || editor == ve_buttononly ? "Value:" : "");
+    t.SetLookupColumns(editor == ve_picklist ? "Value:" : "");
+    t.SetDeniedColumns(editor == ve_buttononly || editor == ve_fixed ? "Parameter:|Value:" : "Parameter:");
+}
+
+void Tdatablockcomposerform::FocusValueCell(int row) {
+    if (row < 1 || row > valueList_->model()->rowCount()) return;
+    valueList_->setCurrentIndex(valueList_->model()->index(row - 1, 1));
+}
+
 void Tdatablockcomposerform::ShowRows() {
     const int n = core_.RowCount();
     const bool any = n >= 1;
     valueList_->setVisible(any);
     valueLabel_->setVisible(any);
-    const QSignalBlocker block(valueList_);
-    valueList_->setRowCount(n);
+    if (!any) return;  // the rows of the type before stay, hidden
+    TDatabaseTable& t = valueList_->Table();
+    const int current = CurrentRow();
+    filling_ = true;
+    if (t.RecordCount() != n) t.SetRecordCount(n);
     for (int r = 1; r <= n; ++r) {
-        auto* label = new QTableWidgetItem(Latin(core_.Label(r)));
-        label->setFlags(Qt::ItemIsEnabled);
-        std::string shown = core_.Value(r);
-        const int kind = core_.RowKind(r);
-        if (core_.RowEditor(r) == ve_picklist) {
+        // An id beyond the devices of the row's hardware type becomes 0.
+        if (core_.RowKind(r) == vk_HARDWAREID) {
+            int type = 0;
             std::string text;
-            const TPickList list = kind == vk_HARDWAREID ? [&] {
-                int type = 0;
-                core_.FindHardwareTypeOfRow(r, type);
-                return HardwareIdPickList(type);
-            }() : PickList(kind);
-            if (PickListText(list, QString::fromStdString(shown).toInt(), text)) shown = text;
+            core_.FindHardwareTypeOfRow(r, type);
+            const int id = QString::fromStdString(core_.Value(r)).toInt();
+            if (!PickListText(HardwareIdPickList(type), id, text) && core_.Value(r) != "0")
+                core_.SetRowValue(r, "0", false, false, false);
         }
-        auto* value = new QTableWidgetItem(Latin(shown));
-        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (core_.RowEditor(r) != ve_fixed) flags |= Qt::ItemIsEditable;
-        value->setFlags(flags);
-        const uint32_t rgb = RowColourRgb(core_.RowColour(r));
-        if (rgb) {
-            const QColor c((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-            label->setBackground(c);
-            value->setBackground(c);
-        }
-        valueList_->setItem(r - 1, 0, label);
-        valueList_->setItem(r - 1, 1, value);
-        const int lines = static_cast<int>(core_.Row(r).HeightLines + 0.5);
-        const int rowHeight = std::max(22, valueList_->fontMetrics().height() + 6);
-        valueList_->setRowHeight(r - 1, lines > 1 ? TextRowHeight(core_.Value(r), rowHeight, valueList_->fontMetrics().height())
-                                                  : rowHeight);
+        t.SetCell(0, r, core_.Label(r));
+        t.SetCell(1, r, core_.Value(r));
+        const int rowHeight = valueList_->verticalHeader()->defaultSectionSize();
+        const bool tall = core_.Row(r).HeightLines > 1.5;
+        valueList_->setRowHeight(r - 1, tall ? TextRowHeight(core_.Value(r), rowHeight, valueList_->fontMetrics().height())
+                                             : rowHeight);
     }
+    t.WrapText = true;
+    filling_ = false;
+    // The "..." is a square at the right end of the cell.
+    searchFileButton_->setFixedWidth(valueList_->verticalHeader()->defaultSectionSize());
+    FocusValueCell(std::clamp(current, 1, n));
+    CellPositionChanged(1, CurrentRow());
+    valueList_->FillLookupCombo();
+    FitToContent();
+    valueList_->PlaceCellEditors();
 }
 
-void Tdatablockcomposerform::RowEdited(int row, const QString&) {
-    const int current = valueList_->currentRow();
+void Tdatablockcomposerform::RowEdited(int row) {
     ShowRows();
     if (core_.Memory != byteEditor_->Table().DataBlock()) {
         filling_ = true;
         byteEditor_->Table().SetDataBlock(core_.Memory);
         filling_ = false;
     }
-    valueList_->setCurrentCell(std::min(current < 0 ? row - 1 : current, valueList_->rowCount() - 1), 1);
+    (void)row;
 }
 
 void Tdatablockcomposerform::StoreValue(int row, const std::string& text) {
     core_.SetRowValue(row, text, false, false, true);
-    RowEdited(row, QString());
-    valueList_->setCurrentCell(row - 1, 1);
+    RowEdited(row);
+    FocusValueCell(row);
 }
 
 void Tdatablockcomposerform::MemoryChanged() {
+    UpdateFindNext();
     if (filling_) return;
     core_.Memory = byteEditor_->Table().DataBlock();
     core_.MemoryChanged();
@@ -670,12 +726,13 @@ void Tdatablockcomposerform::SelectionChanged() {
 }
 
 int Tdatablockcomposerform::CurrentRow() const {
-    const int r = valueList_->currentRow() + 1;
+    const int r = valueList_->currentIndex().row() + 1;
     return r >= 1 && r <= core_.RowCount() ? r : 0;
 }
 
 void Tdatablockcomposerform::FindBytes(const RawBytes& bytes) {
     lastSearch_ = bytes;
+    UpdateFindNext();
     TByteTable& t = byteEditor_->Table();
     int a = 0, b = -1;
     const int from = t.Selection(a, b) ? a + 1 : 0;
@@ -756,6 +813,7 @@ void Tdatablockcomposerform::SearchFileButtonClick() {
         case vk_MGTATTR: {
             std::string letters = value;
             TEditFileAttributesForm form(this);
+            form.SetIconScaling(static_cast<Ticonscaling>(request_.IconScaling));
             if (form.Execute(letters, true, true, kind == vk_DSKATTR)) StoreValue(row, letters);
             break;
         }
@@ -795,6 +853,7 @@ void Tdatablockcomposerform::SearchFileButtonClick() {
                 symbols = &names;
             }
             TPulseSequenceEditorForm form(this);
+            form.SetIconScaling(static_cast<Ticonscaling>(request_.IconScaling));
             const bool tzx = kind == vk_PULSESEQUENCE;
             const int limit = kind == vk_PULSESEQUENCE255 ? 255 : 0;
             const bool writeRepeats = kind == vk_PULSESEQUENCE || kind == vk_PILOTSYMBOLSEQ;
@@ -826,7 +885,8 @@ void Tdatablockcomposerform::SearchFileButtonClick() {
                 RawBytes bytes(palette.begin(), palette.end());
                 byteEditor_->Table().SetDataBlock(bytes);
             }
-            StoreValue(row, Bytes(name));
+            // A palette shows its file's name; a snapshot keeps its path, which the build reads.
+            StoreValue(row, Bytes(kind == vk_ULAPALETTE ? QFileInfo(name).fileName() : name));
             break;
         }
         case vk_ULABYTES: {
@@ -848,6 +908,22 @@ void Tdatablockcomposerform::SearchFileButtonClick() {
 }
 
 Tdatablockcomposerform::TPaletteEditor Tdatablockcomposerform::PaletteEditor;
+Tdatablockcomposerform::THelpViewer Tdatablockcomposerform::HelpViewer;
+
+// Help about the block type: its topic in the data block help file beside the program, numbered by
+// the type; a beep where there is no such help.
+void Tdatablockcomposerform::ShowHelp() {
+    const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/datablocks.chm");
+    const int context = static_cast<int>(core_.CurrentBlockType);
+    const bool shown = HelpViewer ? HelpViewer(file, context)
+                                  : QFileInfo::exists(file) && QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    if (!shown) QApplication::beep();
+}
+
+// Find next has something to find only with bytes to search and a sequence searched before.
+void Tdatablockcomposerform::UpdateFindNext() {
+    findNext_->setEnabled(byteEditor_->Table().DataSize() > 0 && !lastSearch_.empty());
+}
 
 void Tdatablockcomposerform::EnableClosingActions(bool enabled) {
     for (QAction* a : {ok_, insert_, add_, connect_, addFirst_, cancel_}) a->setEnabled(enabled);
@@ -859,9 +935,6 @@ void Tdatablockcomposerform::Close(TComposerClosingAction action) {
         reject();
         return;
     }
-    // A cell still being edited is committed first.
-    if (QWidget* editor = valueList_->focusWidget(); editor && editor != valueList_)
-        valueList_->setFocus();
     core_.Memory = byteEditor_->Table().DataBlock();
     if (!core_.BuildBlock()) return;
     if (action != ca_closeconnect) AddRecentBlockType(core_.CurrentBlockType);
@@ -870,9 +943,7 @@ void Tdatablockcomposerform::Close(TComposerClosingAction action) {
 }
 
 void Tdatablockcomposerform::closeEvent(QCloseEvent* event) {
-    if (valueList_->indexWidget(valueList_->currentIndex()) ||
-        (QApplication::focusWidget() && valueList_->isAncestorOf(QApplication::focusWidget()) &&
-         QApplication::focusWidget() != valueList_ && QApplication::focusWidget() != valueList_->viewport())) {
+    if (valueList_->Editing()) {
         QApplication::beep();
         event->ignore();
         return;
@@ -882,28 +953,92 @@ void Tdatablockcomposerform::closeEvent(QCloseEvent* event) {
 
 void Tdatablockcomposerform::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (valueList_->isVisible()) valueList_->setFocus();
     // After the resizer's own sizing: the scaled form never gets larger than the screen.
     QTimer::singleShot(0, this, [this] {
         const QScreen* screen = this->screen();
         if (!screen) return;
+        FitToContent();
         const QRect area = screen->availableGeometry();
-        const int w = std::min(width(), area.width() * 95 / 100);
-        const int h = std::min(std::max(height(), area.height() / 2), area.height() * 9 / 10);
+        // Room for the names and values, and beside them for a whole row of the memory editor.
+        const int left = labelWidth_ + valueWidth_ + 2 * valueList_->frameWidth() +
+                         valueList_->verticalScrollBar()->sizeHint().width();
+        const QMargins margins = layout()->contentsMargins();
+        int want = left + margins.left() + margins.right();
+        if (!memoryPanel_->isHidden()) want += splitter_->handleWidth() + memoryPanel_->minimumSizeHint().width();
+        // Within the screen: at most 95 of its hundred, all of it when a whole row needs it.
+        const int w = std::min(std::max({std::min(width(), area.width() * 95 / 100), want, minimumSizeHint().width()}),
+                               area.width());
+        // The designed height grown with the scaling, so as many values show at every size.
+        const int designed = static_cast<int>(480 * ScaleFactorOf(resizer_->IconScaling()));
+        const int h = std::min(std::max({height(), area.height() / 2, designed}), area.height() * 9 / 10);
         if (w != width() || h != height()) {
             resize(w, h);
             move(area.center() - rect().center());
         }
+        // Once the layout has the new width: the names and values first, the memory editor the rest.
+        QTimer::singleShot(0, this, [this, left] {
+            if (!memoryPanel_->isHidden()) splitter_->setSizes({left, std::max(1, splitter_->width() - left)});
+        });
     });
+}
+
+bool Tdatablockcomposerform::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == valueList_->viewport() && event->type() == QEvent::Resize) FitLabelColumn();
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tdatablockcomposerform::FitToContent() {
+    // The parameter names whole, at least the designed width.
+    const QFontMetrics metrics(valueList_->font());
+    const double factor = static_cast<double>(ScaleFactorOf(resizer_->IconScaling()));
+    labelWidth_ = static_cast<int>(std::lround(134 * factor));
+    for (int r = 1; r <= core_.RowCount(); ++r)
+        labelWidth_ = std::max(labelWidth_, metrics.horizontalAdvance(Latin(core_.Label(r))) + 2 * metrics.averageCharWidth());
+    valueWidth_ = static_cast<int>(std::lround(192 * factor));
+    // Given less room than that, the names give way first, down to half the list.
+    const int values = 12 * metrics.averageCharWidth();
+    valueList_->parentWidget()->setMinimumWidth(std::min(labelWidth_ + values, 2 * labelWidth_) +
+                                                2 * valueList_->frameWidth());
+    // The memory editor's columns as wide as their content needs, never below the small size's
+    // widths: scaled by the factor alone they would take the whole screen at the large size.
+    const QFontMetrics bytes(byteEditor_->font());
+    const int pad = bytes.averageCharWidth() + 4;
+    byteEditor_->setColumnWidth(0, std::max(60, bytes.horizontalAdvance(QStringLiteral("address")) + pad));
+    for (int c = 1; c <= 8; ++c)
+        byteEditor_->setColumnWidth(c, std::max(40, bytes.horizontalAdvance(QStringLiteral("#255")) + pad));
+    QFont preview(byteEditor_->TextPreviewFontName());
+    preview.setPixelSize(byteEditor_->font().pixelSize() > 0 ? byteEditor_->font().pixelSize() : 13);
+    byteEditor_->setColumnWidth(9, std::max(110, QFontMetrics(preview).horizontalAdvance(QString(8, QLatin1Char('W'))) + pad));
+    // A whole row of the memory editor: the address, the eight bytes and their text.
+    int row = 2 * byteEditor_->frameWidth() + byteEditor_->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < byteEditor_->model()->columnCount(); ++c) row += byteEditor_->columnWidth(c);
+    // On a screen too small for it the row scrolls, so that the window still fits.
+    if (const QScreen* screen = this->screen()) {
+        const QMargins margins = layout()->contentsMargins();
+        const int room = screen->availableGeometry().width() - margins.left() - margins.right() -
+                         splitter_->handleWidth() - valueList_->parentWidget()->minimumWidth();
+        row = std::max(std::min(row, room), 12 * bytes.averageCharWidth());
+    }
+    byteEditor_->setMinimumWidth(row);
+    FitLabelColumn();
+}
+
+void Tdatablockcomposerform::FitLabelColumn() {
+    int label = labelWidth_;
+    if (const int room = valueList_->viewport()->width(); room > 0) label = std::min(label, room * 3 / 5);
+    if (label > 0 && label != valueList_->columnWidth(0)) valueList_->setColumnWidth(0, label);
 }
 
 void Tdatablockcomposerform::keyPressEvent(QKeyEvent* event) {
     // Enter in the value list goes to the next value, as in a form; Escape cancels.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        const int r = valueList_->currentRow();
-        if (r + 1 < valueList_->rowCount()) {
-            valueList_->setCurrentCell(r + 1, 1);
+        // On a button Enter presses it; elsewhere it goes on to the next value.
+        if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget()); button && isAncestorOf(button)) {
+            button->click();
             return;
         }
+        if (CurrentRow() >= 1 && CurrentRow() < core_.RowCount()) FocusValueCell(CurrentRow() + 1);
         return;
     }
     QDialog::keyPressEvent(event);
@@ -924,7 +1059,9 @@ void Tdatablockcomposerform::Prepare() {
     core_.SourceBlockType = request_.SourceBlockType;
     if (!request_.Caption.empty()) setWindowTitle(Latin(request_.Caption));
     preselected_ = request_.PreselectedBlockType;
-    SetDisplayModeText(request_.DisplayMode);
+    startAddress_->setValue(0);
+    // The BASIC editor's memory editor opens in decimal every time.
+    SetDisplayModeText(basicEditor_ ? std::string("Dec") : request_.DisplayMode);
     if (request_.MemoryEditorMode == 0) {
         showEditor_->setVisible(false);
         HideMemoryEditor();
@@ -940,10 +1077,11 @@ void Tdatablockcomposerform::Prepare() {
     FillTabs();
 }
 
-void InstallComposerWindow(QWidget* owner) {
+void InstallComposerWindow(QWidget* owner, bool basicEditor) {
     QPointer<QWidget> guard(owner);
-    ComposerRunner() = [guard](TComposerCore& core, TComposerRequest& request, TComposerClosingAction& action) {
-        Tdatablockcomposerform form(guard, core, request);
+    ComposerRunner() = [guard, basicEditor](TComposerCore& core, TComposerRequest& request,
+                                            TComposerClosingAction& action) {
+        Tdatablockcomposerform form(guard, core, request, basicEditor);
         return form.Run(action);
     };
 }

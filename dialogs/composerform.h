@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <memory>
 
 #include <QDialog>
 
@@ -13,26 +15,36 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QSpinBox;
 class QSplitter;
 class QTabBar;
-class QTableWidget;
+class QToolButton;
 class QToolBar;
 class QWidget;
 
 namespace vc {
 
 class TByteEditor;
+class TDatabaseGrid;
+class TDatabaseLookupCombo;
+class TDatabaseTable;
 class TDialogResizing;
 
 class Tdatablockcomposerform : public QDialog {
 public:
-    Tdatablockcomposerform(QWidget* owner, TComposerCore& core, TComposerRequest& request);
+    // basicEditor: the BASIC editor's composer, with its memory editor always in decimal and
+    // without the start address and the byte search.
+    Tdatablockcomposerform(QWidget* owner, TComposerCore& core, TComposerRequest& request, bool basicEditor = false);
     ~Tdatablockcomposerform() override;
 
     // The editor of a value of 64 ULAplus palette bytes (in and out); true for OK. Empty: the block
     // editor's palette editor. The BASIC editor puts its own in its place.
     using TPaletteEditor = std::function<bool(QWidget* owner, uint8_t palette[64])>;
     static TPaletteEditor PaletteEditor;
+    // Shows the help topic of a block type (the help file and the context); false when it cannot.
+    // Empty: the desktop's viewer for the file.
+    using THelpViewer = std::function<bool(const QString& file, int context)>;
+    static THelpViewer HelpViewer;
 
     // Shows the form modally; true for a successful build, closing action set.
     bool Run(TComposerClosingAction& action);
@@ -49,7 +61,9 @@ public:
     // Parts the tests drive.
     QTabBar* Tabs() const { return tabs_; }
     QComboBox* TypeCombo() const { return typeCombo_; }
-    QTableWidget* ValueList() const { return valueList_; }
+    TDatabaseGrid* ValueList() const { return valueList_; }
+    TDatabaseLookupCombo* LookupCombo() const { return refList_; }
+    QToolButton* SearchButton() const { return searchFileButton_; }
     TByteEditor* MemoryEditor() const { return byteEditor_; }
     QAction* ClosingAction(TComposerClosingAction a) const;
     TComposerCore& Core() { return core_; }
@@ -58,11 +72,17 @@ public:
     void SelectType(blocktypes type);
     void FindBytes(const RawBytes& bytes);
     void FindNext();
+    void ShowHelp();
+    QAction* HelpAction() const { return help_; }
+    QAction* FindNextAction() const { return findNext_; }
+    QAction* FindBytesAction() const { return findBytes_; }
+    QSpinBox* StartAddressEdit() const { return startAddress_; }
 
 protected:
     void closeEvent(class QCloseEvent* event) override;
     void keyPressEvent(class QKeyEvent* event) override;
     void showEvent(class QShowEvent* event) override;
+    bool eventFilter(QObject* watched, class QEvent* event) override;
 
 private:
     void FillTabs();
@@ -70,11 +90,19 @@ private:
     void FillBlockTypeCombo(const Tblockarray& types);
     void ComboChange();
     void SelectBlockType();
+    void SetUpValueList();
+    TDatabaseTable& PickListTable(int row);
+    void CellPositionChanged(int col, int row);
+    void FocusValueCell(int row);
     void ShowRows();
-    void RowEdited(int row, const QString& text);
+    void RowEdited(int row);
     void MemoryChanged();
     void SelectionChanged();
     void UpdateFileActions();
+    void UpdateFindNext();
+    // The parameter column as wide as its labels; the memory editor wide enough for a whole row.
+    void FitToContent();
+    void FitLabelColumn();
     void Close(TComposerClosingAction action);
     void EnableClosingActions(bool enabled);
     void StoreValue(int row, const std::string& text);
@@ -93,7 +121,11 @@ private:
     std::vector<int> tabPages_;  // page of each shown tab
     QComboBox* typeCombo_ = nullptr;
     QLabel* valueLabel_ = nullptr;
-    QTableWidget* valueList_ = nullptr;
+    TDatabaseGrid* valueList_ = nullptr;
+    TDatabaseLookupCombo* refList_ = nullptr;
+    QToolButton* searchFileButton_ = nullptr;
+    // The pick lists of the kinds, made when first shown (HARDWAREID per hardware type).
+    std::map<int, std::unique_ptr<TDatabaseTable>> pickLists_;
     QSplitter* splitter_ = nullptr;
     QWidget* memoryPanel_ = nullptr;
     TByteEditor* byteEditor_ = nullptr;
@@ -117,13 +149,19 @@ private:
     QAction* saveSelection_ = nullptr;
     QAction* findBytes_ = nullptr;
     QAction* findNext_ = nullptr;
+    QAction* help_ = nullptr;
+    QSpinBox* startAddress_ = nullptr;
+    QAction* startAddressAction_ = nullptr;
+    bool basicEditor_ = false;
+    int labelWidth_ = 0, valueWidth_ = 0;
     TDialogResizing* resizer_ = nullptr;
 };
 
 // The category tab images, drawn in code.
 QPixmap CategoryTabImage(int tab, int size);
 
-// Makes ComposerRunner show the composer window with this owner.
-void InstallComposerWindow(QWidget* owner);
+// Makes ComposerRunner show the composer window with this owner (the BASIC editor's form of it
+// when basicEditor is set).
+void InstallComposerWindow(QWidget* owner, bool basicEditor = false);
 
 }  // namespace vc

@@ -29,6 +29,11 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QSignalBlocker>
+#include <QShowEvent>
+#include <QTimer>
+#include <QScreen>
+#include <QScrollBar>
+#include <QValidator>
 #include <QTreeView>
 #include <QTableView>
 #include <QTabBar>
@@ -40,6 +45,8 @@
 #include "controls/formresizing.h"
 #include "controls/visualblocks.h"
 #include "controls/colourgrids.h"
+#include "controls/databasegrid.h"
+#include "dialogs/composer/composermasks.h"
 #include "formats/screen/spectrumcolors.h"
 #include <QSpinBox>
 #include <QGridLayout>
@@ -59,6 +66,18 @@ QDialogButtonBox* OkCancel(QDialog* d, const QString& ok = QStringLiteral("OK"),
     QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
     return box;
 }
+
+// A cell editor that takes only what its mask allows (digits here).
+class TPulseMaskValidator : public QValidator {
+public:
+    TPulseMaskValidator(TEditMask mask, QObject* parent) : QValidator(parent), mask_(std::move(mask)) {}
+    State validate(QString& input, int&) const override {
+        return mask_.Validate(input.toLatin1().toStdString()) == TMaskState::Invalid ? Invalid : Acceptable;
+    }
+
+private:
+    TEditMask mask_;
+};
 
 // A medium drawn as a 32 x 32 picture: tape cassette, disk, TR-DOS disk, MGT disk.
 QIcon MediumIcon(int group) {
@@ -113,7 +132,10 @@ THeaderChangerForm::THeaderChangerForm(QWidget* owner) : QDialog(owner) {
     v->addWidget(list_);
     v->addWidget(OkCancel(this));
     connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    resizer_ = new TDialogResizing(this);
 }
+
+void THeaderChangerForm::SetIconScaling(Ticonscaling scaling) { resizer_->SetIconScaling(scaling); }
 
 void THeaderChangerForm::Prepare(int group) {
     if (group >= 1 && group <= 4) list_->setCurrentRow(group - 1);
@@ -145,7 +167,10 @@ TEditFileAttributesForm::TEditFileAttributesForm(QWidget* owner) : QDialog(owner
     }
     v->addWidget(OkCancel(this, QStringLiteral("&OK"), QStringLiteral("&Cancel")));
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    resizer_ = new TDialogResizing(this);
 }
+
+void TEditFileAttributesForm::SetIconScaling(Ticonscaling scaling) { resizer_->SetIconScaling(scaling); }
 
 void TEditFileAttributesForm::Prepare(const std::string& letters, bool readOnly, bool hidden,
                                       bool archive) {
@@ -240,6 +265,10 @@ void TProgressbarForm::closeEvent(QCloseEvent* event) {
 
 // ---- pulse sequence editor
 
+namespace {
+enum { pcEntry, pcNumber, pcRepeats };
+}  // namespace
+
 TPulseSequenceEditorForm::TPulseSequenceEditorForm(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("Pulse sequence editor..."));
     auto* v = new QVBoxLayout(this);
@@ -250,11 +279,44 @@ TPulseSequenceEditorForm::TPulseSequenceEditorForm(QWidget* owner) : QDialog(own
     add->setToolTip(QStringLiteral("appends a new line at the end of the list"));
     QAction* del = bar->addAction(QStringLiteral("Delete"));
     del->setToolTip(QStringLiteral("deletes the current line"));
+    for (QAction* a : {insert, add, del})
+        if (QWidget* button = bar->widgetForAction(a)) button->setFocusPolicy(Qt::TabFocus);
     v->addWidget(bar);
-    table_ = new QTableWidget(0, 3, this);
-    table_->verticalHeader()->hide();
-    table_->horizontalHeader()->setStretchLastSection(true);
+    table_ = new TDatabaseGrid(this);
+    table_->setObjectName(QStringLiteral("PulseEditor"));
+    symbolList_ = new TDatabaseLookupCombo(this);
+    symbolList_->hide();
+    table_->SetLookUpCombobox(symbolList_);
+    TDatabaseTable& t = table_->Table();
+    t.SetDatabaseColumns("Entry|Duration|Repeats");
+    t.SetColumnTypes("Number|Number|Number");
+    t.SetPrimaryKeyColumn("Entry");
+    t.SetDeniedColumns("Entry");
+    // The numbers as wide as they need; the duration or the symbol's name takes the rest.
+    table_->horizontalHeader()->setSectionResizeMode(pcNumber, QHeaderView::Stretch);
     v->addWidget(table_, 1);
+    symbols_ = std::make_unique<TDatabaseTable>();
+    symbols_->SetDatabaseColumns("ID|Value");
+    symbols_->SetPrimaryKeyColumn("ID");
+    t.OnLookUpColumnChange = [this](const std::string& column, int, int, TDatabaseTable*& grid, std::string& result) {
+        if (!symbolMode_ || column != "Symbol") return;
+        grid = symbols_.get();
+        result = "Value";
+    };
+    // A value that is not being edited and is not blank is kept in its range.
+    t.OnCellValueChanged = [this](int col, int row, const std::string&, const std::string& value) {
+        if (col == pcEntry || value.empty()) return UpdateStatus();
+        const std::string clamped = col == pcRepeats ? ClampedIntegerText(value, 1, 65535)
+                                                     : ClampedIntegerText(value, 0, 2147483647);
+        if (clamped != value) table_->Table().SetCell(col, row, clamped);
+        UpdateStatus();
+    };
+    t.OnLinesChanged = [this] { UpdateStatus(); };
+    table_->OnEditorCreated = [this](int col, int, QWidget* editor) {
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (!edit || col == pcEntry) return;
+        edit->setValidator(new TPulseMaskValidator(TEditMask(col == pcRepeats ? "99999" : "9999999999"), edit));
+    };
     status_ = new QLabel(this);
     v->addWidget(status_);
     auto* box = new QDialogButtonBox(this);
@@ -263,28 +325,62 @@ TPulseSequenceEditorForm::TPulseSequenceEditorForm(QWidget* owner) : QDialog(own
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     v->addWidget(box);
-    connect(add, &QAction::triggered, this, [this] { AddLine(table_->rowCount()); });
-    connect(insert, &QAction::triggered, this, [this] { AddLine(std::max(table_->currentRow(), 0)); });
+    connect(add, &QAction::triggered, this, [this] { AddLine(table_->Table().RecordCount() + 1); });
+    connect(insert, &QAction::triggered, this, [this] { AddLine(std::max(table_->currentIndex().row(), 0) + 1); });
     connect(del, &QAction::triggered, this, [this] {
-        if (table_->rowCount() > 1 && table_->currentRow() >= 0) table_->removeRow(table_->currentRow());
+        table_->Table().DeleteRecord(table_->currentIndex().row() + 1);
         Renumber();
     });
-    connect(table_, &QTableWidget::cellChanged, this, [this] { UpdateStatus(); });
+    // Enter goes on through the table; the key is the grid's while it holds the focus.
+    table_->installEventFilter(this);
     resize(360, 380);
+    resizer_ = new TDialogResizing(this);
+}
+
+void TPulseSequenceEditorForm::SetIconScaling(Ticonscaling scaling) { resizer_->SetIconScaling(scaling); }
+
+TPulseSequenceEditorForm::~TPulseSequenceEditorForm() = default;
+
+bool TPulseSequenceEditorForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier &&
+            !table_->Editing()) {
+            EnterKey();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// From the entry or duration column to the next column; from the repeats to the next line's
+// duration, or a new line after the last.
+void TPulseSequenceEditorForm::EnterKey() {
+    const QModelIndex at = table_->currentIndex();
+    const int row = std::max(at.row(), 0);
+    if (at.column() < pcRepeats) {
+        table_->setCurrentIndex(table_->model()->index(row, at.column() + 1));
+    } else if (row + 1 < table_->model()->rowCount()) {
+        table_->setCurrentIndex(table_->model()->index(row + 1, pcNumber));
+    } else {
+        AddLine(row + 2);
+    }
 }
 
 void TPulseSequenceEditorForm::AddLine(int at) {
-    table_->insertRow(at);
-    for (int c = 0; c < 3; ++c) table_->setItem(at, c, new QTableWidgetItem());
-    table_->item(at, 0)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    TDatabaseTable& t = table_->Table();
+    // An empty new line, its entry numbered with the others.
+    t.InsertRecord(std::string(), at >= 1 && at <= t.RecordCount() ? at : t.RecordCount() + 1);
     Renumber();
-    table_->setCurrentCell(at, 1);
+    const int row = at <= t.RecordCount() ? at : t.RecordCount();
+    table_->setCurrentIndex(table_->model()->index(row - 1, pcNumber));
 }
 
 void TPulseSequenceEditorForm::Renumber() {
-    const QSignalBlocker block(table_);
-    for (int r = 0; r < table_->rowCount(); ++r)
-        if (QTableWidgetItem* it = table_->item(r, 0)) it->setText(QString::number(r + 1));
+    TDatabaseTable& t = table_->Table();
+    for (int r = 1; r <= t.RecordCount(); ++r) t.SetCell(pcEntry, r, std::to_string(r));
+    const int row = std::max(table_->currentIndex().row(), 0);
+    table_->setCurrentIndex(table_->model()->index(std::min(row, t.RecordCount() - 1), pcNumber));
     UpdateStatus();
 }
 
@@ -293,36 +389,57 @@ void TPulseSequenceEditorForm::Prepare(const std::string& text, int limit, bool 
     limit_ = limit;
     tzx_ = tzx;
     symbolMode_ = symbols != nullptr;
-    const QSignalBlocker block(table_);
-    table_->setRowCount(0);
-    table_->setHorizontalHeaderLabels({QStringLiteral("Entry"),
-                                       symbolMode_ ? QStringLiteral("Symbol") : QStringLiteral("Duration"),
-                                       QStringLiteral("Repeats")});
+    symbolNames_ = symbols ? *symbols : std::vector<std::string>();
+    TDatabaseTable& t = table_->Table();
+    symbols_->SetRecordCount(1);
+    symbols_->ClearRecord(1);
+    if (symbols)
+        for (size_t n = 0; n < symbols->size(); ++n) symbols_->AddRecord(std::to_string(n) + "|" + (*symbols)[n]);
+    t.SetDatabaseColumns(symbolMode_ ? "Entry|Symbol|Repeats" : "Entry|Duration|Repeats");
+    t.SetLookupColumns(symbolMode_ ? "Symbol" : "");
+    // One empty line, then the runs of the text.
+    t.SetRecordCount(1);
+    t.ClearRecord(1);
     std::vector<TPulseLine> lines = ReadPulseText(text, readRepeats);
-    if (lines.empty()) lines.push_back({-2, 0});
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const int r = static_cast<int>(i);
-        table_->insertRow(r);
-        auto* entry = new QTableWidgetItem(QString::number(r + 1));
-        entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        table_->setItem(r, 0, entry);
-        table_->setItem(r, 1, new QTableWidgetItem(lines[i].Number == -2 ? QString() : QString::number(lines[i].Number)));
-        table_->setItem(r, 2, new QTableWidgetItem(lines[i].Repeats > 0 ? QString::number(lines[i].Repeats) : QString()));
-    }
+    for (const TPulseLine& line : lines)
+        t.AddRecord("|" + std::to_string(line.Number) + "|" + (line.Repeats > 0 ? std::to_string(line.Repeats) : ""));
+    for (int r = 1; r <= t.RecordCount(); ++r) t.SetCell(pcEntry, r, std::to_string(r));
+    t.SetHasChanged(false);
+    t.SetModified(false);
     UpdateStatus();
-    table_->setCurrentCell(0, 1);
+    table_->setCurrentIndex(table_->model()->index(0, pcNumber));
+    FitColumns(symbols);
+}
+
+void TPulseSequenceEditorForm::FitColumns(const std::vector<std::string>* symbols) {
+    const QFontMetrics metrics(table_->font());
+    const int margin = 2 * metrics.averageCharWidth();
+    auto fit = [&](const char* header, const char* widest) {
+        return std::max(metrics.horizontalAdvance(QString::fromLatin1(header)),
+                        metrics.horizontalAdvance(QString::fromLatin1(widest))) + margin;
+    };
+    table_->setColumnWidth(pcEntry, fit("Entry", "99999"));
+    table_->setColumnWidth(pcRepeats, fit("Repeats", "65535"));
+    // In symbol mode the names are whole where the screen allows.
+    if (!symbols) return;
+    int name = 0;
+    for (const std::string& n : *symbols) name = std::max(name, metrics.horizontalAdvance(QString::fromLatin1(n.c_str())));
+    const int want = table_->columnWidth(pcEntry) + table_->columnWidth(pcRepeats) + name + 2 * margin +
+                     table_->verticalScrollBar()->sizeHint().width() + (width() - table_->viewport()->width());
+    const QScreen* screen = this->screen();
+    const int most = screen ? screen->availableGeometry().width() * 9 / 10 : want;
+    if (want > width()) resize(std::min(want, most), height());
 }
 
 std::vector<TPulseLine> TPulseSequenceEditorForm::Lines() const {
     std::vector<TPulseLine> lines;
-    for (int r = 0; r < table_->rowCount(); ++r) {
+    const TDatabaseTable& t = table_->Table();
+    for (int r = 1; r <= t.RecordCount(); ++r) {
         TPulseLine line;
         bool ok = false;
-        const QTableWidgetItem* n = table_->item(r, 1);
-        const qlonglong number = n ? n->text().trimmed().toLongLong(&ok) : 0;
+        const qlonglong number = QString::fromStdString(t.Cell(pcNumber, r)).trimmed().toLongLong(&ok);
         line.Number = ok && number >= 0 ? std::min<qlonglong>(number, 2147483647) : -1;
-        const QTableWidgetItem* rep = table_->item(r, 2);
-        const int repeats = rep ? rep->text().trimmed().toInt(&ok) : 0;
+        const int repeats = QString::fromStdString(t.Cell(pcRepeats, r)).trimmed().toInt(&ok);
         line.Repeats = ok && repeats > 0 ? std::min(repeats, 65535) : 0;
         lines.push_back(line);
     }
@@ -343,11 +460,34 @@ void TPulseSequenceEditorForm::UpdateStatus() {
     status_->setStyleSheet(okEnabled ? QString() : QStringLiteral("color: red"));
 }
 
+void TPulseSequenceEditorForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    table_->setFocus();
+    table_->setCurrentIndex(table_->model()->index(0, pcNumber));
+    // After the resizer's own sizing: the designed size grown with the scaling, then room for the
+    // symbol names.
+    QTimer::singleShot(0, this, [this] {
+        const double f = static_cast<double>(ScaleFactorOf(resizer_->IconScaling()));
+        resize(std::max(width(), static_cast<int>(360 * f)), std::max(height(), static_cast<int>(380 * f)));
+        FitColumns(symbolMode_ ? &symbolNames_ : nullptr);
+        // Grown, it stays on the screen.
+        if (const QScreen* screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            resize(std::min(width(), area.width()), std::min(height(), area.height() * 9 / 10));
+            QRect frame = frameGeometry();
+            frame.moveRight(std::min(frame.right(), area.right()));
+            frame.moveBottom(std::min(frame.bottom(), area.bottom()));
+            frame.moveLeft(std::max(frame.left(), area.left()));
+            frame.moveTop(std::max(frame.top(), area.top()));
+            move(frame.topLeft());
+        }
+    });
+}
+
 bool TPulseSequenceEditorForm::Execute(std::string& text, int limit, bool writeRepeats,
                                        bool readRepeats, bool tzx,
                                        const std::vector<std::string>* symbols) {
     Prepare(text, limit, readRepeats, tzx, symbols);
-    table_->setFocus();
     if (exec() != QDialog::Accepted) return false;
     text = Result(writeRepeats);
     return true;
@@ -423,30 +563,79 @@ bool Teditbytesform::Execute(const QString& caption, int notation, RawBytes& byt
 
 // ---- skip and expand
 
+TSkipExpandFigure SkipExpandFigureOf(const TSkipExpandValues& v, QSize size, const QFontMetrics& metrics,
+                                     double factor) {
+    // The measures are those of the small size, grown with the form.
+    auto m = [factor](int pixels) { return static_cast<int>(std::lround(pixels * factor)); };
+    TSkipExpandFigure f;
+    f.left = m(10);
+    f.right = size.width() - m(20);
+    f.bar0 = QRect(QPoint(f.left, m(50)), QPoint(f.right, m(90)));
+    f.bar1 = QRect(QPoint(f.left, size.height() - m(90)), QPoint(f.right, size.height() - m(50)));
+    const int a = std::max(v.Address, 0);
+    const TSkipExpandLayout stored = SkipExpandLayout(v, true);
+    const TSkipExpandLayout effective = SkipExpandLayout(v, false);
+    const int cut = effective.FrontCut;
+    const int kept = effective.Kept;
+    if (kept > 0) {
+        // From the first and the last kept byte as stored to where they are in the effective block.
+        const int y0 = f.bar0.bottom() + m(5), y1 = f.bar1.top() - m(10);
+        for (int k : {0, kept - 1}) {
+            const int x0 = f.X(a + cut + k), x1 = f.X(a + effective.FrontZeros + k);
+            f.arrows.push_back(QPolygon({QPoint(x0, y0), QPoint(x0, y0 + m(15)), QPoint(x1, y1 - m(15)), QPoint(x1, y1)}));
+            f.arrowHeads.push_back(QLine(x1, y1, x1 - m(5), y1 - m(10)));
+            f.arrowHeads.push_back(QLine(x1, y1, x1 + m(5), y1 - m(10)));
+        }
+        // On the stored block: where the kept bytes begin and end, when not at its ends.
+        if (cut > 0) f.dottedX.push_back(f.X(a + cut));
+        if (kept < stored.Kept) f.dottedX.push_back(f.X(a + cut + kept - 1));
+    }
+    // "0" at the left end, "65535" ending at the right, the start address over its place between.
+    const int baseline = f.bar0.top() - m(20);
+    f.zeroLabel = QRect(f.left, baseline - metrics.ascent(), metrics.horizontalAdvance(QStringLiteral("0")),
+                        metrics.height());
+    const int topWidth = metrics.horizontalAdvance(QStringLiteral("65535"));
+    f.topLabel = QRect(f.right - topWidth, baseline - metrics.ascent(), topWidth, metrics.height());
+    if (a > 0) {
+        f.addressText = QString::number(a);
+        const int w = metrics.horizontalAdvance(f.addressText);
+        int x = f.X(a) - w / 2;
+        x = std::min(std::max(x, f.zeroLabel.right() + m(10)), f.topLabel.left() - m(10) - w);
+        f.addressLabel = QRect(x, baseline - metrics.ascent(), w, metrics.height());
+        f.addressLine = QLine(f.addressLabel.center().x(), f.addressLabel.bottom(), f.X(a), f.bar0.top());
+    }
+    return f;
+}
+
+int TSkipExpandFigure::X(int address) const {
+    return left + static_cast<int>(std::lround((right - left + 1) * static_cast<double>(std::clamp(address, 0, 65535)) /
+                                               65536.0));
+}
+
 namespace {
 // Draws the stored and the effective block as bars over the 64K address space.
 class TSkipExpandDrawing : public QWidget {
 public:
     explicit TSkipExpandDrawing(Tskipexpandform* form) : QWidget(form), form_(form) { setMinimumSize(300, 190); }
+    void SetScale(double factor) { setMinimumSize(static_cast<int>(300 * factor), static_cast<int>(190 * factor)); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter g(this);
         g.fillRect(rect(), palette().color(QPalette::Button));
         const TSkipExpandValues v = form_->Values();
+        const TSkipExpandFigure figure = SkipExpandFigureOf(v, size(), g.fontMetrics(), form_->ScaleFactor());
         const int a = std::max(v.Address, 0);
-        const int left = 10, right = width() - 20;
-        auto x = [&](int address) {
-            return left + qRound((right - left + 1) * static_cast<double>(std::clamp(address, 0, 65535)) / 65536.0);
-        };
-        auto bar = [&](int top, int bottom, const TSkipExpandLayout& l, const char* keptName) {
+        auto bar = [&](const QRect& area, const TSkipExpandLayout& l, const char* keptName) {
+            const int top = area.top(), bottom = area.bottom();
             g.setPen(QColor(128, 128, 128));
             g.setBrush(QColor(128, 128, 128));
-            g.drawRect(left, top, right - left, bottom - top);
+            g.drawRect(figure.left, top, figure.right - figure.left, bottom - top);
+            const double factor = form_->ScaleFactor();
             for (int t = 0; t <= 64; ++t) {
-                const int tx = x(t * 1024);
+                const int tx = figure.X(t * 1024);
                 g.setPen(t % 16 == 0 ? Qt::black : Qt::gray);
-                g.drawLine(tx, top - (t % 16 == 0 ? 8 : 4), tx, top);
+                g.drawLine(tx, top - static_cast<int>(std::lround((t % 16 == 0 ? 8 : 4) * factor)), tx, top);
             }
             struct Part { int from, count; QColor fill, border; QString under; };
             const Part parts[] = {
@@ -458,7 +647,8 @@ protected:
             };
             for (const Part& p : parts) {
                 if (p.count <= 0) continue;
-                const QRect r(QPoint(x(p.from), top), QPoint(std::max(x(p.from + p.count), x(p.from) + 1), bottom));
+                const QRect r(QPoint(figure.X(p.from), top),
+                              QPoint(std::max(figure.X(p.from + p.count), figure.X(p.from) + 1), bottom));
                 g.setPen(p.border);
                 g.setBrush(p.fill);
                 g.drawRect(r);
@@ -472,15 +662,27 @@ protected:
                 if (p.fill != QColor(192, 192, 192) && g.fontMetrics().horizontalAdvance(count) < r.width())
                     g.drawText(r, Qt::AlignCenter, count);
                 if (g.fontMetrics().horizontalAdvance(p.under) < r.width() + 20)
-                    g.drawText(QRect(r.left() - 10, bottom + 2, r.width() + 20, 16), Qt::AlignHCenter, p.under);
+                    g.drawText(QRect(r.left() - 10, bottom + 2, r.width() + 20, g.fontMetrics().height()),
+                               Qt::AlignHCenter, p.under);
             }
         };
         g.setPen(Qt::black);
-        g.drawText(QPoint(left, 30), QStringLiteral("0"));
-        const QString top = QStringLiteral("65535");
-        g.drawText(QPoint(right - g.fontMetrics().horizontalAdvance(top), 30), top);
-        bar(50, 90, SkipExpandLayout(v, true), "original block");
-        bar(height() - 90, height() - 50, SkipExpandLayout(v, false), "effective block");
+        g.drawText(figure.zeroLabel, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("0"));
+        g.drawText(figure.topLabel, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("65535"));
+        bar(figure.bar0, SkipExpandLayout(v, true), "original block");
+        bar(figure.bar1, SkipExpandLayout(v, false), "effective block");
+        if (!figure.addressText.isEmpty()) {
+            g.setPen(Qt::black);
+            g.drawText(figure.addressLabel, Qt::AlignCenter, figure.addressText);
+            g.setPen(Qt::red);
+            g.drawLine(figure.addressLine);
+        }
+        g.setPen(QPen(Qt::red, 1, Qt::DotLine));
+        for (int x : figure.dottedX) g.drawLine(x, figure.bar0.top(), x, figure.bar0.bottom());
+        g.setPen(QPen(Qt::black, 1));
+        g.setBrush(Qt::NoBrush);
+        for (const QPolygon& arrow : figure.arrows) g.drawPolyline(arrow);
+        for (const QLine& stroke : figure.arrowHeads) g.drawLine(stroke);
     }
 
 private:
@@ -512,7 +714,19 @@ Tskipexpandform::Tskipexpandform(QWidget* owner) : QDialog(owner, Qt::Dialog | Q
     drawing_ = new TSkipExpandDrawing(this);
     v->addWidget(drawing_, 1);
     v->addWidget(OkCancel(this));
+    resizer_ = new TDialogResizing(this);
+    // The drawing and the form's least size grow with the scaling.
+    resizer_->OnAfterScaling = [this](Ticonscaling scaling) {
+        const double f = static_cast<double>(ScaleFactorOf(scaling));
+        static_cast<TSkipExpandDrawing*>(drawing_)->SetScale(f);
+        setMinimumSize(static_cast<int>(330 * f), static_cast<int>(400 * f));
+        drawing_->update();
+    };
 }
+
+void Tskipexpandform::SetIconScaling(Ticonscaling scaling) { resizer_->SetIconScaling(scaling); }
+
+double Tskipexpandform::ScaleFactor() const { return static_cast<double>(ScaleFactorOf(resizer_->IconScaling())); }
 
 TSkipExpandValues Tskipexpandform::Values() {
     TSkipExpandValues v;
@@ -737,6 +951,7 @@ TPaletteEditorForm::TPaletteEditorForm(QWidget* owner) : QDialog(owner) {
         spins_[i] = new QSpinBox(this);
         spins_[i]->setAlignment(Qt::AlignCenter);
         spins_[i]->setRange(0, 255);
+        spins_[i]->setSingleStep(8);  // in ULA+ mode too, where a step goes to the end of 0..7
         grid->addWidget(spins_[i], i, 1);
         bars_[i] = new QScrollBar(Qt::Horizontal, this);
         bars_[i]->setRange(0, 255);
@@ -788,7 +1003,6 @@ void TPaletteEditorForm::SelectColour(int index) {
         spins_[i]->setRange(0, plus ? (i == 2 ? 3 : 7) : 255);
         bars_[i]->setRange(0, spins_[i]->maximum());
     }
-    for (QSpinBox* spin : spins_) spin->setSingleStep(plus ? 1 : 8);
     if (plus) {
         uint8_t bytes[64];
         p.GetBytes(bytes);

@@ -3,9 +3,14 @@
 #pragma once
 
 #include <QDialog>
+#include <QFontMetrics>
+#include <QLine>
+#include <QPolygon>
+#include <QRect>
 #include <QPointer>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "dialogs/composer/composerdialogs.h"
@@ -31,6 +36,9 @@ class QTabBar;
 
 namespace vc {
 
+class TDatabaseGrid;
+class TDatabaseLookupCombo;
+class TDatabaseTable;
 class TSpectrumColourGrid;
 class TVisualBlocksView;
 class TDialogResizing;
@@ -40,24 +48,28 @@ public:
     explicit THeaderChangerForm(QWidget* owner);
     // In the group to preselect (1..4; else the previous choice stays), out the chosen one.
     bool Execute(int& group);
+    void SetIconScaling(Ticonscaling scaling);
     QListWidget* List() const { return list_; }
     void Prepare(int group);
     bool TakeResult(int& group) const;
 
 private:
     QListWidget* list_;
+    TDialogResizing* resizer_;
 };
 
 class TEditFileAttributesForm : public QDialog {
 public:
     explicit TEditFileAttributesForm(QWidget* owner);
     bool Execute(std::string& letters, bool readOnly, bool hidden, bool archive);
+    void SetIconScaling(Ticonscaling scaling);
     void Prepare(const std::string& letters, bool readOnly, bool hidden, bool archive);
     std::string Result() const;
     QCheckBox* Box(int i) const { return boxes_[i]; }
 
 private:
     QCheckBox* boxes_[3];
+    TDialogResizing* resizer_;
 };
 
 class TProgressbarForm : public QDialog, public TComposerProgress {
@@ -87,9 +99,12 @@ private:
     QPointer<QWidget> active_;
 };
 
+// "Pulse sequence editor...": a pulse text as a table of runs (entry, duration or symbol,
+// repeats); in symbol mode the symbols are picked from the names given.
 class TPulseSequenceEditorForm : public QDialog {
 public:
     explicit TPulseSequenceEditorForm(QWidget* owner);
+    ~TPulseSequenceEditorForm() override;
     bool Execute(std::string& text, int limit, bool writeRepeats, bool readRepeats, bool tzx,
                  const std::vector<std::string>* symbols);
     void Prepare(const std::string& text, int limit, bool readRepeats, bool tzx,
@@ -97,14 +112,27 @@ public:
     std::string Result(bool writeRepeats) const;
     std::vector<TPulseLine> Lines() const;
     void UpdateStatus();
-    QTableWidget* Table() const { return table_; }
+    void SetIconScaling(Ticonscaling scaling);
+    TDatabaseGrid* Table() const { return table_; }
+    TDatabaseLookupCombo* SymbolList() const { return symbolList_; }
     QLabel* Status() const { return status_; }
     QPushButton* OkButton() const { return ok_; }
+    // A new empty line at record position at (after the last for a larger one).
     void AddLine(int at);
+    void EnterKey();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Renumber();
-    QTableWidget* table_;
+    void FitColumns(const std::vector<std::string>* symbols);
+    TDatabaseGrid* table_;
+    TDatabaseLookupCombo* symbolList_;
+    std::unique_ptr<TDatabaseTable> symbols_;
+    TDialogResizing* resizer_;
+    std::vector<std::string> symbolNames_;
     QLabel* status_;
     QPushButton* ok_;
     int limit_ = 0;
@@ -130,12 +158,34 @@ private:
     int notation_ = 0;
 };
 
+// The skip and expand drawing in a box of that size: the two bars over the address space, the
+// arrows from the first and the last kept byte as stored to their places in the effective block,
+// the red dotted marks of the kept bytes on the stored bar, and the address labels with the red
+// line from the start address to its place.
+struct TSkipExpandFigure {
+    int left = 10, right = 0;
+    QRect bar0, bar1;
+    std::vector<QPolygon> arrows;
+    std::vector<QLine> arrowHeads;
+    std::vector<int> dottedX;
+    QRect zeroLabel, topLabel, addressLabel;
+    QString addressText;
+    QLine addressLine;
+    // The x of an address on the bars.
+    int X(int address) const;
+};
+// factor: the measures of the small size are grown by it (1.5 and 2 for medium and large).
+TSkipExpandFigure SkipExpandFigureOf(const TSkipExpandValues& v, QSize size, const QFontMetrics& metrics,
+                                     double factor = 1.0);
+
 // "Edit datablock address settings...": start address, skip and expand of one block, drawn as the
 // block as stored and the effective block over the address space.
 class Tskipexpandform : public QDialog {
 public:
     explicit Tskipexpandform(QWidget* owner);
     bool Execute(int length, int& address, int& skip, int& expand);
+    void SetIconScaling(Ticonscaling scaling);
+    double ScaleFactor() const;
     void Prepare(int length, int address, int skip, int expand);
     // The fields read and normalised; also shown in the fields.
     TSkipExpandValues Values();
@@ -144,6 +194,7 @@ public:
 private:
     QLineEdit* fields_[3];
     QWidget* drawing_;
+    TDialogResizing* resizer_;
     int length_ = 0;
 };
 

@@ -287,7 +287,9 @@ void TApplicationsTable::Write() const {
     reg.WriteString("Standard start directory", Rows[0].StartDirectory);
     std::string special;
     for (size_t i = 1; i < Rows.size(); ++i) {
-        if (i > 1) special += ';';
+        // A row without an extension runs nothing: it is dropped, not kept under an empty name.
+        if (Rows[i].Extension.empty()) continue;
+        if (!special.empty()) special += ';';
         special += Rows[i].Extension;
         reg.WriteString(Rows[i].Extension + " application", Rows[i].Application);
         reg.WriteString(Rows[i].Extension + " parameters", Rows[i].Parameters);

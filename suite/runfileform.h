@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <QWidget>
@@ -11,11 +12,15 @@
 
 class QLabel;
 class QMenu;
-class QTableWidget;
+
 class QAction;
 class QToolButton;
 
 namespace vc {
+
+class TDatabaseGrid;
+class TDatabaseLookupCombo;
+class TDatabaseTable;
 
 class TExecutionOptionsForm : public QWidget {
 public:
@@ -23,7 +28,10 @@ public:
     ~TExecutionOptionsForm() override;  // writes the table to the settings
 
     TApplicationsTable& Table() { return table_; }
-    QTableWidget* Grid() const { return grid_; }
+    TDatabaseGrid* Grid() const { return grid_; }
+    TDatabaseLookupCombo* FormatCombo() const { return formatCombo_; }
+    // The file formats a row can be given (ID, "File format", "Extension").
+    const TDatabaseTable& FormatsTable() const { return *formats_; }
     QLabel* PreviewLabel() const { return preview_; }
     QMenu* PlaceholderMenu() const { return menu_; }
     QAction* AddAction() const { return add_; }
@@ -50,10 +58,14 @@ public:
 
 private:
     void AppendRow(const TApplicationRow& row);
-    void CurrentCellChanged(int row);
+    void CurrentCellChanged(int column, int row);
+    // A cell changed as if typed: the format, extension and preview follow.
+    void SetCellText(int row, int column, const std::string& text);
 
     TApplicationsTable table_;
-    QTableWidget* grid_;
+    TDatabaseGrid* grid_;
+    TDatabaseLookupCombo* formatCombo_;
+    std::unique_ptr<TDatabaseTable> formats_;
     QLabel* preview_;
     QMenu* menu_;
     QAction* add_;

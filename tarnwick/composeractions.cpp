@@ -82,6 +82,7 @@ bool HeaderChangerCommand(Tmainform& form) {
     // Unsaved changes are offered for saving before every header of the selection is rewritten.
     if (!form.ConfirmSaveChanges(1)) return false;
     THeaderChangerForm* changer = HeaderChanger(form);
+    changer->SetIconScaling(form.Settings().IconScaling);
     return RunCommand(form, urHeaderChanger, [&] {
         return ChangeBlockHeaders(form.Settings().IconScaling, form.SpectrumFile(),
                                   form.DocumentName().FileType(),
@@ -99,6 +100,7 @@ bool SkipExpandCommand(Tmainform& form) {
     int address = doc.GetAddress(row, false);
     int skip = doc.GetSkip(row);
     int expand = doc.GetTargetLength(row);
+    SkipExpand(form)->SetIconScaling(form.Settings().IconScaling);
     if (!SkipExpand(form)->Execute(doc.GetLength(row), address, skip, expand)) {
         form.setbuttonstates();
         return false;

@@ -6,7 +6,6 @@
 
 #include "dialogs/composer/composercore.h"
 #include "dialogs/confirmationform.h"
-#include "formats/basicloaders.h"
 #include "formats/formats.h"
 #include "formats/picture/qtpicture.h"
 #include "platform/registry.h"
@@ -21,12 +20,7 @@ TTarnwickForms::TTarnwickForms() {
     RegisterFormats();
     InstallQtPictureDecoder();
     // The data block composer builds its loader types with the generators.
-    TComposerServices& loaders = ComposerServices();
-    loaders.AddStandardLoader = AddStandardLoader;
-    loaders.AddScreenLoader = AddScreenLoader;
-    loaders.AddTurboLoader = AddTurboLoader;
-    loaders.AddTurboScreenLoader = AddTurboScreenLoader;
-    loaders.AddBetaBasicLoader = AddBetaBasicLoader;
+    InstallComposerLoaders();
     mainform_ = std::make_unique<Tmainform>();
     ui_ = std::make_unique<TQtUserInterface>(mainform_.get());
     SetUserInterface(ui_.get());

@@ -7,6 +7,8 @@
 #include <iterator>
 
 #include "dialogs/composer/composercore.h"
+#include "dialogs/composer/composerdialogs.h"
+#include "formats/basicloaders.h"
 #include "formats/formats.h"
 #include "formats/screen/basickeywords.h"
 #include "formats/screen/basictokeniser.h"
@@ -625,19 +627,9 @@ bool TComposerCore::BuildPulseSequence(const Values& v) {
     for (int i = 1; i <= items && valid; ++i) {
         std::string item = GetField(text, i, ',');
         if (i > 1 && !item.empty() && item[0] == ' ') item.erase(0, 1);
-        size_t star = item.find('*');
-        auto number = [](const std::string& s, int64_t& out) {
-            if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 10) return false;
-            out = std::stoll(s);
-            return true;
-        };
-        int64_t duration, repeat = 1;
-        if (star == std::string::npos) {
-            valid = number(item, duration);
-        } else {
-            valid = number(item.substr(0, star), duration) && number(item.substr(star + 1), repeat) &&
-                    repeat >= 1 && repeat <= 65535;
-        }
+        // Every form the readers and the pulse editor write: "100", "100*3", "100 *3", "100 * 3".
+        int64_t duration = 0, repeat = 1;
+        valid = ReadPulseItem(item, duration, repeat) && duration >= 0 && repeat >= 1 && repeat <= 65535;
         if (valid) pulses += repeat;
     }
     if (!valid) return Refuse("Invalid durations and/or repeat value found!");
@@ -822,6 +814,15 @@ bool TComposerCore::BuildMgtSnapshot(blocktypes type, const Values& v) {
     }
     CopyBlocksOfTypes(snapshot, f, types);
     return true;
+}
+
+void InstallComposerLoaders() {
+    TComposerServices& s = ComposerServices();
+    s.AddStandardLoader = AddStandardLoader;
+    s.AddScreenLoader = AddScreenLoader;
+    s.AddTurboLoader = AddTurboLoader;
+    s.AddTurboScreenLoader = AddTurboScreenLoader;
+    s.AddBetaBasicLoader = AddBetaBasicLoader;
 }
 
 }  // namespace vc

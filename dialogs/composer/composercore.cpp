@@ -56,9 +56,11 @@ std::string UpperCase(std::string_view text) {
     return s;
 }
 
+}  // namespace
+
 // The 8.3 form of a +3 name: eight characters, "." and three. A name without "." keeps all its
 // characters, the first eight as the name and the next three as the extension.
-std::string DskName(std::string_view text) {
+std::string DskNameText(std::string_view text) {
     size_t dot = text.find('.');
     std::string name, ext;
     if (dot == std::string_view::npos) {
@@ -71,6 +73,8 @@ std::string DskName(std::string_view text) {
     }
     return UpperCase(PadRight(name, 8) + "." + PadRight(ext, 3));
 }
+
+namespace {
 
 std::string Clamp(std::string_view text, int min, int max) { return ClampedIntegerText(text, min, max); }
 
@@ -275,7 +279,7 @@ int TComposerCore::NormaliseValue(int column, int row, std::string_view input) {
         case vk_IDENTNAME10: out = PadRight(text, 10); break;
         case vk_IDENTNAME16: out = PadRight(text, 16); break;
         case vk_DSKNAME:
-            out = DskName(text);
+            out = DskNameText(text);
             SetMemoryName(out, kind);
             break;
         case vk_TRDNAME:

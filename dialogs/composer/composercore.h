@@ -33,6 +33,9 @@ struct TComposerServices {
     std::function<bool(TSpectrumFile&, int kind, const std::string& programName)> AddBetaBasicLoader;
 };
 TComposerServices& ComposerServices();
+// Installs the loader generators of formats/basicloaders.h as the services; both programs call it
+// at start, so each builds every loader type it offers.
+void InstallComposerLoaders();
 
 // The colours of value rows: the grid's own, count rows, odd and even group instances.
 enum class TRowColour { Normal, Count, OddGroup, EvenGroup };
@@ -48,6 +51,10 @@ struct TValueRow {
 
 // Message of a builder whose value is refused: which value and why.
 std::string RefusedValueMessage(std::string_view label, std::string_view reason);
+
+// The 8.3 form of a +3 name as a "DSKNAME" value holds it: split at its first "." and padded to 8
+// and 3, upper case; a name without "." keeps every character.
+std::string DskNameText(std::string_view text);
 
 // The lines a text needs (CR separated), 1 below two lines, at most 8.5.
 double TextRowLines(std::string_view text);

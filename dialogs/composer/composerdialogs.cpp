@@ -59,6 +59,13 @@ std::vector<std::string> SplitItems(std::string_view text) {
 
 }  // namespace
 
+bool ReadPulseItem(std::string_view item, int64_t& number, int64_t& repeats) {
+    repeats = 1;
+    const size_t star = item.find('*');
+    if (!ReadInt(item.substr(0, star), number)) return false;
+    return star == std::string_view::npos || ReadInt(item.substr(star + 1), repeats);
+}
+
 std::vector<TPulseLine> ReadPulseText(std::string_view text, bool readRepeats) {
     std::vector<TPulseLine> lines;
     if (text.empty()) return lines;
@@ -76,13 +83,7 @@ std::vector<TPulseLine> ReadPulseText(std::string_view text, bool readRepeats) {
     TPulseLine run;
     for (const std::string& item : items) {
         int64_t number = 0, repeats = 1;
-        const size_t star = item.find('*');
-        if (star == std::string::npos) {
-            if (!ReadInt(StripHash(item), number) || number < 0) continue;
-        } else {
-            if (!ReadInt(StripHash(item.substr(0, star)), number) || number < 0) continue;
-            if (!ReadInt(item.substr(star + 1), repeats) || repeats < 1) continue;
-        }
+        if (!ReadPulseItem(StripHash(item), number, repeats) || number < 0 || repeats < 1) continue;
         if (open && run.Number == number) {
             run.Repeats = static_cast<int>(std::min<int64_t>(run.Repeats + repeats, 2147483647));
             continue;
@@ -102,7 +103,7 @@ std::string WritePulseText(const std::vector<TPulseLine>& lines, bool writeRepea
         if (!out.empty()) out += ", ";
         if (symbolMode) out += '#';
         out += std::to_string(n);
-        if (repeats > 1) out += " * " + std::to_string(repeats);
+        if (repeats > 1) out += " *" + std::to_string(repeats);
     };
     for (const TPulseLine& line : lines) {
         if (line.Number < 0) continue;

@@ -13,11 +13,15 @@
 
 namespace vc {
 
-// ---- pulse sequences: "100, 100, 100" or "100 * 3"; symbol numbers written with "#".
+// ---- pulse sequences: "100, 100, 100" or "100 *3"; symbol numbers written with "#".
 struct TPulseLine {
     int64_t Number = -1;  // -1: not a number (dropped on writing)
     int Repeats = 0;      // 0: empty
 };
+// One item of a pulse text: a number, optionally "*" and a repeat count, blanks allowed around
+// either, so the readers' "100 *3" and "100 * 3" alike; repeats is 1 without "*". False when a
+// part is not a whole number.
+bool ReadPulseItem(std::string_view item, int64_t& number, int64_t& repeats);
 std::vector<TPulseLine> ReadPulseText(std::string_view text, bool readRepeats);
 std::string WritePulseText(const std::vector<TPulseLine>& lines, bool writeRepeats, bool symbolMode);
 // The status line "%d lines, %s %s %s"; okEnabled false when the total passes the limit.

@@ -169,7 +169,7 @@ bool PlaceComposedBlocks(TSpectrumFile& doc, const TSpectrumFile& working,
 
 bool ComposeNewDatablock(std::string& displayMode, int iconScaling, TSpectrumFile& doc,
                          uint8_t memoryEditorMode, const Tblockarray& types, int& index, int& added,
-                         bool editMode, const std::string& caption) {
+                         bool editMode, const std::string& caption, int openTab) {
     index = -1;
     added = 0;
     TSpectrumFile working;
@@ -182,6 +182,7 @@ bool ComposeNewDatablock(std::string& displayMode, int iconScaling, TSpectrumFil
     request.EditMode = editMode;
     request.MemoryEditorMode = memoryEditorMode;
     request.DisplayMode = displayMode;
+    request.OpenTab = openTab;
     TComposerClosingAction action = ca_cancel;
     bool ok = ExecuteComposer(working, request, action);
     displayMode = request.DisplayMode;

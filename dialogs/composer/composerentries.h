@@ -35,6 +35,9 @@ struct TComposerRequest {
     uint8_t MemoryEditorMode = 2;
     blocktypes PreselectedBlockType = noblock;
     blocktypes ForcedBlockType = noblock;
+    // The category tab to open when it is shown (the tab of the file's own format); -1 for the
+    // first shown.
+    int OpenTab = -1;
     // The memory editor's display mode, "Dec", "Hex" or "Char"; the window hands it back.
     std::string DisplayMode = "Dec";
 };
@@ -95,9 +98,10 @@ using THeaderGroupChooser = std::function<bool(int& group)>;
 bool PlaceComposedBlocks(TSpectrumFile& doc, const TSpectrumFile& working,
                          TComposerClosingAction action, int& index, int& added);
 
+// openTab: the category tab to open on (CategoryTabOfFileType), -1 for the first one shown.
 bool ComposeNewDatablock(std::string& displayMode, int iconScaling, TSpectrumFile& doc,
                          uint8_t memoryEditorMode, const Tblockarray& types, int& index, int& added,
-                         bool editMode, const std::string& caption);
+                         bool editMode, const std::string& caption, int openTab = -1);
 bool EditSelectedDatablock(std::string& displayMode, int iconScaling, TSpectrumFile& doc);
 bool RebuildBlockAsType(int iconScaling, TSpectrumFile& doc, int index, blocktypes newType);
 bool AppendTurboDatablock(int iconScaling, TSpectrumFile& doc);

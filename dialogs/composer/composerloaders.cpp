@@ -30,6 +30,22 @@ std::string PadRight(std::string_view text, size_t width) {
     return s;
 }
 
+// A +3 name in its dotted 8.3 form ("ECHO-HEL.P  ") as a tape name: the inverse of how a name
+// becomes 8.3. A name part of eight characters was a longer name without "." and is joined to its
+// extension ("ECHO-HELP"); a shorter one keeps its "." when there is an extension.
+std::string TapeFormOfDskName(std::string_view dotted) {
+    auto trimmed = [](std::string_view t) {
+        size_t end = t.size();
+        while (end > 0 && t[end - 1] == ' ') --end;
+        return std::string(t.substr(0, end));
+    };
+    const size_t dot = dotted.size() == 12 && dotted[8] == '.' ? 8 : dotted.find('.');
+    const std::string base = trimmed(dotted.substr(0, dot));
+    const std::string ext = dot == std::string_view::npos ? std::string() : trimmed(dotted.substr(dot + 1));
+    if (ext.empty()) return base;
+    return base.size() >= 8 ? base + ext : base + "." + ext;
+}
+
 }  // namespace
 
 bool TComposerCore::LoadHeaderName(std::string& values, int& pause) {
@@ -61,6 +77,11 @@ bool TComposerCore::LoadHeaderName(std::string& values, int& pause) {
             std::string text;
             if (FindRowOfKind(vk_MGTDIR, row, text)) SetRowValue(row, directory, false, false, true);
         }
+    }
+    // From a +3 header to another medium the 8.3 form goes back to a plain name.
+    if (IsDskHeader(type) && RowKind(1) != vk_DSKNAME) {
+        if (!name.empty()) name = TapeFormOfDskName(raw.empty() ? name : raw);
+        raw = name;
     }
     if (!name.empty()) {
         int kind = SetRowValue(1, name, false, false, true);

@@ -504,6 +504,20 @@ const char* const CategoryTabs[CategoryTabCount] = {
     "TRD", "SCL", "MGT", "datablocks", "info", "graphics", "deprecated", "snapshots",
 };
 
+int CategoryTabOfFileType(filetypes fileType) {
+    switch (fileType) {
+        case wendletapefile: return 3;
+        case tzxfile: return 2;
+        case pzxfile: return 4;
+        case cswfile: return 5;
+        case dskfile: return 7;
+        case trdfile: case hobetabasicfile: case hobetacodefile: case hobetadatafile: return 8;
+        case sclfile: return 9;
+        case mgtfile: case imgfile: return 10;
+        default: return -1;
+    }
+}
+
 const char* const MemoryEditorFilters[MemoryEditorFilterCount] = {
     "",
     "All files (*.*)|*.*",

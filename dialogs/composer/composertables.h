@@ -12,6 +12,7 @@
 
 #include "model/blockformats.h"
 #include "model/blocktypes.h"
+#include "model/filetypes.h"
 
 namespace vc {
 
@@ -136,6 +137,9 @@ extern const TBlockDescriptor BlockDescriptors[BlockDescriptorCount];
 
 inline constexpr int CategoryTabCount = 16;
 extern const char* const CategoryTabs[CategoryTabCount];
+// The category tab of a file's own format ("TAP" for a TAP file, "TRD" for TR-DOS and Hobeta
+// files), -1 for a kind without a tab of its own.
+int CategoryTabOfFileType(filetypes fileType);
 inline constexpr int MemoryEditorFilterCount = 9;
 extern const char* const MemoryEditorFilters[MemoryEditorFilterCount];  // [0] "": none
 inline constexpr int CswFileFilter = 7;

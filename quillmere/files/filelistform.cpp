@@ -195,11 +195,11 @@ Tfilelistform::Tfilelistform(QWidget* owner) : QWidget(owner, Qt::Tool) {
         needsRefresh_ = true;
     };
 
-    // The composer for new blocks is the block composer dialog, owned by this window.
-    InstallComposerWindow(this);
+    // The composer for new blocks is the block composer dialog of the BASIC editor, owned by this window.
+    InstallComposerWindow(this, true);
     window_.OnComposeBlocks = [this](const std::string& caption, const Tblockarray& types, int& index, int& added) {
         return ComposeNewDatablock(composerDisplayMode_, static_cast<int>(scaling_), window_.Document(), 2, types,
-                                   index, added, false, caption);
+                                   index, added, false, caption, CategoryTabOfFileType(window_.ComposingFor()));
     };
 
     CreateActions();
@@ -362,10 +362,13 @@ void Tfilelistform::CreateActions() {
         if (!fw.OnGetFileType || !fw.OnConfirmLeave) return;
         const filetypes type = fw.OnGetFileType();
         if (!fw.OnConfirmLeave()) return;
-        THeaderChangerForm changer(this);
+        // One header changer for the window's life, so it keeps the choice of the last call.
+        if (!headerChanger_) headerChanger_ = new THeaderChangerForm(this);
+        THeaderChangerForm* changer = headerChanger_;
+        changer->SetIconScaling(scaling_);
         TProgressbarForm progress(this);
         if (ChangeBlockHeaders(static_cast<int>(scaling_), fw.Document(), type,
-                               [&changer](int& group) { return changer.Execute(group); }, &progress))
+                               [changer](int& group) { return changer->Execute(group); }, &progress))
             fw.Notify();
     });
 }

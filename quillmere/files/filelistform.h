@@ -28,6 +28,7 @@ class TBarProgress;
 class TBlockIconList;
 class TBlocksListView;
 class TDialogResizing;
+class THeaderChangerForm;
 class TVisualBlocksView;
 }  // namespace vc
 
@@ -51,6 +52,8 @@ public:
     QTabBar* Tabs() const { return tabs_; }
     // Shown while a file loads or saves.
     QProgressBar* ProgressBar() const { return progress_; }
+    // The header changer, once it was opened (nullptr before).
+    THeaderChangerForm* HeaderChanger() const { return headerChanger_; }
     // The action of that name (the names of the toolbar's actions), or nullptr.
     QAction* Action(const std::string& name) const;
 
@@ -110,6 +113,7 @@ private:
     std::unique_ptr<TBarProgress> barProgress_;
     QTimer* idle_ = nullptr;
     TDialogResizing* resizer_ = nullptr;
+    THeaderChangerForm* headerChanger_ = nullptr;
     std::map<std::string, QAction*> actions_;
     Ticonscaling scaling_ = ics_small;
     std::string composerDisplayMode_;

@@ -405,10 +405,12 @@ void TFileWindow::Notify() {
     if (OnModified) OnModified(true);
 }
 
-bool TFileWindow::ComposeBlocks(const std::string& caption, const Tblockarray& types) {
+bool TFileWindow::ComposeBlocks(const std::string& caption, const Tblockarray& types, filetypes fileType) {
     if (!OnComposeBlocks) return false;
     int index = -1, added = 0;
+    composingFor_ = fileType;
     const bool ok = OnComposeBlocks(caption, types, index, added);
+    composingFor_ = invalidfile;
     FollowEdited(-1);
     return ok && added > 0;
 }
@@ -423,7 +425,7 @@ void TFileWindow::AddHeaderAndData(bool clearFirst, int what, bool notify, filet
     if (clearFirst) Clear();
     if (fileType == invalidfile) fileType = AskFileType();
     if (what == awHeader || what == awBoth) {
-        if (ComposeBlocks("Add program header...", ProgramHeaderTypesFor(fileType)) && notify) Notify();
+        if (ComposeBlocks("Add program header...", ProgramHeaderTypesFor(fileType), fileType) && notify) Notify();
     }
     if (what == awBlock || what == awBoth) {
         const int count = doc_.BlockCount();
@@ -450,7 +452,7 @@ void TFileWindow::AddScreenHeaderAndBlock(bool clearFirst, int what, bool notify
     if (clearFirst) Clear();
     if (fileType == invalidfile) fileType = AskFileType();
     if (what == awHeader || what == awBoth) {
-        if (ComposeBlocks("Add screen header...", ScreenHeaderTypesFor(fileType)) && notify) Notify();
+        if (ComposeBlocks("Add screen header...", ScreenHeaderTypesFor(fileType), fileType) && notify) Notify();
     }
     int open = doc_.BlockCount() - 1;
     if ((what == awBlock || what == awBoth) && screenKind >= 1 && screenKind <= 9) {

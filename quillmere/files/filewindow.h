@@ -79,6 +79,8 @@ public:
     // window's screen sets it to the block composer dialog; tests to a script.
     std::function<bool(const std::string& caption, const Tblockarray& types, int& index, int& added)>
         OnComposeBlocks;
+    // While OnComposeBlocks runs: the file the blocks are made for, invalidfile when any.
+    filetypes ComposingFor() const { return composingFor_; }
 
     // The module hosting the window (its own sibling action is never shown).
     int OwnModule = 4;
@@ -149,9 +151,11 @@ private:
     void AddHeaderAndData(bool clearFirst, int what, bool notify, filetypes fileType, blocktypes dataType);
     void AddNewBlockOpenLast(int index);
     filetypes AskFileType() const;
-    bool ComposeBlocks(const std::string& caption, const Tblockarray& types);
+    // fileType: the file the blocks are made for (its format's tab opens), invalidfile for any.
+    bool ComposeBlocks(const std::string& caption, const Tblockarray& types, filetypes fileType = invalidfile);
 
     TSpectrumFile doc_;
+    filetypes composingFor_ = invalidfile;
     Tblockarray editableTypes_;
     mutable int editedIndex_ = -1;
     mutable uint64_t editedIdentity_ = 0;

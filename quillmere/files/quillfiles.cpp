@@ -73,6 +73,8 @@ bool KeepingModified(TEditorDocument& doc, F convert) {
 
 TQuillFiles::TQuillFiles(Tmainform& form, bool listen) : form_(form) {
     RegisterFormats();
+    // The file window offers the loader types too.
+    InstallComposerLoaders();
     // The composer's ULAplus palette bytes open this program's palette editor.
     Tdatablockcomposerform::PaletteEditor = [](QWidget* owner, uint8_t palette[64]) {
         TULAPlusPaletteEditorForm editor(owner);

@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "dialogs/composer/composercore.h"
+#include "dialogs/composer/composerdialogs.h"
+#include "formats/formats.h"
 #include "model/snapshotmemory.h"
 #include "model/textfields.h"
 #include "model/userinterface.h"
@@ -192,6 +194,52 @@ TEST_F(ComposerBuild, PulseSequences) {
     Set(1, "100, 200*0");
     EXPECT_FALSE(core.BuildBlock());
     EXPECT_EQ(ui.messages.back(), "Invalid durations and/or repeat value found!");
+}
+
+// A pulse sequence as each reader describes it, and as the pulse editor writes it, is opened for
+// editing and built again unchanged: the builder reads every form the program writes.
+TEST_F(ComposerBuild, PulseSequencesOfEveryReaderBuildAgainUnchanged) {
+    RegisterFormats();
+    const std::string tzx("ZXTape!\x1A\x01\x14\x13\x03\x64\x00\x64\x00\x64\x00", 18);
+    const std::string pzx("PZXT\x02\x00\x00\x00\x01\x00" "PULS\x06\x00\x00\x00\x03\x80\x64\x00\xC8\x00", 24);
+    struct Case {
+        const char* what;
+        std::string file;  // a file to open, or empty for the text
+        std::string name;
+        std::string text;
+    } cases[] = {
+        {"TZX sequence of three pulses", tzx, "three.tzx", ""},
+        {"PZX pulses with a repeat count", pzx, "runs.pzx", ""},
+        {"pulse editor with repeats", "", "", WritePulseText({{100, 3}, {200, 1}, {300, 2}}, true, false)},
+        {"typed with blanks", "", "", "100 * 3, 200"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSpectrumFile opened;
+        std::string text = c.text;
+        if (!c.file.empty()) {
+            ASSERT_NE(opened.LoadFromStream(c.file, c.name, static_cast<int64_t>(c.file.size()), 0, nullptr, true,
+                                            false, false),
+                      invalidfile);
+            for (int i = 0; i < opened.BlockCount(); ++i)
+                if (std::string values; opened.GetBlockType(i) == tzxgenericpulses && opened.GetBlockValues(i, values))
+                    text = GetField(values, 1, '\x01');
+            ASSERT_NE(text.find('*'), std::string::npos) << "the reader describes a repeat: " << text;
+        }
+        doc.Clear();
+        doc.AddInfoBlock(tzxgenericpulses, {text}, false);
+        core.EditMode = true;
+        core.SourceBlockType = tzxgenericpulses;
+        ASSERT_TRUE(core.SelectBlockType(tzxgenericpulses));
+        EXPECT_EQ(core.Value(1), text);
+        ASSERT_TRUE(core.BuildBlock()) << (ui.messages.empty() ? std::string() : ui.messages.back());
+        ASSERT_EQ(doc.BlockCount(), 1);
+        EXPECT_EQ(doc.GetBlockType(0), tzxgenericpulses);
+        std::string values;
+        ASSERT_TRUE(doc.GetBlockValues(0, values));
+        EXPECT_EQ(GetField(values, 1, '\x01'), text);
+    }
+    EXPECT_EQ(WritePulseText({{100, 3}}, true, false), "100 *3") << "the editor writes the readers' form";
 }
 
 TEST_F(ComposerBuild, GeneralizedDataParts) {

@@ -12,7 +12,7 @@ TEST(PulseText, RunsReadAndWrittenBack) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].Number, 100);
     EXPECT_EQ(lines[0].Repeats, 3);
-    EXPECT_EQ(WritePulseText(lines, true, false), "100 * 3");
+    EXPECT_EQ(WritePulseText(lines, true, false), "100 *3");
     EXPECT_EQ(WritePulseText(lines, false, false), "100, 100, 100");
 
     lines = ReadPulseText("#2 * 5, #3", true);
@@ -20,7 +20,7 @@ TEST(PulseText, RunsReadAndWrittenBack) {
     EXPECT_EQ(lines[0].Number, 2);
     EXPECT_EQ(lines[0].Repeats, 5);
     EXPECT_EQ(lines[1].Repeats, 1);
-    EXPECT_EQ(WritePulseText(lines, true, true), "#2 * 5, #3");
+    EXPECT_EQ(WritePulseText(lines, true, true), "#2 *5, #3");
 
     // Without repeats every item is a line; one that is no number is -1 and dropped on writing.
     lines = ReadPulseText("5, x, 7", false);

@@ -235,5 +235,39 @@ TEST_F(ComposerEntries, HeaderChangeStopsAfterTheCurrentBlockAndHoldsMessages) {
     EXPECT_EQ(doc.GetBlockType(0), tapebyteheader);
 }
 
+// Tape headers changed to +3 headers and back keep their names: the 8.3 form goes back to the
+// plain name, the header's bytes included.
+TEST_F(ComposerEntries, HeaderNamesSurviveTheRoundTripToDiskHeaders) {
+    struct Case {
+        const char* tape;
+        const char* dsk;   // the name column on the disk header
+        const char* back;  // and on the tape header again
+    } cases[] = {
+        {"ECHO-HELP", "ECHO-HEL.P", "ECHO-HELP"},
+        {"e-frst", "E-FRST", "E-FRST"},  // +3 names are upper case
+        {"GAME.BIN", "GAME.BIN", "GAME.BIN"},
+        {"LOADER", "LOADER", "LOADER"},
+    };
+    auto name = [this] {
+        std::string values;
+        doc.GetBlockValues(0, values);
+        return values.substr(0, values.find('\x01'));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tape);
+        doc.Clear();
+        AddBlock(tapeprogramheader, {{1, c.tape}, {2, "100"}});
+        ASSERT_TRUE(RebuildBlockAsType(0, doc, 0, dskprogramheader));
+        EXPECT_EQ(name(), c.dsk);
+        ASSERT_TRUE(RebuildBlockAsType(0, doc, 0, tapeprogramheader));
+        EXPECT_EQ(name(), c.back);
+        const std::string bytes = doc.GetBlockDataString(0);
+        ASSERT_EQ(bytes.size(), 17u);
+        EXPECT_EQ(bytes.substr(1, 10), (c.back + std::string(10, ' ')).substr(0, 10));
+        ASSERT_TRUE(RebuildBlockAsType(0, doc, 0, mgtprogramheader));
+        EXPECT_EQ(name(), c.back) << "an MGT name is as long as a tape name";
+    }
+}
+
 }  // namespace
 }  // namespace vc

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStatusBar>
@@ -12,6 +13,7 @@
 
 #include "controls/byteeditor.h"
 #include "model/userinterface.h"
+#include "support/modaldriver.h"
 #include "support/testsupport.h"
 
 namespace vc {
@@ -168,6 +170,31 @@ TEST_F(ByteEditorWidget, EnterChangesTheClickedByte) {
     caption.clear();
     Key(Qt::Key_Return);
     EXPECT_TRUE(caption.isEmpty());
+}
+
+// Digits typed are no search of the address column; the change box is wide enough for its caption.
+TEST_F(ByteEditorWidget, DigitsDoNotJumpAndTheChangeBoxShowsItsCaption) {
+    editor.Table().SetDataBlock(Count(200));
+    editor.setFocus();
+    editor.setCurrentIndex(editor.model()->index(0, 0));
+    for (const char* digit : {"1", "6"}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QString::fromLatin1(digit));
+        QApplication::sendEvent(&editor, &press);
+    }
+    EXPECT_EQ(editor.currentIndex().row(), 0) << "no jump to the row of address 16";
+
+    editor.Table().SetDisplayMode(bd_hexadecimal);
+    // The title bar holds the caption beside its buttons: room for ten more characters at least.
+    int width = 0, needed = 0;
+    test::WhenShown<QInputDialog>([&](QInputDialog* box) {
+        width = box->width();
+        const QFontMetrics metrics(box->font());
+        needed = metrics.horizontalAdvance(box->windowTitle()) + 10 * metrics.averageCharWidth();
+        box->reject();
+    });
+    Click(0, 1);
+    Key(Qt::Key_Return);
+    EXPECT_GE(width, needed) << "caption Change value (hexadecimal)";
 }
 
 TEST_F(ByteEditorWidget, TypedBufferGoesInBeforeTheSelectionAndIsSelected) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,8 +21,12 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
+#include <QScreen>
+#include <QScrollBar>
 #include <QToolBar>
 
+#include "controls/byteeditor.h"
+#include "controls/databasegrid.h"
 #include "dialogs/composerform.h"
 #include "dialogs/composersubforms.h"
 #include "formats/disk/dskformat.h"
@@ -65,8 +70,8 @@ TEST_F(ComposerWindow, HardwareInfoShowsAddAndInsertNotOk) {
     EXPECT_TRUE(form->ClosingAction(ca_closeadd)->isVisible());
     EXPECT_TRUE(form->ClosingAction(ca_closeinsert)->isVisible());
     EXPECT_TRUE(form->ClosingAction(ca_cancel)->isVisible());
-    EXPECT_EQ(form->ValueList()->rowCount(), core.RowCount());
-    EXPECT_EQ(form->ValueList()->item(0, 0)->text(), QStringLiteral("count:"));
+    EXPECT_EQ(form->ValueList()->model()->rowCount(), core.RowCount());
+    EXPECT_EQ(form->ValueList()->model()->index(0, 0).data().toString(), QStringLiteral("count:"));
 }
 
 TEST_F(ComposerWindow, BlockTypeRowsAreAsHighAsTheIconsOfTheScaling) {
@@ -102,10 +107,10 @@ TEST_F(ComposerWindow, EditedCustomHeaderShowsEveryFieldAndItsPause) {
     auto form = Open();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Edit datablock"));
     EXPECT_EQ(core.CurrentBlockType, tapecustomheader);
-    ASSERT_EQ(form->ValueList()->rowCount(), 6);
-    EXPECT_EQ(form->ValueList()->item(0, 1)->text().left(6), QStringLiteral("custom"));
-    EXPECT_EQ(form->ValueList()->item(5, 0)->text(), QStringLiteral("pause in ms:"));
-    EXPECT_EQ(form->ValueList()->item(5, 1)->text(), QStringLiteral("1000"));
+    ASSERT_EQ(form->ValueList()->model()->rowCount(), 6);
+    EXPECT_EQ(form->ValueList()->model()->index(0, 1).data().toString().left(6), QStringLiteral("custom"));
+    EXPECT_EQ(form->ValueList()->model()->index(5, 0).data().toString(), QStringLiteral("pause in ms:"));
+    EXPECT_EQ(form->ValueList()->model()->index(5, 1).data().toString(), QStringLiteral("1000"));
     EXPECT_TRUE(form->ClosingAction(ca_ok)->isVisible());
     EXPECT_FALSE(form->ClosingAction(ca_closeadd)->isVisible());
     EXPECT_FALSE(form->ClosingAction(ca_closeinsert)->isVisible());
@@ -116,9 +121,9 @@ TEST_F(ComposerWindow, KeyboardTypesValuesAndEnterGoesOn) {
     auto form = Open();
     form->show();
     form->SelectType(tapebyteheader);
-    QTableWidget* list = form->ValueList();
+    TDatabaseGrid* list = form->ValueList();
     list->setFocus();
-    list->setCurrentCell(0, 1);
+    list->setCurrentIndex(list->model()->index(0, 1));
     // Typing opens the cell's editor; Enter stores the value and the next row follows.
     list->edit(list->currentIndex());
     auto* edit = qobject_cast<QLineEdit*>(list->indexWidget(list->currentIndex()));
@@ -128,10 +133,10 @@ TEST_F(ComposerWindow, KeyboardTypesValuesAndEnterGoesOn) {
     QApplication::processEvents();
     EXPECT_EQ(core.Value(1).substr(0, 6), "loader");
     Key(form.get(), Qt::Key_Return);
-    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(list->currentIndex().row(), 1);
     // The parameter column is never edited.
-    list->setCurrentCell(1, 0);
-    EXPECT_EQ(list->currentColumn(), 1);
+    list->setCurrentIndex(list->model()->index(1, 0));
+    EXPECT_EQ(list->currentIndex().column(), 1);
     // The start address takes only what its mask allows.
     list->edit(list->currentIndex());
     edit = qobject_cast<QLineEdit*>(list->indexWidget(list->currentIndex()));
@@ -147,6 +152,172 @@ TEST_F(ComposerWindow, KeyboardTypesValuesAndEnterGoesOn) {
     EXPECT_EQ(form->Closing(), ca_closeadd);
     ASSERT_EQ(working.BlockCount(), 1);
     EXPECT_EQ(RecentBlockTypes().front(), tapebyteheader);
+}
+
+// A click on the selected value cell and typing at once: every character typed is kept, and the
+// number as typed, whatever the delay of the click-to-edit of the toolkit.
+TEST_F(ComposerWindow, TextTypedRightAfterAClickOnTheSelectedCellIsKept) {
+    const int interval = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(40);
+    request.ComposableTypes = {tapebyteheader};
+    auto form = Open();
+    form->show();
+    form->activateWindow();
+    QApplication::processEvents();
+    QAbstractItemView* list = form->ValueList();
+    auto typeInto = [&](int row, const QString& text) {
+        const QModelIndex index = list->model()->index(row, 1);
+        list->setCurrentIndex(index);
+        QApplication::processEvents();
+        const QPoint at = list->visualRect(index).center();
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(t, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(list->viewport(), &click);
+        }
+        // Keys go where a user's would: the open cell editor, else the list.
+        auto target = [&]() -> QWidget* {
+            if (QWidget* editor = list->indexWidget(list->currentIndex())) return editor;
+            return list;
+        };
+        for (QChar c : text) Key(target(), Qt::Key_unknown, QString(c));
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 150) QApplication::processEvents();
+        Key(target(), Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    typeInto(0, QStringLiteral("Composed"));
+    EXPECT_EQ(core.Value(1), "Composed  ");
+    typeInto(1, QStringLiteral("1500"));
+    EXPECT_EQ(core.Value(2), "1500");
+    QApplication::setDoubleClickInterval(interval);
+}
+
+// While a value is being typed the dialog cannot end: its closing actions wait for the value.
+TEST_F(ComposerWindow, ClosingActionsWaitWhileAValueIsTyped) {
+    request.ComposableTypes = {tapebyteheader};
+    auto form = Open();
+    form->show();
+    TDatabaseGrid* list = form->ValueList();
+    list->setCurrentIndex(list->model()->index(1, 1));
+    list->edit(list->currentIndex());
+    auto* edit = qobject_cast<QLineEdit*>(list->indexWidget(list->currentIndex()));
+    ASSERT_NE(edit, nullptr);
+    for (TComposerClosingAction a : {ca_closeadd, ca_closeinsert, ca_cancel})
+        EXPECT_FALSE(form->ClosingAction(a)->isEnabled()) << a;
+    edit->setText(QStringLiteral("32768"));
+    Key(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(core.Value(2), "32768");
+    for (TComposerClosingAction a : {ca_closeadd, ca_closeinsert, ca_cancel})
+        EXPECT_TRUE(form->ClosingAction(a)->isEnabled()) << a;
+}
+
+// A +3 name typed into its cell is made 8.3 by its own rule: split at the ".", padded to 8 and 3.
+TEST_F(ComposerWindow, PlusThreeNamesTypedAreNormalisedBeforeTheMask) {
+    request.ComposableTypes = {dskprogramheader};
+    auto form = Open();
+    form->show();
+    form->activateWindow();
+    QApplication::processEvents();
+    TDatabaseGrid* list = form->ValueList();
+    struct Case {
+        const char* typed;
+        const char* value;
+    } cases[] = {{"game.bin", "GAME    .BIN"}, {"HELLO.BAS", "HELLO   .BAS"}, {"LONGNAME12", "LONGNAME.12 "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        list->setCurrentIndex(list->model()->index(0, 1));
+        list->edit(list->currentIndex());
+        auto* edit = qobject_cast<QLineEdit*>(list->indexWidget(list->currentIndex()));
+        ASSERT_NE(edit, nullptr);
+        edit->clear();
+        for (char ch : std::string(c.typed)) Key(edit, Qt::Key_unknown, QString(QChar(ch)));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed)) << "every character is taken";
+        Key(edit, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(core.Value(1), c.value);
+        EXPECT_EQ(core.Memory, c.value) << "the memory editor holds the name as shown";
+    }
+}
+
+// The turbo data composer opens without its memory editor: the parameter names are whole, and the
+// values keep room beside them.
+TEST_F(ComposerWindow, TurboParameterNamesAreReadable) {
+    request.ComposableTypes = {tzxturbodata};
+    request.PreselectedBlockType = tzxturbodata;
+    request.MemoryEditorMode = 0;
+    request.Caption = "Append turbo datablock...";
+    auto form = Open();
+    form->show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    TDatabaseGrid* list = form->ValueList();
+    const QFontMetrics metrics(list->font());
+    int widest = 0;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        widest = std::max(widest, metrics.horizontalAdvance(list->model()->index(r, 0).data().toString()));
+    ASSERT_GT(widest, 0);
+    EXPECT_GE(list->columnWidth(0), widest + 4) << "pilot tone pulse length and the others whole";
+    EXPECT_GE(list->columnWidth(1), 12 * metrics.averageCharWidth()) << "the values keep their room";
+    EXPECT_FALSE(form->MemoryEditor()->isVisible());
+}
+
+// Help asks for the block type's topic in the data block help file; Find next is there only with
+// bytes to search and a sequence searched before.
+TEST_F(ComposerWindow, HelpTopicOfTheTypeAndFindNextOnlyWithSomethingToFind) {
+    request.ComposableTypes = {standardblock};
+    auto form = Open();
+    QString file;
+    int context = -1;
+    Tdatablockcomposerform::HelpViewer = [&](const QString& f, int c) {
+        file = f;
+        context = c;
+        return true;
+    };
+    ASSERT_TRUE(form->HelpAction()->isEnabled());
+    form->HelpAction()->trigger();
+    Tdatablockcomposerform::HelpViewer = nullptr;
+    EXPECT_TRUE(file.endsWith(QStringLiteral("/datablocks.chm")));
+    EXPECT_EQ(context, static_cast<int>(standardblock));
+
+    EXPECT_FALSE(form->FindNextAction()->isEnabled()) << "nothing searched yet";
+    core.SetRowValue(1, "4", false, false, true);
+    form->MemoryEditor()->Table().SetDataBlock(RawBytes("abab"));
+    EXPECT_FALSE(form->FindNextAction()->isEnabled());
+    form->FindBytes(RawBytes("b"));
+    EXPECT_TRUE(form->FindNextAction()->isEnabled());
+    form->MemoryEditor()->Table().SetDataBlock(RawBytes());
+    EXPECT_FALSE(form->FindNextAction()->isEnabled()) << "no bytes to search";
+}
+
+// At the small size the memory editor shows a whole row of eight bytes and their text, with all its
+// commands in view (none behind the toolbar's overflow button); at every size the window fits the
+// screen it opens on.
+TEST_F(ComposerWindow, MemoryEditorShowsWholeRowsAndTheWindowFitsTheScreen) {
+    GetComposableBlockTypes(request.ComposableTypes);
+    for (Ticonscaling scaling : {ics_small, ics_large}) {
+        SCOPED_TRACE(scaling);
+        request.IconScaling = scaling;
+        auto form = Open();
+        form->SelectType(standardblock);
+        form->show();
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        const QRect area = form->screen()->availableGeometry();
+        EXPECT_LE(form->width(), area.width());
+        EXPECT_LE(form->height(), area.height());
+        if (scaling != ics_small) continue;
+        TByteEditor* bytes = form->MemoryEditor();
+        int row = bytes->verticalScrollBar()->sizeHint().width();
+        for (int c = 0; c < bytes->model()->columnCount(); ++c) row += bytes->columnWidth(c);
+        EXPECT_GE(bytes->width(), row) << "address, eight bytes and the text";
+        for (QToolBar* bar : form->findChildren<QToolBar*>())
+            for (QAction* a : bar->actions())
+                if (a->isVisible() && !a->isSeparator())
+                    if (QWidget* w = bar->widgetForAction(a))
+                        EXPECT_TRUE(w->isVisible()) << a->text().toStdString() << " is in view";
+    }
 }
 
 TEST(ComposerDialogs, AttributesHeaderChangerAndPulses) {
@@ -171,14 +342,72 @@ TEST(ComposerDialogs, AttributesHeaderChangerAndPulses) {
 
     TPulseSequenceEditorForm pulses(nullptr);
     pulses.Prepare("100, 100, 100", 0, true, true, nullptr);
-    ASSERT_EQ(pulses.Table()->rowCount(), 1);
-    EXPECT_EQ(pulses.Table()->item(0, 1)->text(), QStringLiteral("100"));
-    EXPECT_EQ(pulses.Table()->item(0, 2)->text(), QStringLiteral("3"));
-    EXPECT_EQ(pulses.Result(true), "100 * 3");
-    pulses.Table()->item(0, 2)->setText(QStringLiteral("300"));
+    ASSERT_EQ(pulses.Table()->model()->rowCount(), 1);
+    EXPECT_EQ(pulses.Table()->model()->index(0, 1).data().toString(), QStringLiteral("100"));
+    EXPECT_EQ(pulses.Table()->model()->index(0, 2).data().toString(), QStringLiteral("3"));
+    EXPECT_EQ(pulses.Result(true), "100 *3");
+    pulses.Table()->Table().SetCell(2, 1, "300");
     pulses.Prepare(pulses.Result(true), 255, true, true, nullptr);
     EXPECT_EQ(pulses.Status()->text(), QStringLiteral("1 lines, >255 (non-TZX!) pulses (max=255)"));
     EXPECT_FALSE(pulses.OkButton()->isEnabled());
+}
+
+// The pulse table: symbols picked by name in symbol mode, what each column's mask lets be typed and
+// the range a value is kept in, and Enter through the cells and onto a new line.
+TEST(ComposerDialogs, PulseEditorSymbolsMasksAndEnter) {
+    TPulseSequenceEditorForm pulses(nullptr);
+    const std::vector<std::string> names{"pilot", "sync", "zero", "one"};
+    pulses.Prepare("#2 *5, #3", 0, true, false, &names);
+    pulses.show();
+    QApplication::processEvents();
+    TDatabaseGrid* grid = pulses.Table();
+    QAbstractItemModel* m = grid->model();
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Symbol"));
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(m->index(0, 1).data().toString(), QStringLiteral("zero")) << "a symbol shows its name";
+    EXPECT_EQ(m->index(0, 2).data().toString(), QStringLiteral("5"));
+    EXPECT_EQ(m->index(1, 1).data().toString(), QStringLiteral("one"));
+    // The pick list over the current symbol cell offers every name; choosing one stores its number.
+    grid->setCurrentIndex(m->index(1, 1));
+    ASSERT_TRUE(pulses.SymbolList()->isVisibleTo(&pulses));
+    ASSERT_EQ(pulses.SymbolList()->count(), 4);
+    EXPECT_EQ(pulses.SymbolList()->itemText(1), QStringLiteral("sync"));
+    emit pulses.SymbolList()->activated(1);
+    EXPECT_EQ(pulses.Result(true), "#2 *5, #1");
+
+    // Plain mode: the masks let digits in only, and a value is kept in its range.
+    pulses.Prepare("100, 200", 255, true, false, nullptr);
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Duration"));
+    EXPECT_FALSE(pulses.SymbolList()->isVisibleTo(&pulses));
+    grid->setCurrentIndex(m->index(0, 2));
+    grid->edit(grid->currentIndex());
+    auto* edit = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(edit->validator(), nullptr);
+    QString typed = QStringLiteral("12x");
+    int pos = 0;
+    EXPECT_EQ(edit->validator()->validate(typed, pos), QValidator::Invalid);
+    typed = QStringLiteral("123456");
+    EXPECT_EQ(edit->validator()->validate(typed, pos), QValidator::Invalid) << "repeats take five digits";
+    edit->setText(QStringLiteral("0"));
+    Key(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(m->index(0, 2).data().toString(), QStringLiteral("1")) << "repeats are 1 to 65535";
+    grid->model()->setData(m->index(1, 1), QStringLiteral("99999999999"));
+    EXPECT_EQ(grid->Table().Cell(1, 2), "999999999") << "a digit that would leave the range is skipped";
+
+    // Enter: duration to repeats, repeats to the next line's duration, after the last a new line.
+    grid->setFocus();
+    grid->setCurrentIndex(m->index(0, 1));
+    Key(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->currentIndex().column(), 2);
+    Key(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->currentIndex(), m->index(1, 1));
+    Key(grid, Qt::Key_Return);
+    Key(grid, Qt::Key_Return);
+    EXPECT_EQ(m->rowCount(), 3);
+    EXPECT_EQ(grid->currentIndex(), m->index(2, 1));
+    EXPECT_EQ(m->index(2, 0).data().toString(), QStringLiteral("3")) << "the new line is numbered";
 }
 
 TEST(ComposerDialogs, ByteSequenceKeepsItsBytesAcrossNotations) {
@@ -212,6 +441,50 @@ TEST(ComposerDialogs, SkipAndExpandFields) {
     EXPECT_EQ(form.Values().Expand, -1);
     form.show();
     form.grab();  // the drawing paints without fault
+}
+
+// The drawing's arrows lead from the first and last kept byte as stored to their place in the
+// effective block; red dotted lines mark the kept bytes on the stored bar when some are cut; the
+// start address stands over its place, kept clear of the end labels, joined to the bar in red.
+TEST(ComposerDialogs, SkipAndExpandDrawingArrowsMarksAndAddress) {
+    const QFont font;
+    const QFontMetrics metrics(font);
+    const QSize size(400, 260);
+    struct Case {
+        const char* what;
+        TSkipExpandValues v;
+        int fromFirst, toFirst, fromLast, toLast;  // addresses the arrows join
+        std::vector<int> dotted;                   // addresses marked on the stored bar
+    } cases[] = {
+        {"a screen kept whole", {6912, 16384, 0, -1}, 16384, 16384, 23295, 23295, {}},
+        {"zeroes before and after", {50, 1000, -10, 100}, 1000, 1010, 1049, 1059, {}},
+        {"cut at both ends", {50, 2000, 30, 20}, 2020, 2000, 2039, 2019, {2020, 2039}},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.what);
+        NormaliseSkipExpand(c.v);
+        const TSkipExpandFigure f = SkipExpandFigureOf(c.v, size, metrics);
+        ASSERT_EQ(f.arrows.size(), 2u);
+        EXPECT_EQ(f.arrows[0].first(), QPoint(f.X(c.fromFirst), f.bar0.bottom() + 5));
+        EXPECT_EQ(f.arrows[0].last(), QPoint(f.X(c.toFirst), f.bar1.top() - 10));
+        EXPECT_EQ(f.arrows[1].first().x(), f.X(c.fromLast));
+        EXPECT_EQ(f.arrows[1].last().x(), f.X(c.toLast));
+        EXPECT_EQ(f.arrows[0][1].y() - f.arrows[0][0].y(), 15) << "straight down first";
+        EXPECT_EQ(f.arrowHeads.size(), 4u);
+        std::vector<int> dotted;
+        for (int a : c.dotted) dotted.push_back(f.X(a));
+        EXPECT_EQ(f.dottedX, dotted);
+        EXPECT_EQ(f.addressText, QString::number(c.v.Address));
+        EXPECT_EQ(f.addressLine.p2(), QPoint(f.X(c.v.Address), f.bar0.top())) << "the red line meets the bar";
+        EXPECT_EQ(f.addressLine.p1().x(), f.addressLabel.center().x());
+    }
+    // No kept bytes, no arrows; at address 0 no address label; near the ends the label keeps clear.
+    EXPECT_TRUE(SkipExpandFigureOf({50, 0, 50, 50}, size, metrics).arrows.empty());
+    EXPECT_TRUE(SkipExpandFigureOf({50, 0, 0, -1}, size, metrics).addressText.isEmpty());
+    const TSkipExpandFigure low = SkipExpandFigureOf({50, 100, 0, -1}, size, metrics);
+    EXPECT_GE(low.addressLabel.left(), low.zeroLabel.right() + 10);
+    const TSkipExpandFigure high = SkipExpandFigureOf({50, 65400, 0, -1}, size, metrics);
+    EXPECT_LE(high.addressLabel.right(), high.topLabel.left() - 10);
 }
 
 TEST(ComposerDialogs, PaletteEditorScrollBarsCanBeDragged) {
@@ -275,6 +548,10 @@ TEST(ComposerDialogs, PaletteSelectorSwitchesModesAndIsHiddenForEditing) {
     EXPECT_TRUE(p.ULAplusMode);
     EXPECT_EQ(form.Selected(), 32);
     EXPECT_EQ(form.Slider(0)->maximum(), 7);
+    EXPECT_EQ(form.Slider(0)->singleStep(), 8) << "the spin edits step by 8 in either mode";
+    form.Slider(0)->setValue(3);
+    form.Slider(0)->stepUp();
+    EXPECT_EQ(form.Slider(0)->value(), 7) << "a step stops at the end of the range";
     p.SetULAplusMode(mode);
 
     uint8_t palette[64] = {};

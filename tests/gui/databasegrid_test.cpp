@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QToolButton>
 
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "controls/databasegrid.h"
 #include "controls/databasetable.h"
+#include <QFontMetrics>
 
 namespace vc {
 namespace {
@@ -228,6 +230,11 @@ TEST(DatabaseTable, LookupsResolveThroughOtherTables) {
     EXPECT_EQ(items.FindLookupItem(1, 1, "GRE"), 1);
     EXPECT_EQ(items.FindLookupItem(1, 1, "grey"), 2);
     EXPECT_EQ(items.FindLookupItem(1, 1, "b"), -1);
+    // The search stops at the first item that does not resolve.
+    colours.InsertRecord("x|", 2);
+    EXPECT_EQ(items.FindLookupItem(1, 1, "red"), 0);
+    EXPECT_EQ(items.FindLookupItem(1, 1, "gr"), -1) << "Green and Grey come after the empty one";
+    colours.DeleteRecord(2);
 
     items.OnOwnerLookUpPossible = [](int, int, const std::string&, const std::string& v, bool& possible) {
         possible = v != "g";
@@ -368,6 +375,120 @@ TEST(DatabaseGridWidget, DeleteKeyEmptiesTheCurrentCell) {
     EXPECT_EQ(grid.Table().Cell(1, 1), "");
     EXPECT_EQ(grid.Table().Cell(0, 1), "x");
     EXPECT_TRUE(grid.Table().HasChanged());
+}
+
+// The lookup combo box is filled again when it drops down, shows a "File" column's paths shortened,
+// and takes the keys of a lookup cell: a character searches, Enter chooses, F4 opens it.
+TEST(DatabaseGridWidget, LookupComboRefillsShortensAndTakesKeys) {
+    QWidget form;
+    form.resize(500, 300);
+    TDatabaseTable paths;
+    paths.SetDatabaseColumns("Id|Path");
+    paths.SetPrimaryKeyColumn("Id");
+    paths.AddRecord("1|/home/user/games/tapes/first.tap");
+    paths.AddRecord("2|/home/user/games/tapes/second.tap");
+    TDatabaseGrid grid(&form);
+    grid.setGeometry(0, 0, 500, 300);
+    TDatabaseTable& t = grid.Table();
+    t.SetDatabaseColumns("Name|Tape");
+    t.SetColumnTypes("Text|File");
+    t.SetLookupColumns("Tape");
+    t.ShortenFileNames = true;
+    t.AddRecord("a|1");
+    t.OnLookUpColumnChange = [&](const std::string&, int, int, TDatabaseTable*& other, std::string& result) {
+        other = &paths;
+        result = "Path";
+    };
+    auto* combo = new TDatabaseLookupCombo(&form);
+    grid.SetLookUpCombobox(combo);
+    form.show();
+    QApplication::processEvents();
+    grid.setCurrentIndex(grid.model()->index(0, 1));
+    ASSERT_EQ(combo->count(), 2);
+    paths.AddRecord("3|/home/user/games/tapes/third.tap");
+    combo->showPopup();
+    EXPECT_EQ(combo->count(), 3) << "filled again as it drops down";
+    combo->hidePopup();
+    EXPECT_TRUE(grid.hasFocus() || QApplication::focusWidget() == nullptr) << "closing gives the grid the focus";
+
+    const QFontMetrics metrics(combo->font());
+    const QString path = QStringLiteral("/home/user/games/tapes/second.tap");
+    const QString shown = grid.LookupItemText(path, metrics, 80);
+    EXPECT_LT(metrics.horizontalAdvance(shown), 80);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("second.tap"))) << shown.toStdString();
+    t.ShortenFileNames = false;
+    EXPECT_EQ(grid.LookupItemText(path, metrics, 80), path);
+    t.ShortenFileNames = true;
+
+    // Keys on the lookup cell: a character goes to the combo's search, Enter takes the item.
+    grid.setFocus();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("/"));
+    QApplication::sendEvent(&grid, &key);
+    EXPECT_EQ(grid.LookupSearchText(), "/");
+    combo->setCurrentIndex(2);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(combo, &enter);
+    EXPECT_EQ(t.Cell(1, 1), "3");
+}
+
+// Rows the user moves move in the table; with SortingModifies that counts as a change.
+TEST(DatabaseGridWidget, MovedRowsMoveTheirRecords) {
+    TDatabaseGrid grid;
+    grid.resize(300, 200);
+    TDatabaseTable& t = grid.Table();
+    t.SetDatabaseColumns("A|B");
+    t.AddRecord("1|x");
+    t.AddRecord("2|y");
+    t.AddRecord("3|z");
+    grid.SetRowMoving(true);
+    grid.show();
+    QApplication::processEvents();
+    t.SetHasChanged(false);
+    grid.verticalHeader()->moveSection(0, 2);
+    EXPECT_EQ(t.Cell(0, 3), "1");
+    EXPECT_EQ(t.Cell(0, 1), "2");
+    EXPECT_EQ(grid.verticalHeader()->logicalIndex(0), 0) << "the header shows model order again";
+    EXPECT_FALSE(t.HasChanged()) << "moving is no change without SortingModifies";
+    t.SortingModifies = true;
+    grid.verticalHeader()->moveSection(2, 0);
+    EXPECT_EQ(t.Cell(0, 1), "1");
+    EXPECT_TRUE(t.HasChanged());
+}
+
+// A value whose change adds records (a count that makes rows) is committed from its editor: the
+// view keeps its current cell and the focus, and the editor closes as its own.
+TEST(DatabaseGridWidget, RecordsAddedAsAValueIsCommittedKeepTheCellAndTheFocus) {
+    QWidget form;
+    form.resize(400, 300);
+    TDatabaseGrid grid(&form);
+    grid.setGeometry(0, 0, 400, 250);
+    auto* after = new QLineEdit(&form);  // where the focus would go next
+    after->setGeometry(0, 260, 100, 20);
+    TDatabaseTable& t = grid.Table();
+    t.SetDatabaseColumns("Name|Count");
+    t.AddRecord("rows|1");
+    t.OnCellValueChanged = [&](int col, int, const std::string&, const std::string& value) {
+        if (col == 1) t.SetRecordCount(1 + std::stoi(value));
+    };
+    form.show();
+    form.activateWindow();
+    QApplication::processEvents();
+    grid.setFocus();
+    grid.setCurrentIndex(grid.model()->index(0, 1));
+    grid.edit(grid.currentIndex());
+    auto* edit = qobject_cast<QLineEdit*>(grid.indexWidget(grid.currentIndex()));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("3"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.model()->rowCount(), 4);
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(0, 1));
+    EXPECT_FALSE(grid.Editing());
+    EXPECT_EQ(QApplication::focusWidget(), &grid);
+    t.SetRecordCount(2);
+    EXPECT_EQ(grid.model()->rowCount(), 2);
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(0, 1));
 }
 
 }  // namespace

@@ -97,7 +97,15 @@ TEST_F(RunFile, TableRowsSettingsAndLookup) {
     EXPECT_FALSE(table.GetApplicationFor(game, app, false, start, args));
     EXPECT_FALSE(table.GetApplicationFor(game, app, true, start, args) && !app.empty());
 
+    // A row left without an extension is dropped: no value of an empty name is written.
+    table.Rows.push_back({1, "", "/bin/none", "", ""});
     table.Write();
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(ApplicationsKey, false));
+        for (const std::string& name : reg.GetValueNames()) EXPECT_NE(name.front(), ' ') << name;
+        EXPECT_EQ(reg.ReadString("Special extensions"), "EXE;TAP");
+    }
     TApplicationsTable again;
     again.Read();
     ASSERT_EQ(again.Rows.size(), 3u);
@@ -147,7 +155,11 @@ TEST_F(RunFile, StartsTheProgramWithItsArgumentsWithoutShell) {
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTableWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "controls/databasegrid.h"
 
 #include "suite/runfileform.h"
 
@@ -159,28 +171,64 @@ TEST_F(RunFile, SettingsPageRowsAndTokens) {
     SetAssociationLookup([](const std::string&) { return std::string(); });
     {
         TExecutionOptionsForm page;
-        QTableWidget* grid = page.Grid();
-        ASSERT_EQ(grid->rowCount(), 1);
-        EXPECT_FALSE(grid->item(0, 0)->flags() & Qt::ItemIsEditable);
-        grid->setCurrentCell(0, 2);
+        TDatabaseGrid* grid = page.Grid();
+        QAbstractItemModel* m = grid->model();
+        auto cell = [&](int row, int col) { return m->index(row, col).data().toString(); };
+        auto type = [&](int row, int col, const QString& text) {
+            grid->setCurrentIndex(m->index(row, col));
+            m->setData(m->index(row, col), text);
+        };
+        ASSERT_EQ(m->rowCount(), 1);
+        EXPECT_FALSE(m->flags(m->index(0, 0)) & Qt::ItemIsEditable);
+        grid->setCurrentIndex(m->index(0, 2));
         page.DeleteAction()->trigger();
-        EXPECT_EQ(grid->rowCount(), 1);
+        EXPECT_EQ(m->rowCount(), 1);
         EXPECT_FALSE(page.DeleteAction()->isEnabled());
 
         page.AddAction()->trigger();
-        ASSERT_EQ(grid->rowCount(), 2);
+        ASSERT_EQ(m->rowCount(), 2);
         EXPECT_TRUE(page.DeleteAction()->isEnabled());
-        EXPECT_EQ(grid->item(1, 2)->text(), grid->item(0, 2)->text());
-        grid->item(1, 1)->setText(QStringLiteral("tap"));
-        EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("TAP"));
+        EXPECT_EQ(cell(1, 2), cell(0, 2));
+        type(1, 1, QStringLiteral("tap"));
+        EXPECT_EQ(cell(1, 1), QStringLiteral("TAP"));
         EXPECT_EQ(page.Table().Rows[1].FileFormat, FormatIDOfExtension("TAP"));
-        grid->setCurrentCell(1, 3);
+        grid->setCurrentIndex(m->index(1, 3));
         page.InsertToken("[DestLongFile]");
         EXPECT_EQ(page.Table().Rows[1].Parameters, "[DestLongFile]");
-        grid->setCurrentCell(1, 4);
+        grid->setCurrentIndex(m->index(1, 4));
         page.InsertToken(std::string());
         EXPECT_EQ(page.Table().Rows[1].StartDirectory, page.Table().Rows[0].StartDirectory);
         EXPECT_NE(page.PreviewLabel()->text().toStdString().find("testfile.TAP"), std::string::npos);
+
+        // The standard row's format cannot be chosen; another row's is chosen from the formats
+        // in the combo box over the cell, and the extension follows it, no longer typed.
+        grid->setCurrentIndex(m->index(0, 0));
+        EXPECT_FALSE(page.FormatCombo()->isVisibleTo(&page));
+        EXPECT_EQ(cell(0, 0), QStringLiteral("standard (all files)"));
+        grid->setCurrentIndex(m->index(1, 0));
+        ASSERT_TRUE(page.FormatCombo()->isVisibleTo(&page));
+        const int tzx = page.FormatCombo()->findData(QString::number(FormatIDOfExtension("TZX")));
+        ASSERT_GE(tzx, 0);
+        EXPECT_TRUE(page.FormatCombo()->itemText(tzx).contains(QStringLiteral("(*.TZX)")));
+        emit page.FormatCombo()->activated(tzx);
+        EXPECT_EQ(cell(1, 1), QStringLiteral("TZX"));
+        EXPECT_EQ(page.Table().Rows[1].FileFormat, FormatIDOfExtension("TZX"));
+        EXPECT_TRUE(cell(1, 0).contains(QStringLiteral("(*.TZX)")));
+        EXPECT_FALSE(m->flags(m->index(1, 1)) & Qt::ItemIsEditable) << "a known format's extension is its own";
+        grid->setCurrentIndex(m->index(1, 1));
+        grid->edit(m->index(1, 1));
+        EXPECT_FALSE(grid->Editing());
+        // User-defined: the extension is typed, and one of a known format takes that format.
+        grid->setCurrentIndex(m->index(1, 0));
+        emit page.FormatCombo()->activated(page.FormatCombo()->findData(QStringLiteral("0")));
+        EXPECT_EQ(page.Table().Rows[1].FileFormat, 1) << "standard is the first row's alone";
+        emit page.FormatCombo()->activated(page.FormatCombo()->findData(QStringLiteral("1")));
+        EXPECT_EQ(cell(1, 1), QStringLiteral("TZX")) << "user-defined has no extension of its own";
+        type(1, 1, QStringLiteral("qqq"));
+        EXPECT_EQ(page.Table().Rows[1].FileFormat, 1);
+        type(1, 1, QStringLiteral("tap"));
+        EXPECT_EQ(page.Table().Rows[1].FileFormat, FormatIDOfExtension("TAP"));
+        EXPECT_EQ(page.Table().Rows[1].Extension, "TAP");
     }
     TApplicationsTable table;
     table.Read();
@@ -195,19 +243,20 @@ TEST_F(RunFile, SettingsPageMenuEditorAndChoosers) {
     SetAssociationLookup([](const std::string&) { return std::string(); });
     TExecutionOptionsForm page;
     page.show();
-    QTableWidget* grid = page.Grid();
+    TDatabaseGrid* grid = page.Grid();
+    QAbstractItemModel* m = grid->model();
     EXPECT_EQ(page.PlaceholderAction()->shortcut(), QKeySequence(Qt::Key_F4));
-    grid->setCurrentCell(0, 1);
+    grid->setCurrentIndex(m->index(0, 1));
     page.PlaceholderAction()->trigger();
     EXPECT_FALSE(page.PlaceholderMenu()->isVisible());
     EXPECT_FALSE(page.BrowseAction()->isEnabled());
-    grid->setCurrentCell(0, 3);
+    grid->setCurrentIndex(m->index(0, 3));
     page.PlaceholderAction()->trigger();
     EXPECT_TRUE(page.PlaceholderMenu()->isVisible());
     page.PlaceholderMenu()->hide();
 
-    grid->item(0, 3)->setText(QStringLiteral("-a -b"));
-    grid->editItem(grid->item(0, 3));
+    grid->Table().SetCell(3, 1, "-a -b");
+    grid->edit(m->index(0, 3));
     QLineEdit* editor = nullptr;
     for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
         if (e->isVisible()) editor = e;
@@ -216,31 +265,31 @@ TEST_F(RunFile, SettingsPageMenuEditorAndChoosers) {
     editor->setCursorPosition(3);
     page.InsertToken("[DestLongFile]");
     EXPECT_EQ(editor->text(), QStringLiteral("-a [DestLongFile]-b"));
-    EXPECT_EQ(grid->item(0, 3)->text(), QStringLiteral("-a -b"));
+    EXPECT_EQ(m->index(0, 3).data().toString(), QStringLiteral("-a -b"));
 
     std::vector<bool> asked;
     TExecutionOptionsForm::BrowseHook = [&](bool folder) {
         asked.push_back(folder);
         return std::string(folder ? "/opt/emu" : "/opt/emu/emu.exe");
     };
-    grid->setCurrentCell(0, 2);
+    grid->setCurrentIndex(m->index(0, 2));
     EXPECT_TRUE(page.BrowseAction()->isEnabled());
     // The "..." button sits inside the current cell, at its right end.
-    const QRect cell = grid->visualRect(grid->model()->index(0, 2));
+    const QRect cell = grid->visualRect(m->index(0, 2));
     EXPECT_TRUE(page.CellButton()->isVisible());
     EXPECT_TRUE(cell.contains(page.CellButton()->geometry()));
     EXPECT_EQ(page.CellButton()->geometry().right(), cell.right());
     page.CellButton()->click();
-    grid->setCurrentCell(0, 4);
+    grid->setCurrentIndex(m->index(0, 4));
     page.BrowseAction()->trigger();
-    grid->setCurrentCell(0, 3);
+    grid->setCurrentIndex(m->index(0, 3));
     EXPECT_FALSE(page.BrowseAction()->isEnabled());
     EXPECT_FALSE(page.CellButton()->isVisible());
     page.Browse();
     TExecutionOptionsForm::BrowseHook = nullptr;
     EXPECT_EQ(asked, (std::vector<bool>{false, true}));
-    EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("/opt/emu/emu.exe"));
-    EXPECT_EQ(grid->item(0, 4)->text(), QStringLiteral("/opt/emu"));
+    EXPECT_EQ(m->index(0, 2).data().toString(), QStringLiteral("/opt/emu/emu.exe"));
+    EXPECT_EQ(m->index(0, 4).data().toString(), QStringLiteral("/opt/emu"));
 }
 
 // The desktop's own lookup: the file's type, its default application, that entry's program. Runs
