@@ -611,7 +611,9 @@ void Tmainform::ApplicationActivate() {
     ReadSettings();
     std::string fileName;
     GetCommandLineParameter("", fileName);
-    if (!fileName.empty()) OpenFile(false, fileName, false);
+    // An archive named there goes through the member dialog as from the open dialog: read as a
+    // plain file it only gave "no reader".
+    if (!fileName.empty()) OpenFile(false, fileName, true);
     setbuttonstates();
 }
 

@@ -8,6 +8,7 @@
 #include <QTreeView>
 
 #include "model/filetypetable.h"
+#include "platform/commandline.h"
 #include "suite/archive/archivefile.h"
 #include "suite/archiveform.h"
 #include "support/archivewriter.h"
@@ -81,6 +82,23 @@ TEST_F(ArchiveOpen, ZipListsMembersSortedAndOpensOneInPlace) {
     W().OpenFile(true, zip, true);
     EXPECT_EQ(W().DocumentName().GetDisplayName(), "[{ZIP}a.tzx]");
     EXPECT_EQ(ui.questions.size(), 1u);
+}
+
+TEST_F(ArchiveOpen, AnArchiveNamedOnTheCommandLineOpensThroughTheMemberDialog) {
+    const std::string zip = (files / "one.zip").string();
+    ASSERT_TRUE(test::WriteTestArchive(zip, test::ArchiveKind::zip, {{"GAME.TAP", Tap("game")}}));
+    int shown = 0;
+    TOpenZipFileForm::ExecHook = [&](TOpenZipFileForm& form) {
+        ++shown;
+        form.SelectRow(0);
+        return int(QDialog::Accepted);
+    };
+    SetCommandLineArguments(std::vector<std::string>{zip});
+    W().ApplicationActivate();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+    EXPECT_EQ(W().DocumentName().GetDisplayName(), "[{ZIP}GAME.TAP]");
+    EXPECT_GE(W().SpectrumFile().BlockCount(), 2);
 }
 
 TEST_F(ArchiveOpen, FoldersShowAmongTheMembersButOnlyMembersOpen) {
