@@ -451,6 +451,35 @@ void BM_ProgramToRows(benchmark::State& state) {
 }
 BENCHMARK(BM_ProgramToRows)->Apply(Sizes);
 
+// One program line of length bytes read into rows and stored again (the store checks that each
+// line's rows write back to its bytes): the time per byte (per_byte) stays flat when both are linear
+// in the line. The line repeats names and numbers after "%", words that make keywords of several
+// words, numbers with and without their hidden forms and comparisons written as two characters.
+void BM_LongLineRoundTrip(benchmark::State& state) {
+    const size_t length = static_cast<size_t>(state.range(0));
+    std::string body = "\xF5";
+    using namespace std::string_literals;
+    const std::string part = "%1;a%b;go sub ;7,8\x0E\x00\x00\x08\x00\x00;c<>d;"s;
+    while (body.size() < length) body += part;
+    vc::ByteWriter w;
+    w.u16be(10).u16le(static_cast<uint32_t>(body.size() + 1)).bytes(body).u8(13);
+    const vc::RawBytes program = w.take();
+    for (auto _ : state) {
+        vc::quill::TEditorDocument doc;
+        doc.EditorMode = vc::quill::emBasic;
+        vc::ByteWriter out;
+        if (!vc::quill::BasicProgramToRows(doc, program, true, true) || !vc::quill::RowsToBasicProgram(doc, out) ||
+            out.bytes() != program) {
+            state.SkipWithError("the line did not come back");
+            break;
+        }
+    }
+    state.counters["per_byte"] = benchmark::Counter(static_cast<double>(body.size()),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LongLineRoundTrip)->Arg(4000)->Arg(16000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
 // Quillmere's paste of a tenth of the program's rows as text at the caret in the middle row (a
 // change that grows with the document), undone by the next iteration's fresh copy.
 void BM_QuillPasteRows(benchmark::State& state) {
