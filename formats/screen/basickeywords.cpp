@@ -252,10 +252,10 @@ bool KindAllowed(char kind, BasicDialect dialect) {
 
 }  // namespace
 
-bool MatchKeyword(std::string& line, size_t pos, BasicDialect dialect, std::string& tokenText,
-                  bool replace, int& tokenLength) {
+bool KeywordAt(std::string_view line, size_t pos, BasicDialect dialect, std::string& tokenText,
+               size_t& matched) {
     tokenText.clear();
-    tokenLength = 0;
+    matched = 0;
     if (pos >= line.size() || dialect < kDialect48K || dialect > kDialectBetaBasic4) return false;
     static const TKeywordBuckets buckets;
     const TStringList& index = KeywordIndex();
@@ -280,11 +280,20 @@ bool MatchKeyword(std::string& line, size_t pos, BasicDialect dialect, std::stri
             tokenText = {static_cast<char>(zxcode::Fn), static_cast<char>(token), '('};
         else
             tokenText = std::string(1, static_cast<char>(token));
-        if (replace) line.replace(pos, text.size(), tokenText);
-        tokenLength = static_cast<int>(tokenText.size());
+        matched = text.size();
         return true;
     }
     return false;
+}
+
+bool MatchKeyword(std::string& line, size_t pos, BasicDialect dialect, std::string& tokenText,
+                  bool replace, int& tokenLength) {
+    size_t matched = 0;
+    tokenLength = 0;
+    if (!KeywordAt(line, pos, dialect, tokenText, matched)) return false;
+    if (replace) line.replace(pos, matched, tokenText);
+    tokenLength = static_cast<int>(tokenText.size());
+    return true;
 }
 
 }  // namespace vc

@@ -120,5 +120,8 @@ int CompareKeywordEntries(std::string_view entry1, std::string_view entry2);
 // function); with replace the matched characters are replaced by it in line.
 bool MatchKeyword(std::string& line, size_t pos, BasicDialect dialect, std::string& tokenText,
                   bool replace, int& tokenLength);
+// The same match, only read: matched gets the number of characters the keyword takes in line.
+bool KeywordAt(std::string_view line, size_t pos, BasicDialect dialect, std::string& tokenText,
+               size_t& matched);
 
 }  // namespace vc

@@ -239,10 +239,9 @@ bool LineTextToBytes(std::string& line, TBasicItems& items, bool& inString, bool
             one(p++);
         } else if (c == '%') {
             std::string token;
-            int tokenLength;
-            std::string probe = line;
+            size_t matched = 0;
             if (!(plain && p + 1 < size && IsAsciiLetter(At(line, p + 1)) &&
-                  MatchKeyword(probe, p + 1, kDialectBetaBasic4, token, false, tokenLength)))
+                  KeywordAt(line, p + 1, kDialectBetaBasic4, token, matched)))
                 one(p);
             ++p;
         } else if (c == '(') {

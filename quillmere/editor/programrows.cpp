@@ -84,13 +84,11 @@ struct TDetection {
     bool beta = false, basic128 = false;
 };
 
-// Whether MatchKeyword finds a keyword at pos in any dialect: Beta BASIC 4 takes the keywords of all.
+// Whether a keyword of any dialect starts at pos: Beta BASIC 4 takes the keywords of all.
 bool KeywordStartsAt(std::string_view text, size_t pos) {
-    // No keyword text is near this long; the byte after it decides too.
-    std::string probe(text.substr(pos, 24));
     std::string token;
-    int length = 0;
-    return MatchKeyword(probe, 0, kDialectBetaBasic4, token, false, length);
+    size_t matched = 0;
+    return KeywordAt(text, pos, kDialectBetaBasic4, token, matched);
 }
 
 std::string LiteralRun(std::string_view bytes) {
@@ -191,9 +189,6 @@ std::vector<TRowPiece> LineToPieces(std::string_view line, TDetection& found, bo
             size_t end = p;
             while (end < size && IsAlnum(At(line, end))) ++end;
             const std::string name(line.substr(p, end - p));
-            std::string probe = name;
-            std::string token;
-            int tokenLength = 0;
             std::string bytes;
             // A keyword of several words ("go sub", "open #") starts at the name only with the text
             // after it.
@@ -202,7 +197,7 @@ std::vector<TRowPiece> LineToPieces(std::string_view line, TDetection& found, bo
                 bytes = LiteralRun(name);
             } else if (!keywordHere && !WouldBecomeKeyword(name)) {
                 bytes = name;
-            } else if (keywordHere || MatchKeyword(probe, 0, kDialectBetaBasic4, token, false, tokenLength)) {
+            } else if (keywordHere || KeywordStartsAt(name, 0)) {
                 // "%" keeps the name a name; writing drops it again. A "%" the program holds before the
                 // name gets one of its own, or writing would drop the program's.
                 bytes = "%" + name;
