@@ -23,7 +23,9 @@
 #include "model/newblocks.h"
 #include "quillmere/editor/documentfiles.h"
 #include "quillmere/editor/editordocument.h"
+#include "quillmere/editor/keywordhelp.h"
 #include "quillmere/editor/programrows.h"
+#include "quillmere/editor/renumber.h"
 #include "quillmere/editor/syntaxcheck.h"
 
 namespace {
@@ -479,6 +481,79 @@ void BM_LongLineRoundTrip(benchmark::State& state) {
                                                         benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LongLineRoundTrip)->Arg(4000)->Arg(16000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// A program of count rows for renumbering: count / 10 lines (as many as line numbers allow), each a
+// GO TO and a string that wraps onto nine continuation rows, numbered out of order (as lines typed
+// between others are) with targets that are other lines.
+const vc::TStringList& RenumberRows(int count) {
+    static std::map<int, vc::TStringList> rows;
+    vc::TStringList& result = rows[count];
+    if (!result.empty()) return result;
+    const int lines = count / 10;
+    auto number = [&](int i) { return 1 + static_cast<int>((static_cast<long long>(i) * 7919) % lines); };
+    vc::TStringList text;
+    for (int i = 0; i < lines; ++i)
+        text.push_back(std::to_string(number(i)) + " GO TO " + std::to_string(number((i + 1) % lines)) + ": PRINT \"" +
+                       std::string(700, 'x') + "\"");
+    vc::RawBytes program;
+    vc::BasicTextToProgram(text, program, vc::kDialect48K);
+    vc::quill::TEditorDocument doc;
+    doc.EditorMode = vc::quill::emBasic;
+    vc::quill::BasicProgramToRows(doc, program, true, true);
+    result = doc.Rows;
+    return result;
+}
+
+void PerRows(benchmark::State& state, size_t rows) {
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["per_row"] = benchmark::Counter(
+        static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Renumber on OK in the renumbering dialog: the lines sorted by their numbers, given new ones, and
+// their jump targets rewritten, as one undo step.
+void BM_Renumber(benchmark::State& state) {
+    const vc::TStringList& rows = RenumberRows(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        vc::quill::TEditorDocument doc;
+        doc.EditorMode = vc::quill::emBasic;
+        doc.SetRows(rows);
+        doc.LayoutRows();
+        state.ResumeTiming();
+        std::string error;
+        if (!vc::quill::RenumberDocument(doc, false, 0, 1, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(doc.Rows.size());
+    }
+    PerRows(state, rows.size());
+}
+BENCHMARK(BM_Renumber)->Apply(Sizes);
+
+// The renumbering dialog's listing: each line as the program lists it.
+void BM_RenumberListing(benchmark::State& state) {
+    const vc::TStringList& rows = RenumberRows(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(vc::quill::ProgramListing(rows, 1).size());
+    PerRows(state, rows.size());
+}
+BENCHMARK(BM_RenumberListing)->Apply(Sizes);
+
+// The keyword help of the status bar: the keyword before the caret in the middle of the program.
+void BM_KeywordAtCaret(benchmark::State& state) {
+    vc::quill::TEditorDocument doc;
+    if (!Edit(doc, static_cast<int>(state.range(0)))) {
+        state.SkipWithError("the program did not load");
+        return;
+    }
+    doc.RemoveCursorItem();
+    doc.RestoreCursorItem({6, static_cast<int>(doc.Rows.size() / 2)});
+    doc.LayoutRows();
+    for (auto _ : state) benchmark::DoNotOptimize(vc::quill::KeywordAtCaret(doc, 1));
+    state.counters["rows"] = static_cast<double>(doc.Rows.size());
+}
+BENCHMARK(BM_KeywordAtCaret)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // Quillmere's paste of a tenth of the program's rows as text at the caret in the middle row (a
 // change that grows with the document), undone by the next iteration's fresh copy.
