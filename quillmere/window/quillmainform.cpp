@@ -1194,7 +1194,7 @@ void Tmainform::ApplyAttributeToSelection(uint8_t code, uint8_t value) {
             else row.insert(at, std::string{static_cast<char>(code), static_cast<char>(previous)});
             endPos += 2;
         }
-        doc_.SetRow(r, row, true);
+        doc_.SetRow(r, row, false);
     }
     doc_.RestoreCursorItem({endPos, to.row});
     doc_.SelectionStart = from;
@@ -1262,7 +1262,7 @@ void Tmainform::ApplyStyleToSelection(uint8_t mask, uint8_t value) {
                 endPos += 3;
             }
         }
-        doc_.SetRow(r, row, true);
+        doc_.SetRow(r, row, false);
     }
     doc_.RestoreCursorItem({endPos, to.row});
     doc_.SelectionStart = from;
