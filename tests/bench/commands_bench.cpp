@@ -392,12 +392,13 @@ bool Edit(vc::quill::TEditorDocument& doc, int count) {
     return vc::quill::BasicProgramToRows(doc, Program(count), true, true);
 }
 
-void PerRow(benchmark::State& state, const vc::quill::TEditorDocument& doc) {
-    state.counters["rows"] = static_cast<double>(doc.Rows.size());
+void PerRow(benchmark::State& state, size_t rows) {
+    state.counters["rows"] = static_cast<double>(rows);
     state.counters["per_row"] = benchmark::Counter(
-        static_cast<double>(doc.Rows.size()),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+void PerRow(benchmark::State& state, const vc::quill::TEditorDocument& doc) { PerRow(state, doc.Rows.size()); }
 
 // The syntax check of the whole program, as the editor's command runs it, with the scan.
 void BM_SyntaxCheck(benchmark::State& state) {
@@ -504,12 +505,6 @@ const vc::TStringList& RenumberRows(int count) {
     return result;
 }
 
-void PerRows(benchmark::State& state, size_t rows) {
-    state.counters["rows"] = static_cast<double>(rows);
-    state.counters["per_row"] = benchmark::Counter(
-        static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 // Renumber on OK in the renumbering dialog: the lines sorted by their numbers, given new ones, and
 // their jump targets rewritten, as one undo step.
 void BM_Renumber(benchmark::State& state) {
@@ -528,7 +523,7 @@ void BM_Renumber(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(doc.Rows.size());
     }
-    PerRows(state, rows.size());
+    PerRow(state, rows.size());
 }
 BENCHMARK(BM_Renumber)->Apply(Sizes);
 
@@ -536,7 +531,7 @@ BENCHMARK(BM_Renumber)->Apply(Sizes);
 void BM_RenumberListing(benchmark::State& state) {
     const vc::TStringList& rows = RenumberRows(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(vc::quill::ProgramListing(rows, 1).size());
-    PerRows(state, rows.size());
+    PerRow(state, rows.size());
 }
 BENCHMARK(BM_RenumberListing)->Apply(Sizes);
 
