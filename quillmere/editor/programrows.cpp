@@ -370,15 +370,8 @@ bool WritesBack(int number, const std::string& body, std::string_view line) {
     bool leadingSeen = false;
     ReplaceKeywordsInText(replaced, kDialectBetaBasic4, emBasic, leadingSeen, false, false);
     if (replaced != text) return false;
-    TBasicItems items;
-    std::string tooBig;
-    if (LineTextToItems(body, items, tooBig) != lfNone) return false;
-    size_t at = 0;
-    for (const std::string& item : items) {
-        if (line.compare(at, item.size(), item) != 0) return false;
-        at += item.size();
-    }
-    return at == line.size();
+    std::string written;
+    return LineTextToProgramBytes(body, written) && written == line;
 }
 
 }  // namespace
