@@ -298,11 +298,10 @@ size_t TProgramLister::ListByte(std::string_view bytes, size_t i) {
         break;
     }
     if (c >= zxcode::FirstBlockGraphic && c <= zxcode::LastUdg) flags |= syntaxflag::Graphic;
-    // BASin text trims its lines: a blank that ends a comment, or a graphic whose name ends in
-    // one, goes as its code.
+    // BASin text trims its lines: a blank that ends the line, or a graphic whose name ends in one,
+    // goes as its code.
     const bool lineEnds = i + 1 >= bytes.size() || bytes[i + 1] == zxcode::Enter;
-    if (style_ == lsBackslash && inRem_ && lineEnds && !text.empty() && text.back() == ' ')
-        text = ControlEscape(c, style_);
+    if (style_ == lsBackslash && lineEnds && !text.empty() && text.back() == ' ') text = ControlEscape(c, style_);
     Emit(text, flags);
     return i + 1;
 }
@@ -330,7 +329,14 @@ void TProgramLister::ListLine(int number, std::string_view bytes) {
     while (i < bytes.size()) {
         const uint8_t c = static_cast<uint8_t>(bytes[i]);
         if (c == zxcode::Enter) {
+            // In BASin text an ENTER before the line's end is a byte of the line, not its end.
+            if (style_ == lsBackslash && i + 1 < bytes.size()) Emit(ControlEscape(c, style_), syntaxflag::Control);
             ++i;
+        } else if (c == zxcode::Number && style_ == lsBackslash && (inString_ || inRem_) && i + 6 < bytes.size()) {
+            // In strings and comments the marker and its five bytes are bytes like any other (a
+            // machine-code REM): BASin text gives them back from their escapes.
+            for (const size_t end = i + 6; i < end; ++i)
+                Emit(ControlEscape(static_cast<uint8_t>(bytes[i]), style_), syntaxflag::Control);
         } else if (c == zxcode::Number) {
             ResetScanner();
             i += std::min<size_t>(6, bytes.size() - i);

@@ -218,10 +218,15 @@ bool LineTextToBytes(std::string& line, TBasicItems& items, bool& inString, bool
             p += 6;
         } else if (c == zxcode::Literal) {
             // A literal number marker brings its five bytes along, like 14 itself: a marker without
-            // them would make the Spectrum take the next five bytes of the line as the number.
+            // them would make the Spectrum take the next five bytes of the line as the number. Each
+            // of the five may be a literal byte too (BASin text escapes them).
             if (p + 1 < size && At(line, p + 1) == zxcode::Number) {
-                if (p + 6 < size) items.push_back(line.substr(p + 1, 6));
-                p += 7;
+                std::string number(1, static_cast<char>(zxcode::Number));
+                for (p += 2; number.size() < 6 && p < size; ++p) {
+                    if (At(line, p) == zxcode::Literal && p + 1 < size) ++p;
+                    number += line[p];
+                }
+                if (number.size() == 6) items.push_back(number);
                 continue;
             }
             if (p + 1 < size) one(p + 1);

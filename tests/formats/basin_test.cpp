@@ -215,8 +215,9 @@ TEST(BasinWrite, RoundTripKeepsBytes) {
     EXPECT_NE(out.bytes().find("auto 20\r\n"), std::string::npos);
 }
 
-// Inside a comment and a string every byte stays the byte it is: keyword codes, graphics and a
-// blank at the end of the comment, which the reader would trim.
+// Inside a comment and a string every byte stays the byte it is: keyword codes, graphics, a blank
+// at the end of the line, which the reader would trim, an ENTER before the line's end and a number
+// marker with its five bytes (a machine-code REM holds them as code).
 TEST(BasinWrite, CommentsAndStringsKeepEveryByte) {
     RawBytes rem, text;
     for (int c = 32; c <= 255; ++c) rem.push_back(static_cast<char>(c));
@@ -226,6 +227,9 @@ TEST(BasinWrite, CommentsAndStringsKeepEveryByte) {
         RawBytes("\xF5\"") + text + "\"",              // PRINT "128-255"
         RawBytes("\xEA\x21\xEA\xFF\xC9 \x80 ", 8),     // REM with REM inside, ending in blanks
         RawBytes("\xEA\x3E\x02\xCD\x01\x16\xC9\x00\xAF\xC9", 10),  // a machine-code REM
+        RawBytes("\xEA\x0E\x0D\x0D\x0E\x22\x0F\x0E\x41\x0D\xC9\xAF\xC9", 13),  // LD C,13: DEC C: LD C,34 ...
+        RawBytes("\xF5\"a\x0D\x0E\x00\x00\x01\x00\x00\"", 10),  // ENTER and marker in a string
+        RawBytes("\xF5" "a+b "),                                      // a line that ends in a blank
     };
     RawBytes program;
     for (size_t k = 0; k < lines.size(); ++k) {
