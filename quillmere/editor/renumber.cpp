@@ -157,18 +157,20 @@ void SortProgramLines(TStringList& rows) {
     for (const Line& l : lines) rows.insert(rows.end(), l.rows.begin(), l.rows.end());
 }
 
-bool RenumberProgramRows(TStringList& rows, int start, int step, std::string& error) {
+namespace {
+
+// RenumberProgramRows on rows already in the order of their numbers, in place; rows unchanged when
+// it fails.
+bool RenumberSortedRows(TStringList& rows, int start, int step, std::string& error) {
     if (step < 1 || start < 0) {
         error = "Renumbering needs a start of 0 or more and a step of 1 or more!";
         return false;
     }
     // Old number to new number, in the order of the numbers; of equal old numbers the first line
     // counts.
-    TStringList sorted = rows;
-    SortProgramLines(sorted);
     std::map<int, int> numbers;
     int count = 0;
-    for (const std::string& row : sorted) {
+    for (const std::string& row : rows) {
         int number = 0, length = 0;
         if (!RowNumber(row, number, length)) continue;
         const long long next = start + static_cast<long long>(count) * step;
@@ -179,10 +181,9 @@ bool RenumberProgramRows(TStringList& rows, int start, int step, std::string& er
         numbers.emplace(number, static_cast<int>(next));
         ++count;
     }
-    TStringList result = sorted;
     bool inString = false, afterRem = false;
     count = 0;
-    for (std::string& row : result) {
+    for (std::string& row : rows) {
         int number = 0, length = 0;
         size_t from = 0;
         if (RowNumber(row, number, length)) {
@@ -199,7 +200,16 @@ bool RenumberProgramRows(TStringList& rows, int start, int step, std::string& er
         }
         RewriteTargets(row, from, numbers, inString, afterRem);
     }
-    rows = result;
+    return true;
+}
+
+}  // namespace
+
+bool RenumberProgramRows(TStringList& rows, int start, int step, std::string& error) {
+    TStringList sorted = rows;
+    SortProgramLines(sorted);
+    if (!RenumberSortedRows(sorted, start, step, error)) return false;
+    rows = std::move(sorted);
     return true;
 }
 
@@ -219,7 +229,7 @@ bool RenumberDocument(TEditorDocument& doc, bool sortOnly, int start, int step, 
                 break;
             }
     }
-    const bool ok = sortOnly || RenumberProgramRows(rows, start, step, error);
+    const bool ok = sortOnly || RenumberSortedRows(rows, start, step, error);
     if (ok) {
         std::string& row = rows[static_cast<size_t>(caret.row)];
         row.insert(std::min(row.size(), static_cast<size_t>(caret.pos - 1)), 1, static_cast<char>(item::Cursor));
