@@ -17,6 +17,7 @@
 #include "quillmere/editor/programrows.h"
 #include "quillmere/files/filewindow.h"
 #include "tarnwick/compareform.h"
+#include "tarnwick/importform.h"
 
 namespace {
 
@@ -90,6 +91,24 @@ void BM_CompareForm(benchmark::State& state) {
     PerUnit(state, "block", static_cast<size_t>(a.BlockCount()));
 }
 BENCHMARK(BM_CompareForm)->Apply(Sizes);
+
+// The import dialog: a row with its tick for every block of the file, all of them taken.
+void BM_ImportForm(benchmark::State& state) {
+    App();
+    vc::TSpectrumFile doc;
+    Tape(doc, static_cast<int>(state.range(0)));
+    vc::Timportfileform::ExecHook = [](vc::Timportfileform&) { return int(QDialog::Accepted); };
+    for (auto _ : state) {
+        vc::Timportfileform form;
+        if (!form.Execute(doc, "bench", nullptr)) {
+            state.SkipWithError("the import took nothing");
+            break;
+        }
+    }
+    vc::Timportfileform::ExecHook = nullptr;
+    PerUnit(state, "block", static_cast<size_t>(doc.BlockCount()));
+}
+BENCHMARK(BM_ImportForm)->Apply(Sizes);
 
 // A program of count lines (one row each), line numbers 1 to 9990 and again.
 vc::RawBytes Program(int count) {

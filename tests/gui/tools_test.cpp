@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStyleOptionViewItem>
@@ -355,6 +356,34 @@ TEST_F(Tools, ImportWithEveryRecordUntickedInsertsNothing) {
     const std::string bad = Write("bad.tzx", "not a tape");
     ImportFileActionExecute(W(), bad);
     EXPECT_EQ(ui.messages, std::vector<std::string>{"File could not be opened!"});
+}
+
+TEST_F(Tools, ImportOfAFileOfManyBlocksTicksAndCountsThemInAFractionOfASecond) {
+    RawBytes tape;
+    for (int i = 0; i < 10000; ++i) tape += Code("c" + std::to_string(i % 100), "data");
+    const std::string big = Write("big.tap", tape);
+    const int before = W().SpectrumFile().BlockCount();
+    std::vector<std::string> status;
+    qint64 fillMs = -1, tickMs = -1;
+    QElapsedTimer timer;
+    Timportfileform::ExecHook = [&](Timportfileform& f) {
+        fillMs = timer.elapsed();
+        status.push_back(f.UpdateStatus());
+        timer.restart();
+        f.SetAllTicked(false);
+        status.push_back(f.UpdateStatus());
+        f.SetAllTicked(true);
+        tickMs = timer.elapsed();
+        status.push_back(f.UpdateStatus());
+        return int(QDialog::Accepted);
+    };
+    timer.start();
+    ImportFileActionExecute(W(), big);
+    EXPECT_EQ(status, (std::vector<std::string>{"all blocks checked", "all blocks unchecked", "all blocks checked"}));
+    EXPECT_GE(W().SpectrumFile().BlockCount(), before + 20000);
+    // The status counts the rows once a fill or a select all is done, not once for every tick.
+    EXPECT_LT(fillMs, 3000);
+    EXPECT_LT(tickMs, 3000);
 }
 
 // A TZX file of one turbo block: its data and, joined to them, the turbo timing addition.
