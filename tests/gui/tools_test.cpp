@@ -26,6 +26,9 @@
 #include "controls/blocklistview.h"
 #include "controls/formresizing.h"
 #include "dialogs/composersubforms.h"
+#include "model/selection.h"
+#include "model/newblocks.h"
+#include "dialogs/composer/composerentries.h"
 #include "model/undohistory.h"
 #include "support/tapblocks.h"
 #include "support/testsupport.h"
@@ -465,6 +468,34 @@ TEST_F(Tools, TheHeaderChangerOffersToSaveChangesFirst) {
         EXPECT_EQ(opened, c.opens);
         QApplication::processEvents();
     }
+}
+
+TEST_F(Tools, TheHeaderChangerRewritesTenThousandHeadersInTheirPlacesInAFractionOfASecond) {
+    TSpectrumFile& doc = W().SpectrumFile();
+    doc.BeginUpdate();
+    for (int file = 0; file < 10000; ++file) {
+        ASSERT_TRUE(NewTapeBytesHeader(doc, 32768, 4, "f" + std::to_string(file % 1000), -1));
+        ASSERT_TRUE(NewDataBlock(doc, standardblock, 4, "data", -1, true));
+    }
+    doc.EndUpdate();
+    SelectBlockRange(doc, 0, doc.BlockCount() - 1);
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(ChangeBlockHeaders(0, doc, wendletapefile, [](int& group) {
+        group = 3;  // TR-DOS
+        return true;
+    }, nullptr));
+    const qint64 changeMs = timer.elapsed();
+    ASSERT_EQ(doc.BlockCount(), 20000);
+    for (int i : {0, 9998, 19998}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(doc.GetBlockType(i), trdbyteheader);
+        EXPECT_EQ(doc.GetGroup(i), i / 2 + 1);
+        EXPECT_EQ(doc.GetGroup(i + 1), doc.GetGroup(i)) << "the data stay with their header";
+        EXPECT_EQ(doc.GetBlockDataString(i + 1), "data");
+    }
+    // Each header is replaced where it stands; moving every later row for each took half a minute.
+    EXPECT_LT(changeMs, 3000);
 }
 
 TEST_F(Tools, CompareAndImportShowTheMainListsColumnsAndIcons) {
