@@ -71,15 +71,20 @@ void BM_ModelPaste(benchmark::State& state, bool timePaste) {
     doc.SetListView(nullptr);
 }
 
+// Tarnwick's block list bound to the document and shown (the application made first).
+void ShowList(vc::TBlocksListView& view, vc::TSpectrumFile& doc) {
+    view.resize(800, 600);
+    view.SetDocument(&doc);
+    view.show();
+    QApplication::processEvents();
+}
+
 void BM_ListPaste(benchmark::State& state, bool timePaste) {
     App();
     vc::TSpectrumFile doc;
     Fill(doc, static_cast<int>(state.range(0)));
     vc::TBlocksListView view;
-    view.resize(800, 600);
-    view.SetDocument(&doc);
-    view.show();
-    QApplication::processEvents();
+    ShowList(view, doc);
     PasteAndDelete(state, doc, timePaste);
     view.SetDocument(nullptr);
 }
@@ -91,10 +96,7 @@ void BM_ColumnWidths(benchmark::State& state) {
     vc::TSpectrumFile doc;
     Fill(doc, static_cast<int>(state.range(0)));
     vc::TBlocksListView view;
-    view.resize(800, 600);
-    view.SetDocument(&doc);
-    view.show();
-    QApplication::processEvents();
+    ShowList(view, doc);
     // Two sets of widths in turn, so that every restore changes every column.
     const std::string texts[2] = {"60|180|180|60|60|60|60|90|80", "70|150|200|64|50|66|58|100|90"};
     int turn = 0;

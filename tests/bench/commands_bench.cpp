@@ -189,10 +189,8 @@ void BM_Move(benchmark::State& state) {
 }
 BENCHMARK(BM_Move)->Apply(Sizes);
 
-// Every data block split by its header, as opening with "explode" does.
-void BM_ExplodeAll(benchmark::State& state) {
-    vc::TSpectrumFile doc;
-    Open(doc, static_cast<int>(state.range(0)));
+// Every data block of a copy of the document split by its header, as opening with "explode" does.
+void ExplodeAllOf(benchmark::State& state, const vc::TSpectrumFile& doc) {
     for (auto _ : state) {
         state.PauseTiming();
         vc::TSpectrumFile copy;
@@ -201,6 +199,12 @@ void BM_ExplodeAll(benchmark::State& state) {
         benchmark::DoNotOptimize(vc::ExplodeAllBlocks(copy, false));
     }
     PerBlock(state, doc);
+}
+
+void BM_ExplodeAll(benchmark::State& state) {
+    vc::TSpectrumFile doc;
+    Open(doc, static_cast<int>(state.range(0)));
+    ExplodeAllOf(state, doc);
 }
 BENCHMARK(BM_ExplodeAll)->Apply(Sizes);
 
@@ -330,10 +334,11 @@ const vc::TSpectrumFile& DiskDocument(TDiskFamily family, int count) {
     return doc;
 }
 
-void BM_SaveDisk(benchmark::State& state, TDiskFamily family, vc::filetypes kind) {
+// A disk writer over a copy of the document, its messages off; result is the writer's code.
+void SaveDiskOf(benchmark::State& state, const vc::TSpectrumFile& source, vc::filetypes kind) {
     Register();
     vc::TSpectrumFile doc;
-    doc.AppendBlocksFrom(DiskDocument(family, static_cast<int>(state.range(0))), 0, -1);
+    doc.AppendBlocksFrom(source, 0, -1);
     const vc::TFormatWriter write = vc::FindWriter(kind);
     if (!write) {
         state.SkipWithError("no writer");
@@ -349,6 +354,10 @@ void BM_SaveDisk(benchmark::State& state, TDiskFamily family, vc::filetypes kind
     }
     state.counters["result"] = result;
     PerBlock(state, doc);
+}
+
+void BM_SaveDisk(benchmark::State& state, TDiskFamily family, vc::filetypes kind) {
+    SaveDiskOf(state, DiskDocument(family, static_cast<int>(state.range(0))), kind);
 }
 BENCHMARK_CAPTURE(BM_SaveDisk, dsk, dfDsk, vc::dskfile)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_SaveDisk, trd, dfTrd, vc::trdfile)->Apply(Sizes);
@@ -378,15 +387,7 @@ const vc::TSpectrumFile& TailedTrdDocument(int count) {
 // Every program split into its program and variables parts (the sector's rest going with the
 // last), as opening with "explode" does.
 void BM_TailsExplodeAll(benchmark::State& state) {
-    const vc::TSpectrumFile& doc = TailedTrdDocument(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        vc::TSpectrumFile copy;
-        copy.AppendBlocksFrom(doc, 0, -1);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(vc::ExplodeAllBlocks(copy, false));
-    }
-    PerBlock(state, doc);
+    ExplodeAllOf(state, TailedTrdDocument(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_TailsExplodeAll)->Apply(Sizes);
 
@@ -451,20 +452,7 @@ BENCHMARK_CAPTURE(BM_TailsMetaFile, snapshot, msSnapshot)->Apply(Sizes);
 // The TR-DOS writers over a document that keeps its sectors' rests: big documents do not fit, and
 // the writer walks the whole document before it says so.
 void BM_TailsSave(benchmark::State& state, vc::filetypes kind) {
-    Register();
-    vc::TSpectrumFile doc;
-    doc.AppendBlocksFrom(TailedTrdDocument(static_cast<int>(state.range(0))), 0, -1);
-    const vc::TFormatWriter write = vc::FindWriter(kind);
-    int result = 0;
-    for (auto _ : state) {
-        vc::RawBytes out;
-        vc::TSaveRequest request{doc, out, "bench", kind};
-        request.showErrors = false;
-        result = write(request);
-        benchmark::DoNotOptimize(out.size());
-    }
-    state.counters["result"] = result;
-    PerBlock(state, doc);
+    SaveDiskOf(state, TailedTrdDocument(static_cast<int>(state.range(0))), kind);
 }
 BENCHMARK_CAPTURE(BM_TailsSave, trd, vc::trdfile)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_TailsSave, scl, vc::sclfile)->Apply(Sizes);
