@@ -223,6 +223,8 @@ void TProgressbarForm::Start(int max, const std::string& caption, bool stoppable
     QWidget* main = owner_ ? owner_->window() : nullptr;
     savedCaption_ = main ? main->windowTitle() : QString();
     max_ = max > 0 ? max : 1;
+    shownPercent_ = -1;
+    sinceShown_.invalidate();
     stop_ = false;
     stopButton_->setEnabled(stoppable);
     stoppable_ = stoppable;
@@ -242,9 +244,15 @@ void TProgressbarForm::Start(int max, const std::string& caption, bool stoppable
 
 void TProgressbarForm::SetPosition(int position) {
     bar_->setValue(position);
+    // The caption and the window are brought up to date when the percentage moves, or a moment
+    // has passed: per block, a run over a large document spent most of its time repainting.
+    const qint64 percent = static_cast<qint64>(position) * 100 / max_;
+    if (percent == shownPercent_ && sinceShown_.isValid() && sinceShown_.elapsed() < 50) return;
+    shownPercent_ = percent;
+    sinceShown_.start();
     // The application's title is the main window's caption here. Qt's display name is left
     // alone: once set it is added to every window's title for the rest of the run.
-    const QString title = savedTitle_ + QStringLiteral(" (%1 %)").arg(static_cast<qint64>(position) * 100 / max_);
+    const QString title = savedTitle_ + QStringLiteral(" (%1 %)").arg(percent);
     if (QWidget* main = owner_ ? owner_->window() : nullptr) main->setWindowTitle(title);
     if (stoppable_) QApplication::processEvents();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLine>
 #include <QPolygon>
@@ -91,6 +92,8 @@ private:
     bool stop_ = false;
     bool stoppable_ = false;
     int max_ = 1;
+    qint64 shownPercent_ = -1;  // the percentage the caption shows
+    QElapsedTimer sinceShown_;
     QPointer<QWidget> owner_;
     QString savedTitle_, savedCaption_;
     // The windows disabled by a stoppable start, kept by pointer so a window gone meanwhile is

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <QFrame>
+#include <QSize>
 
 #include "suite/appmonitor.h"
 
@@ -33,6 +34,14 @@ public:
     int FontPixelHeight() const override;
     void ShowText(const std::string& text, TPanelLook look) override;
 
+    // The size the panel asks of its dialog's layout (none by default): a hosted window's own
+    // size is not known before it docks.
+    void SetDesignedSize(const QSize& size) {
+        designed_ = size;
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return designed_.isValid() ? designed_ : QFrame::sizeHint(); }
+
     // The inner panel was resized or clicked.
     std::function<void()> OnPanelResize;
     std::function<void()> OnPanelClick;
@@ -45,6 +54,7 @@ private:
     QLabel* label_;
     QWindow* foreign_ = nullptr;
     QWidget* container_ = nullptr;
+    QSize designed_;
 };
 
 }  // namespace vc

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -105,7 +106,16 @@ TExternalApplicationForm::TExternalApplicationForm(QWidget* owner, Ticonscaling 
     connect(okButton_, &QPushButton::clicked, this, [this] { okbuttonClick(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
 
+    // The panel keeps the room the dialog is designed with, grown with the scaling (within the
+    // screen): fitted to its layout at another size, the dialog shrank to its buttons.
+    const QSize designedPanel(592, 366 - buttons->sizeHint().height());
     resizer_ = new TDialogResizing(this);
+    resizer_->OnAfterScaling = [this, designedPanel](Ticonscaling value) {
+        const double factor = static_cast<double>(ScaleFactorOf(value));
+        QSize size(static_cast<int>(designedPanel.width() * factor), static_cast<int>(designedPanel.height() * factor));
+        if (QScreen* screen = this->screen()) size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+        panel_->SetDesignedSize(size);
+    };
     resizer_->SetIconScaling(scaling);
 
     timer_ = new QTimer(this);

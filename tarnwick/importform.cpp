@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -79,7 +80,10 @@ void Timportfileform::SetTicked(int row, bool ticked) {
 }
 
 void Timportfileform::SetAllTicked(bool ticked) {
-    for (int r = 0; r < sourceListView->topLevelItemCount(); ++r) SetTicked(r, ticked);
+    {
+        const QSignalBlocker quiet(sourceListView);
+        for (int r = 0; r < sourceListView->topLevelItemCount(); ++r) SetTicked(r, ticked);
+    }
     UpdateStatus();
 }
 
@@ -89,10 +93,14 @@ bool Timportfileform::Execute(TSpectrumFile& doc, const std::string& caption, co
     CopyBlockColumns(sourceListView, mainList, TickRoom(sourceListView));
     const TBlockIconList* icons = mainList ? mainList->BlockModel()->Icons() : nullptr;
     if (icons) sourceListView->setIconSize(QSize(icons->Width(), icons->Height()));
-    for (int i = 0; i < doc.BlockCount(); ++i) {
-        QTreeWidgetItem* item = AddBlockRow(sourceListView, doc, i, icons);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, Qt::Checked);
+    {
+        // The status counts every row: it is worked out once the rows are in, not for each tick.
+        const QSignalBlocker quiet(sourceListView);
+        for (int i = 0; i < doc.BlockCount(); ++i) {
+            QTreeWidgetItem* item = AddBlockRow(sourceListView, doc, i, icons);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(0, Qt::Checked);
+        }
     }
     UpdateStatus();
     const int result = ExecHook ? ExecHook(*this) : exec();

@@ -837,24 +837,27 @@ void Tmainform::RecordUndo(int reason) {
         lastUndoReason_ = urRestart;
     } else if (reason == urUndo) {
         if (lastUndoReason_ != urUndo && snapshot(lastUndoReason_)) lastUndoReason_ = urUndo;
-    } else if (reason != lastUndoReason_ && reason != urIgnore && reason >= 0 && reason < UndoReasonCount) {
-        // Consecutive changes of one kind form one step.
-        if (snapshot(lastUndoReason_ == urUndo ? static_cast<uint8_t>(reason) : lastUndoReason_))
-            lastUndoReason_ = static_cast<uint8_t>(reason);
+    } else if (const int stored = NewUndoStepReason(reason); stored >= 0) {
+        if (snapshot(static_cast<uint8_t>(stored))) lastUndoReason_ = static_cast<uint8_t>(reason);
     }
     MarkActionStatesDirty();
 }
 
+int Tmainform::NewUndoStepReason(int reason) const {
+    // Consecutive changes of one kind form one step.
+    if (reason == lastUndoReason_ || reason == urIgnore || reason == urRestart || reason == urUndo || reason < 0 ||
+        reason >= UndoReasonCount)
+        return -1;
+    return lastUndoReason_ == urUndo ? reason : lastUndoReason_;
+}
+
 void Tmainform::EditDocument(int reason, const std::function<void()>& change) {
     // A step of its own is taken as RecordUndo would take it, but kept only after a change.
-    const bool opensStep = reason != lastUndoReason_ && reason != urIgnore && reason != urRestart &&
-                           reason != urUndo && reason >= 0 && reason < UndoReasonCount;
-    if (!opensStep) RecordUndo(reason);
+    const int stored = NewUndoStepReason(reason);
+    if (stored < 0) RecordUndo(reason);
     std::string before;
     TUndoState state;
-    const bool haveBefore =
-        opensStep && TakeUndoSnapshot(lastUndoReason_ == urUndo ? static_cast<uint8_t>(reason) : lastUndoReason_,
-                                      before, state);
+    const bool haveBefore = stored >= 0 && TakeUndoSnapshot(static_cast<uint8_t>(stored), before, state);
     // The operations mark the document when they change it; one that refuses leaves the flag.
     const bool wasModified = spectrumFile_.Modified;
     spectrumFile_.Modified = false;

@@ -123,6 +123,9 @@ public:
     // The snapshot of the document as an undo step stored with reason; false when it cannot be
     // written.
     bool TakeUndoSnapshot(uint8_t storedReason, std::string& text, TUndoState& state);
+    // The reason a change of this reason opens a new undo step with (the reason of the step before
+    // it), or -1 when it joins the current step or records none of its own.
+    int NewUndoStepReason(int reason) const;
     // The one road of every change of the document: the change runs as one update with the undo
     // step taken before it, and the list and action states follow. A change that leaves the
     // document unmarked (a refused operation) keeps neither the step nor a modified flag.

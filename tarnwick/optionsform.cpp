@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "controls/formresizing.h"
+#include "controls/listcolumns.h"
 #include "suite/runfileform.h"
 
 namespace vc {
@@ -28,10 +29,6 @@ Toptionsform::TExecHook Toptionsform::ExecHook;
 namespace {
 
 constexpr QSize DesignSize(920, 420);
-
-}  // namespace
-
-namespace {
 
 QComboBox* Combo(QWidget* parent, std::initializer_list<const char*> items) {
     auto* c = new QComboBox(parent);
@@ -201,12 +198,7 @@ void Toptionsform::FitToScaling() {
     resize(size);
     const int tree = SettingsTree->minimumWidth();
     splitter_->setSizes({tree, std::max(0, splitter_->width() - tree - splitter_->handleWidth())});
-    if (QScreen* screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        const QSize outer = frameGeometry().size();
-        move(area.left() + std::max(0, (area.width() - outer.width()) / 2),
-             area.top() + std::max(0, (area.height() - outer.height()) / 2));
-    }
+    CentreWindowOnScreen(this);
 }
 
 void Toptionsform::UpdateSaveEnabling() {

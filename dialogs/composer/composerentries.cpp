@@ -327,6 +327,13 @@ bool RebuildBlockAsType(int iconScaling, TSpectrumFile& doc, int index, blocktyp
     const bool withPrevious = index > 0 && doc.GetGroup(index - 1) == doc.GetGroup(index);
     const bool withNext = index + 1 < doc.BlockCount() && doc.GetGroup(index + 1) == doc.GetGroup(index);
     AboutToChange();
+    if (working.BlockCount() == 1) {
+        // One block for one: replaced where it stands, in its group, without moving the rows and
+        // group numbers after it (a header changer over a whole document would do that per header).
+        const RawBytes* data = working.GetBlockData(0);
+        doc.ReplaceBlock(index, working.GetBlockRecord(0), data ? TBlockData(*data) : std::nullopt);
+        return true;
+    }
     doc.BeginUpdate();
     try {
         doc.DeleteBlock(index);
@@ -388,15 +395,25 @@ bool ChangeBlockHeaders(int iconScaling, TSpectrumFile& doc, filetypes fileType,
     DeferredMessages().Hold();
     TProgressGuard guard{progress};
     if (progress) progress->Start(doc.BlockCount(), "Changing headers...", true);
-    for (int row = first; row <= last && row < doc.BlockCount(); ++row) {
-        const blocktypes type = doc.GetBlockType(row);
-        const blocktypes n = ConvertHeaderType(type, static_cast<uint8_t>(group), 0x3F);
-        if (n != noblock && n != type && RebuildBlockAsType(iconScaling, doc, row, n)) result = true;
-        if (progress) {
-            progress->SetPosition(row);
-            if (progress->StopRequested()) break;
+    // One update for the whole run: the list and the window hear of the change once, not once for
+    // every header of a large document.
+    doc.BeginUpdate();
+    try {
+        for (int row = first; row <= last && row < doc.BlockCount(); ++row) {
+            const blocktypes type = doc.GetBlockType(row);
+            const blocktypes n = ConvertHeaderType(type, static_cast<uint8_t>(group), 0x3F);
+            if (n != noblock && n != type && RebuildBlockAsType(iconScaling, doc, row, n)) result = true;
+            if (progress) {
+                progress->SetPosition(row);
+                if (progress->StopRequested()) break;
+            }
         }
+    } catch (...) {
+        doc.EndUpdate();
+        throw;
     }
+    doc.EndUpdate();
+    if (result) doc.SetModified(true);
     return result;
 }
 

@@ -244,20 +244,22 @@ int Tcompressedfile::ReadDirectory(const std::string& archiveName, bool reportEm
     std::error_code ec;
     bool readable = std::filesystem::is_regular_file(archiveName, ec) && IsReadableArchiveName(archiveName);
     int files = 0;
+    // The member line: the name as stored, then the size, type, time, attributes and CRC.
+    auto addLine = [this](archive_entry* e, const std::string& name, uint64_t size, const std::string& crc) {
+        std::string line = name;
+        for (const std::string& field :
+             {std::to_string(size), MemberTypeName(name), TimeText(e), AttributeText(e, name), crc}) {
+            line.push_back('\t');
+            line.append(field);
+        }
+        members_.push_back(std::move(line));
+    };
     if (readable) {
         readable = ForEachMember(archiveName, [&](archive* a, const MemberEntry& m) {
             archive_entry* e = m.Entry;
             // Folders are listed as they are stored, whatever the masks (which name kinds of file).
-            const bool folder = !m.Raw && archive_entry_filetype(e) == AE_IFDIR;
-            if (folder) {
-                std::string line = m.Name;
-                if (line.empty() || (line.back() != '/' && line.back() != '\\')) line.push_back('/');
-                for (const std::string& field : {std::string("0"), MemberTypeName(line), TimeText(e),
-                                                 AttributeText(e, line), CRC32Text(0)}) {
-                    line.push_back('\t');
-                    line.append(field);
-                }
-                members_.push_back(std::move(line));
+            if (!m.Raw && archive_entry_filetype(e) == AE_IFDIR) {
+                addLine(e, IsFolderMemberName(m.Name) ? m.Name : m.Name + "/", 0, CRC32Text(0));
                 return true;
             }
             if (!m.Raw && archive_entry_filetype(e) != AE_IFREG) return true;
@@ -269,14 +271,7 @@ int Tcompressedfile::ReadDirectory(const std::string& archiveName, bool reportEm
             if (r == em_password) password_ = true;
             if (r == em_toolarge || r == em_password)
                 size = archive_entry_size_is_set(e) ? static_cast<uint64_t>(archive_entry_size(e)) : 0;
-            std::string line = m.Name;
-            for (const std::string& field : {std::to_string(size), MemberTypeName(m.Name), TimeText(e),
-                                             AttributeText(e, m.Name),
-                                             r == em_extracted ? CRC32Text(crc) : std::string()}) {
-                line.push_back('\t');
-                line.append(field);
-            }
-            members_.push_back(std::move(line));
+            addLine(e, m.Name, size, r == em_extracted ? CRC32Text(crc) : std::string());
             return true;
         });
         // Folders alone offer nothing to open.

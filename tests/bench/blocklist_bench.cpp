@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "controls/blocklistview.h"
+#include "controls/listcolumns.h"
 #include "model/selection.h"
 #include "model/spectrumfile.h"
 
@@ -70,18 +71,48 @@ void BM_ModelPaste(benchmark::State& state, bool timePaste) {
     doc.SetListView(nullptr);
 }
 
+// Tarnwick's block list bound to the document and shown (the application made first).
+void ShowList(vc::TBlocksListView& view, vc::TSpectrumFile& doc) {
+    view.resize(800, 600);
+    view.SetDocument(&doc);
+    view.show();
+    QApplication::processEvents();
+}
+
 void BM_ListPaste(benchmark::State& state, bool timePaste) {
     App();
     vc::TSpectrumFile doc;
     Fill(doc, static_cast<int>(state.range(0)));
     vc::TBlocksListView view;
-    view.resize(800, 600);
-    view.SetDocument(&doc);
-    view.show();
-    QApplication::processEvents();
+    ShowList(view, doc);
     PasteAndDelete(state, doc, timePaste);
     view.SetDocument(nullptr);
 }
+
+// The stored column widths read back into the list at the Large size and written again, as the
+// window's start and end do, with the document's rows shown.
+void BM_ColumnWidths(benchmark::State& state) {
+    App();
+    vc::TSpectrumFile doc;
+    Fill(doc, static_cast<int>(state.range(0)));
+    vc::TBlocksListView view;
+    ShowList(view, doc);
+    // Two sets of widths in turn, so that every restore changes every column.
+    const std::string texts[2] = {"60|180|180|60|60|60|60|90|80", "70|150|200|64|50|66|58|100|90"};
+    int turn = 0;
+    for (auto _ : state) {
+        const std::string& stored = texts[turn++ % 2];
+        vc::SetColumnWidthsText(&view, stored, vc::ics_large);
+        QApplication::processEvents();
+        if (vc::GetColumnWidthsText(&view, vc::ics_large) != stored) {
+            state.SkipWithError("the widths did not come back");
+            break;
+        }
+    }
+    state.counters["blocks"] = doc.BlockCount();
+    view.SetDocument(nullptr);
+}
+BENCHMARK(BM_ColumnWidths)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void Sizes(benchmark::internal::Benchmark* b) {
     b->Args({10000, 1000})->Args({10000, 2000})->Args({100000, 20000});

@@ -12,11 +12,15 @@
 #include <vector>
 
 #include "formats/screen/basictokeniser.h"
+#include "dialogs/composer/composerentries.h"
+#include "model/newblocks.h"
+#include "model/selection.h"
 #include "model/spectrumfile.h"
 #include "quillmere/editor/editordocument.h"
 #include "quillmere/editor/programrows.h"
 #include "quillmere/files/filewindow.h"
 #include "tarnwick/compareform.h"
+#include "tarnwick/importform.h"
 
 namespace {
 
@@ -90,6 +94,57 @@ void BM_CompareForm(benchmark::State& state) {
     PerUnit(state, "block", static_cast<size_t>(a.BlockCount()));
 }
 BENCHMARK(BM_CompareForm)->Apply(Sizes);
+
+// The import dialog: a row with its tick for every block of the file, all of them taken.
+void BM_ImportForm(benchmark::State& state) {
+    App();
+    vc::TSpectrumFile doc;
+    Tape(doc, static_cast<int>(state.range(0)));
+    vc::Timportfileform::ExecHook = [](vc::Timportfileform&) { return int(QDialog::Accepted); };
+    for (auto _ : state) {
+        vc::Timportfileform form;
+        if (!form.Execute(doc, "bench", nullptr)) {
+            state.SkipWithError("the import took nothing");
+            break;
+        }
+    }
+    vc::Timportfileform::ExecHook = nullptr;
+    PerUnit(state, "block", static_cast<size_t>(doc.BlockCount()));
+}
+BENCHMARK(BM_ImportForm)->Apply(Sizes);
+
+// The header changer over the whole document: every tape bytes header rebuilt as a TR-DOS one.
+void BM_HeaderChanger(benchmark::State& state) {
+    App();
+    vc::TSpectrumFile source;
+    for (int file = 0; source.BlockCount() + 2 <= static_cast<int>(state.range(0)); ++file) {
+        vc::NewTapeBytesHeader(source, 32768, 32, "f" + std::to_string(file % 1000), -1);
+        vc::NewDataBlock(source, vc::standardblock, 32, std::string(32, static_cast<char>(file)), -1, true);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        vc::TSpectrumFile doc;
+        doc.AppendBlocksFrom(source, 0, -1);
+        vc::TPlainBlockList list;
+        doc.SetListView(&list);
+        doc.BeginUpdate();
+        doc.EndUpdate();
+        vc::SelectBlockRange(doc, 0, doc.BlockCount() - 1);
+        state.ResumeTiming();
+        if (!vc::ChangeBlockHeaders(0, doc, vc::wendletapefile, [](int& group) {
+                group = 3;
+                return true;
+            }, nullptr)) {
+            state.SkipWithError("no header changed");
+            break;
+        }
+        state.PauseTiming();
+        doc.SetListView(nullptr);
+        state.ResumeTiming();
+    }
+    PerUnit(state, "block", static_cast<size_t>(source.BlockCount()));
+}
+BENCHMARK(BM_HeaderChanger)->Apply(Sizes);
 
 // A program of count lines (one row each), line numbers 1 to 9990 and again.
 vc::RawBytes Program(int count) {

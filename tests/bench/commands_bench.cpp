@@ -8,7 +8,9 @@
 #include <map>
 #include <string>
 
+#include "formats/disk/diskcollect.h"
 #include "formats/formats.h"
+#include "formats/savedispatch.h"
 #include "formats/tape/tzxformat.h"
 #include "model/blockgroups.h"
 #include "model/bytes.h"
@@ -18,8 +20,10 @@
 #include "model/selection.h"
 #include "model/spectrumfile.h"
 #include "model/undohistory.h"
+#include "model/userinterface.h"
 #include "formats/screen/basictokeniser.h"
 #include "model/diskinfo.h"
+#include "model/filetypetable.h"
 #include "model/newblocks.h"
 #include "quillmere/editor/documentfiles.h"
 #include "quillmere/editor/editordocument.h"
@@ -187,10 +191,8 @@ void BM_Move(benchmark::State& state) {
 }
 BENCHMARK(BM_Move)->Apply(Sizes);
 
-// Every data block split by its header, as opening with "explode" does.
-void BM_ExplodeAll(benchmark::State& state) {
-    vc::TSpectrumFile doc;
-    Open(doc, static_cast<int>(state.range(0)));
+// Every data block of a copy of the document split by its header, as opening with "explode" does.
+void ExplodeAllOf(benchmark::State& state, const vc::TSpectrumFile& doc) {
     for (auto _ : state) {
         state.PauseTiming();
         vc::TSpectrumFile copy;
@@ -199,6 +201,12 @@ void BM_ExplodeAll(benchmark::State& state) {
         benchmark::DoNotOptimize(vc::ExplodeAllBlocks(copy, false));
     }
     PerBlock(state, doc);
+}
+
+void BM_ExplodeAll(benchmark::State& state) {
+    vc::TSpectrumFile doc;
+    Open(doc, static_cast<int>(state.range(0)));
+    ExplodeAllOf(state, doc);
 }
 BENCHMARK(BM_ExplodeAll)->Apply(Sizes);
 
@@ -328,10 +336,11 @@ const vc::TSpectrumFile& DiskDocument(TDiskFamily family, int count) {
     return doc;
 }
 
-void BM_SaveDisk(benchmark::State& state, TDiskFamily family, vc::filetypes kind) {
+// A disk writer over a copy of the document, its messages off; result is the writer's code.
+void SaveDiskOf(benchmark::State& state, const vc::TSpectrumFile& source, vc::filetypes kind) {
     Register();
     vc::TSpectrumFile doc;
-    doc.AppendBlocksFrom(DiskDocument(family, static_cast<int>(state.range(0))), 0, -1);
+    doc.AppendBlocksFrom(source, 0, -1);
     const vc::TFormatWriter write = vc::FindWriter(kind);
     if (!write) {
         state.SkipWithError("no writer");
@@ -348,12 +357,164 @@ void BM_SaveDisk(benchmark::State& state, TDiskFamily family, vc::filetypes kind
     state.counters["result"] = result;
     PerBlock(state, doc);
 }
+
+void BM_SaveDisk(benchmark::State& state, TDiskFamily family, vc::filetypes kind) {
+    SaveDiskOf(state, DiskDocument(family, static_cast<int>(state.range(0))), kind);
+}
 BENCHMARK_CAPTURE(BM_SaveDisk, dsk, dfDsk, vc::dskfile)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_SaveDisk, trd, dfTrd, vc::trdfile)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_SaveDisk, scl, dfTrd, vc::sclfile)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_SaveDisk, hobeta, dfTrd, vc::hobetacodefile)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_SaveDisk, mgt, dfMgt, vc::mgtfile)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_SaveDisk, img, dfImg, vc::imgfile)->Apply(Sizes);
+
+// A TR-DOS document of count blocks whose files keep the rest of their last sector, as read from
+// a disk: program headers, each with a body of 32 bytes (20 of program, 12 of variables) that
+// holds the 224 bytes after them past its length (the marker and the autostart line first).
+const vc::TSpectrumFile& TailedTrdDocument(int count) {
+    static std::map<int, vc::TSpectrumFile> docs;
+    vc::TSpectrumFile& doc = docs[count];
+    if (doc.BlockCount() != 0) return doc;
+    vc::AddTrdFormatPreset(doc, 1);
+    std::string rest = "\x80\xAA\x0A";
+    rest.push_back('\0');
+    for (int i = 0; rest.size() < 224; ++i) rest.push_back(static_cast<char>(0x41 + i % 26));
+    for (int file = 0; doc.BlockCount() + 2 <= count; ++file) {
+        vc::NewTrdProgramHeader(doc, 20, 12, "p" + std::to_string(file));
+        vc::AddDiskBodyBlock(doc, vc::RawBytes(32, static_cast<char>(file)), true, rest);
+    }
+    return doc;
+}
+
+// Every program split into its program and variables parts (the sector's rest going with the
+// last), as opening with "explode" does.
+void BM_TailsExplodeAll(benchmark::State& state) {
+    ExplodeAllOf(state, TailedTrdDocument(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_TailsExplodeAll)->Apply(Sizes);
+
+// The program of the middle exploded into its two parts and imploded back into one block, the
+// sector's rest past its length each way.
+void BM_TailsExplodeImplode(benchmark::State& state) {
+    vc::TSpectrumFile doc;
+    doc.AppendBlocksFrom(TailedTrdDocument(static_cast<int>(state.range(0))), 0, -1);
+    vc::TPlainBlockList list;
+    doc.SetListView(&list);
+    doc.BeginUpdate();
+    doc.EndUpdate();
+    const int blocks = doc.BlockCount();
+    int at = blocks / 2;
+    while (at < blocks && doc.GetBlockType(at) != vc::standardblock) ++at;
+    const size_t kept = doc.GetDataPastLength(at).size();
+    for (auto _ : state) {
+        int count = 0;
+        if (!vc::ExplodeBlock(doc, at, count) || count != 2) {
+            state.SkipWithError("the program did not explode");
+            break;
+        }
+        vc::SelectBlock(doc, at);
+        vc::ImplodeSelectedBlocks(doc);
+    }
+    if (doc.BlockCount() != blocks || doc.GetDataPastLength(at).size() != kept)
+        state.SkipWithError("the block did not come back with its rest");
+    PerBlock(state, doc);
+    doc.SetListView(nullptr);
+}
+BENCHMARK(BM_TailsExplodeImplode)->Apply(Sizes);
+
+// The meta file of a document whose blocks keep bytes past their length: written, read back, and
+// written as an undo snapshot (groups made stable).
+enum TMetaStep { msWrite, msRead, msSnapshot };
+
+void BM_TailsMetaFile(benchmark::State& state, TMetaStep step) {
+    const vc::TSpectrumFile& doc = TailedTrdDocument(static_cast<int>(state.range(0)));
+    vc::RawBytes text;
+    vc::WriteMetaFile(doc, text, true, nullptr);
+    for (auto _ : state) {
+        if (step == msRead) {
+            vc::TSpectrumFile back;
+            if (vc::ReadMetaFile(back, text, "", static_cast<int64_t>(text.size()), false, nullptr) != vc::vmfOk) {
+                state.SkipWithError("the meta file did not read back");
+                break;
+            }
+            benchmark::DoNotOptimize(back.BlockCount());
+        } else {
+            vc::RawBytes out;
+            vc::WriteMetaFile(doc, out, true, nullptr);
+            if (step == msSnapshot) vc::StabiliseSnapshotGroups(out);
+            benchmark::DoNotOptimize(out.size());
+        }
+    }
+    PerBlock(state, doc);
+}
+BENCHMARK_CAPTURE(BM_TailsMetaFile, write, msWrite)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_TailsMetaFile, read, msRead)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_TailsMetaFile, snapshot, msSnapshot)->Apply(Sizes);
+
+// The TR-DOS writers over a document that keeps its sectors' rests: big documents do not fit, and
+// the writer walks the whole document before it says so.
+void BM_TailsSave(benchmark::State& state, vc::filetypes kind) {
+    SaveDiskOf(state, TailedTrdDocument(static_cast<int>(state.range(0))), kind);
+}
+BENCHMARK_CAPTURE(BM_TailsSave, trd, vc::trdfile)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_TailsSave, scl, vc::sclfile)->Apply(Sizes);
+
+// Import: a tape of as many blocks as the document read into a document of its own and inserted in
+// the middle, a lone addition left in a group of its own (the document copied untimed each time).
+void BM_Import(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    vc::TSpectrumFile doc;
+    Open(doc, count);
+    const vc::RawBytes& file = Tape(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        vc::TSpectrumFile target;
+        target.AppendBlocksFrom(doc, 0, -1);
+        state.ResumeTiming();
+        vc::TSpectrumFile other;
+        vc::LoadTZXFile(other, file, "", static_cast<int64_t>(file.size()), false, false, false, nullptr, nullptr);
+        int index = target.BlockCount() / 2;
+        vc::PasteBlocks(target, other, index, true, true, false);
+        benchmark::DoNotOptimize(target.BlockCount());
+    }
+    PerBlock(state, doc);
+}
+BENCHMARK(BM_Import)->Apply(Sizes);
+
+// The user who answers Yes to saving what a format cannot hold.
+class TYesUserInterface : public vc::TUserInterface {
+public:
+    void ShowMessage(const std::string&) override {}
+    vc::TAnswer Ask(const std::string&, bool) override { return vc::TAnswer::Yes; }
+};
+
+// Save as to TAP or TZX: the dialog's filter with the document's own row preselected, the bare
+// name given the chosen row's extension, and the save dispatch (writer, failure watch, question;
+// TAP leaves the group blocks out).
+void BM_SaveAs(benchmark::State& state, vc::filetypes kind) {
+    Register();
+    TYesUserInterface yes;
+    vc::SetUserInterface(&yes);
+    vc::TSpectrumFile doc;
+    Open(doc, static_cast<int>(state.range(0)));
+    const vc::filetypeset writable{vc::wendletapefile, vc::tzxfile, vc::pzxfile, vc::dskfile, vc::trdfile,
+                                   vc::sclfile, vc::vmffile};
+    for (auto _ : state) {
+        vc::TFileDialogSetup setup = vc::ConfigureFileDialog("bench", kind, writable, 0);
+        if (const int own = vc::OwnFilterEntry(setup.Filter, kind)) setup.FilterIndex = own;
+        const std::string name = vc::WithFilterExtension("bench", setup.Filter, setup.FilterIndex);
+        vc::RawBytes out;
+        if (vc::SaveDocumentToStream(doc, name, out, nullptr, false) != kind) {
+            state.SkipWithError("the save did not write the chosen type");
+            break;
+        }
+        benchmark::DoNotOptimize(out.size());
+    }
+    vc::SetUserInterface(nullptr);
+    PerBlock(state, doc);
+}
+BENCHMARK_CAPTURE(BM_SaveAs, tap, vc::wendletapefile)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SaveAs, tzx, vc::tzxfile)->Apply(Sizes);
 
 // Quillmere: a BASIC program of count rows in the editor, lines of eight kinds (REM, LET with
 // functions, PRINT AT, IF ... GO TO, FOR/NEXT, DATA with BIN, colour statements, GO SUB with

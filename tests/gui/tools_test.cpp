@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStyleOptionViewItem>
@@ -25,6 +26,9 @@
 #include "controls/blocklistview.h"
 #include "controls/formresizing.h"
 #include "dialogs/composersubforms.h"
+#include "model/selection.h"
+#include "model/newblocks.h"
+#include "dialogs/composer/composerentries.h"
 #include "model/undohistory.h"
 #include "support/tapblocks.h"
 #include "support/testsupport.h"
@@ -357,6 +361,34 @@ TEST_F(Tools, ImportWithEveryRecordUntickedInsertsNothing) {
     EXPECT_EQ(ui.messages, std::vector<std::string>{"File could not be opened!"});
 }
 
+TEST_F(Tools, ImportOfAFileOfManyBlocksTicksAndCountsThemInAFractionOfASecond) {
+    RawBytes tape;
+    for (int i = 0; i < 10000; ++i) tape += Code("c" + std::to_string(i % 100), "data");
+    const std::string big = Write("big.tap", tape);
+    const int before = W().SpectrumFile().BlockCount();
+    std::vector<std::string> status;
+    qint64 fillMs = -1, tickMs = -1;
+    QElapsedTimer timer;
+    Timportfileform::ExecHook = [&](Timportfileform& f) {
+        fillMs = timer.elapsed();
+        status.push_back(f.UpdateStatus());
+        timer.restart();
+        f.SetAllTicked(false);
+        status.push_back(f.UpdateStatus());
+        f.SetAllTicked(true);
+        tickMs = timer.elapsed();
+        status.push_back(f.UpdateStatus());
+        return int(QDialog::Accepted);
+    };
+    timer.start();
+    ImportFileActionExecute(W(), big);
+    EXPECT_EQ(status, (std::vector<std::string>{"all blocks checked", "all blocks unchecked", "all blocks checked"}));
+    EXPECT_GE(W().SpectrumFile().BlockCount(), before + 20000);
+    // The status counts the rows once a fill or a select all is done, not once for every tick.
+    EXPECT_LT(fillMs, 3000);
+    EXPECT_LT(tickMs, 3000);
+}
+
 // A TZX file of one turbo block: its data and, joined to them, the turbo timing addition.
 RawBytes TurboTzx(const std::string& data) {
     RawBytes tzx("ZXTape!\x1a\x01\x14\x11", 11);
@@ -436,6 +468,34 @@ TEST_F(Tools, TheHeaderChangerOffersToSaveChangesFirst) {
         EXPECT_EQ(opened, c.opens);
         QApplication::processEvents();
     }
+}
+
+TEST_F(Tools, TheHeaderChangerRewritesTenThousandHeadersInTheirPlacesInAFractionOfASecond) {
+    TSpectrumFile& doc = W().SpectrumFile();
+    doc.BeginUpdate();
+    for (int file = 0; file < 10000; ++file) {
+        ASSERT_TRUE(NewTapeBytesHeader(doc, 32768, 4, "f" + std::to_string(file % 1000), -1));
+        ASSERT_TRUE(NewDataBlock(doc, standardblock, 4, "data", -1, true));
+    }
+    doc.EndUpdate();
+    SelectBlockRange(doc, 0, doc.BlockCount() - 1);
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(ChangeBlockHeaders(0, doc, wendletapefile, [](int& group) {
+        group = 3;  // TR-DOS
+        return true;
+    }, nullptr));
+    const qint64 changeMs = timer.elapsed();
+    ASSERT_EQ(doc.BlockCount(), 20000);
+    for (int i : {0, 9998, 19998}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(doc.GetBlockType(i), trdbyteheader);
+        EXPECT_EQ(doc.GetGroup(i), i / 2 + 1);
+        EXPECT_EQ(doc.GetGroup(i + 1), doc.GetGroup(i)) << "the data stay with their header";
+        EXPECT_EQ(doc.GetBlockDataString(i + 1), "data");
+    }
+    // Each header is replaced where it stands; moving every later row for each took half a minute.
+    EXPECT_LT(changeMs, 3000);
 }
 
 TEST_F(Tools, CompareAndImportShowTheMainListsColumnsAndIcons) {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QScreen>
 
 #include "fakedesktop.h"
 #include "model/crc32.h"
@@ -212,6 +213,23 @@ TEST_F(HostingFormTest, DialogCanBeClosedWhileTheModuleIsStillStarting) {
     EXPECT_EQ(form->Monitor().Count(), 0);
     EXPECT_EQ(desktop.terminated, std::vector<int64_t>{getpid()});
     EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(HostingFormTest, TheDialogKeepsTheRoomForTheModuleAtEverySize) {
+    for (const Ticonscaling scaling : {ics_small, ics_medium, ics_large}) {
+        SCOPED_TRACE(static_cast<int>(scaling));
+        TExternalApplicationForm dialog(nullptr, scaling, &desktop);
+        dialog.show();
+        QCoreApplication::processEvents();
+        // At least the designed 592 x 366 (less the buttons), not the buttons alone, and on the screen.
+        const QSize room = dialog.Panel()->size();
+        EXPECT_GE(room.width(), 592);
+        EXPECT_GE(room.height(), 300);
+        const QSize screen = dialog.screen()->availableGeometry().size();
+        EXPECT_LE(dialog.width(), screen.width());
+        EXPECT_LE(dialog.height(), screen.height());
+        if (scaling != ics_small) EXPECT_GT(room.width(), 592) << "it grows with the scaling";
+    }
 }
 
 TEST_F(HostingFormTest, UnknownModuleShowsTheMessageAndLeavesTheDialogClosable) {
