@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -516,47 +517,55 @@ void TMainBars::UpdateActions() {
     const bool hosted = form_.StartMode() == 1;
     TFileCommands& commands = form_.FileCommands();
 
-    // A hosted editing dialog edits the block it was given, nothing else.
-    SetEnabled(Action(QStringLiteral("FileOpenAction")), !hosted);
-    SetEnabled(Action(QStringLiteral("FileNewAction")), !hosted);
-    SetEnabled(Action(QStringLiteral("FileSaveAction")), doc.Modified && !hosted);
-    SetEnabled(Action(QStringLiteral("FileSaveAsAction")), !hosted);
     const TSpectrumFileName& name = form_.DocumentName();
-    SetEnabled(Action(QStringLiteral("RunFileAction")),
-               !hosted && (doc.Modified || (name.HasFileName() && name.FileType() != invalidfile)));
-    if (recentMenu_) recentMenu_->menuAction()->setEnabled(!hosted && form_.LastUsedFiles().Count() > 0);
-    QAction* showFile = Action(QStringLiteral("ShowFileAction"));
-    SetEnabled(showFile, commands.FileWindowMode() && !hosted);
-    SetChecked(showFile, commands.Container.IsVisible && commands.Container.IsVisible());
-
     const bool selected = doc.HasSelection();
-    SetEnabled(Action(QStringLiteral("EditCopyAction")), selected);
-    SetEnabled(Action(QStringLiteral("EditCutAction")), selected);
     // Undo takes the only step there is, or one before the present position; redo a step after it.
     const int steps = doc.Undo.Count(), position = doc.Undo.CurrentIndex();
-    SetEnabled(Action(QStringLiteral("EditUndoAction")), (steps == 1 && position == 0) || (steps > 0 && position > 0));
-    SetEnabled(Action(QStringLiteral("EditRedoAction")), position < steps - 1);
-
-    for (const char* basic : {"BasicFontAction", "SyntaxCheckAction", "ScanVariablesAction", "SearchLineNumberAction"})
-        SetEnabled(Action(QString::fromLatin1(basic)), !text);
-    for (const char* textOnly : {"InsertTransparentBlockAction", "InsertColouredBlockAction", "InsertFileObjectAction",
-                                 "FontAction", "ShowRasterJumpAction", "AutonumerateAction", "AutonumerateStartAction",
-                                 "ItalicAction", "UnderlineAction", "BoldAction", "UpperTextAction", "LowerTextAction",
-                                 "WideAction", "NormalTextAction"})
-        SetEnabled(Action(QString::fromLatin1(textOnly)), text);
-    for (QMenu* blocks : screenBlockMenus_)
-        if (blocks) blocks->menuAction()->setEnabled(text);
     bool tokens = false;
     for (const char* t : {"Tokens48kAction", "Tokens128kAction", "TokensBeta3Action", "TokensBeta4Action"})
         if (QAction* a = Action(QString::fromLatin1(t))) tokens = tokens || a->isChecked();
-    SetEnabled(Action(QStringLiteral("ReplaceTokensAction")), tokens);
-    SetEnabled(Action(QStringLiteral("ForceLetterModeAction")), tokens);
-
     std::string object;
     const bool isObject = commands.FindSelectedObject(object);
+
+    // Each action with what enables it. A hosted editing dialog edits the block it was given, nothing
+    // else; the character tools set their own (the font and the 8x8 blocks).
+    const std::pair<const char*, bool> enabled[] = {
+        {"FileOpenAction", !hosted},
+        {"FileNewAction", !hosted},
+        {"FileSaveAction", doc.Modified && !hosted},
+        {"FileSaveAsAction", !hosted},
+        {"RunFileAction", !hosted && (doc.Modified || (name.HasFileName() && name.FileType() != invalidfile))},
+        {"ShowFileAction", commands.FileWindowMode() && !hosted},
+        {"EditCopyAction", selected},
+        {"EditCutAction", selected},
+        {"EditUndoAction", (steps == 1 && position == 0) || (steps > 0 && position > 0)},
+        {"EditRedoAction", position < steps - 1},
+        {"BasicFontAction", !text},
+        {"SyntaxCheckAction", !text},
+        {"ScanVariablesAction", !text},
+        {"SearchLineNumberAction", !text},
+        {"InsertFileObjectAction", text},
+        {"ShowRasterJumpAction", text},
+        {"AutonumerateAction", text},
+        {"AutonumerateStartAction", text},
+        {"ItalicAction", text},
+        {"UnderlineAction", text},
+        {"BoldAction", text},
+        {"UpperTextAction", text},
+        {"LowerTextAction", text},
+        {"WideAction", text},
+        {"NormalTextAction", text},
+        {"ReplaceTokensAction", tokens},
+        {"ForceLetterModeAction", tokens},
+        {"ExecuteObjectAction", isObject},
+        {"SaveObjectAsAction", isObject},
+    };
+    for (const auto& [action, on] : enabled) SetEnabled(Action(QString::fromLatin1(action)), on);
+    if (recentMenu_) recentMenu_->menuAction()->setEnabled(!hosted && form_.LastUsedFiles().Count() > 0);
+    for (QMenu* blocks : screenBlockMenus_)
+        if (blocks) blocks->menuAction()->setEnabled(text);
     if (objectMenu_) objectMenu_->menuAction()->setVisible(isObject);
-    SetEnabled(Action(QStringLiteral("ExecuteObjectAction")), isObject);
-    SetEnabled(Action(QStringLiteral("SaveObjectAsAction")), isObject);
+    SetChecked(Action(QStringLiteral("ShowFileAction")), commands.Container.IsVisible && commands.Container.IsVisible());
     if (auto* tools = static_cast<TCharacterTools*>(characterTools_.data())) tools->UpdateActions();
 
     if (zoomBox_ && zoomBox_->currentIndex() != form_.Settings().Zoom - 1) {
