@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -470,6 +471,28 @@ TEST_F(QuillMainBars, TheFileWindowKeepsItsPlaceWithTheSettings) {
     Tfilelistform& window = files_->FileWindow();
     window.show();
     EXPECT_EQ(window.geometry(), placed);
+}
+
+// A size chosen in the options grows the file window where it stands; every other dialog is
+// centred on the screen at a new size, and the file window was too.
+TEST_F(QuillMainBars, ANewSizeFromTheOptionsLeavesTheFileWindowInItsPlace) {
+    Tmainform& f = Form(emText, SeveralRows());
+    f.FirstActivation();
+    files_ = std::make_unique<TQuillFiles>(f, false);
+    f.show();
+    QTemporaryDir folder;
+    f.FileCommands().OpenDocument(WriteProgramTape(folder));
+    Tfilelistform& window = files_->FileWindow();
+    ASSERT_TRUE(window.isVisible());
+    window.setGeometry(20, 30, 400, 260);
+    Toptionsform::ExecHook = [](Toptionsform& d) {
+        d.LayoutButtonMedium->setChecked(true);
+        return static_cast<int>(QDialog::Accepted);
+    };
+    f.EditOptions();
+    Toptionsform::ExecHook = nullptr;
+    ASSERT_EQ(f.Settings().IconScaling, ics_medium);
+    EXPECT_EQ(window.geometry(), QRect(20, 30, 600, 390));
 }
 
 TEST_F(QuillMainBars, TheAboutBoxNamesQuillmereWithItsPicture) {
