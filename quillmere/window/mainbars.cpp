@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include "dialogs/aboutform.h"
 #include "model/filetypetable.h"
 #include "quillmere/tools/chartools.h"
+#include "quillmere/tools/chxglyphs.h"
 #include "quillmere/window/builtincharset.h"
 #include "quillmere/window/filecommands.h"
 #include "quillmere/window/quillmainform.h"
@@ -253,18 +255,12 @@ void SetChecked(QAction* action, bool on) {
     if (action && action->isChecked() != on) action->setChecked(on);
 }
 
-// The letters of the built-in set drawn into the picture, each pixel a square of scale.
+// Text in the built-in 8x8 set at (x, y), each of its pixels a square of scale.
 void DrawSinclairText(QPainter& p, const std::string& set, int x, int y, int scale, const QByteArray& text,
-                      const QColor& ink) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const size_t glyph = static_cast<size_t>(static_cast<uint8_t>(text[i])) * 8;
-        for (int row = 0; row < 8 && glyph + static_cast<size_t>(row) < set.size(); ++row) {
-            const uint8_t bits = static_cast<uint8_t>(set[glyph + static_cast<size_t>(row)]);
-            for (int bit = 0; bit < 8; ++bit)
-                if (bits & (0x80 >> bit))
-                    p.fillRect(x + (static_cast<int>(i) * 8 + bit) * scale, y + row * scale, scale, scale, ink);
-        }
-    }
+                      const QColor& ink, const QColor& paper = Qt::transparent) {
+    QImage cells;
+    DrawTextWithFont(cells, set, std::string_view(text.constData(), static_cast<size_t>(text.size())), ink, paper);
+    p.drawImage(QRect(x, y, cells.width() * scale, cells.height() * scale), cells);
 }
 
 }  // namespace
@@ -280,8 +276,7 @@ QPixmap QuillmereAboutPicture() {
     DrawSinclairText(p, set, 24, 76, 2, QByteArrayLiteral("10 PRINT \"HELLO\""), QColor(0, 0, 0));
     DrawSinclairText(p, set, 24, 96, 2, QByteArrayLiteral("20 GO TO 10"), QColor(0, 0, 0));
     // The cursor letter in flash colours.
-    p.fillRect(24 + 11 * 16, 96, 16, 16, Qt::black);
-    DrawSinclairText(p, set, 24 + 11 * 16, 96, 2, QByteArrayLiteral("K"), Qt::white);
+    DrawSinclairText(p, set, 24 + 11 * 16, 96, 2, QByteArrayLiteral("K"), Qt::white, Qt::black);
     QFont title(QStringLiteral("DejaVu Serif"));
     title.setPixelSize(46);
     title.setBold(true);
