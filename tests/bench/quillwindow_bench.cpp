@@ -250,8 +250,8 @@ void BM_PasteAll(benchmark::State& state) {
 }
 BENCHMARK(BM_PasteAll)->Apply(Sizes);
 
-// Delete of all rows but the first, and its undo; each timed alone.
-void BM_DeleteSelection(benchmark::State& state) {
+// Delete of all rows but the first, and its undo; one of the two timed.
+void BM_DeleteSelectionAndUndo(benchmark::State& state, bool timeUndo) {
     TWindow w = CountedWindow(static_cast<int>(state.range(0)), emBasic);
     Tmainform& f = *w.form;
     QAction* undo = ActionOf(f, "EditUndoAction");
@@ -259,37 +259,20 @@ void BM_DeleteSelection(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         f.Document().SelectAll();
-        state.ResumeTiming();
+        if (!timeUndo) state.ResumeTiming();
         f.FileCommands().CopyCutDeleteSelection(2);
         f.RepaintEditor(false);
-        state.PauseTiming();
+        if (timeUndo) state.ResumeTiming();
+        else state.PauseTiming();
         undo->trigger();
         f.RepaintEditor(false);
-        state.ResumeTiming();
+        if (!timeUndo) state.ResumeTiming();
     }
     if (f.Document().Rows.size() != rows) state.SkipWithError("undo did not bring the rows back");
     PerRow(state, rows);
 }
-BENCHMARK(BM_DeleteSelection)->Apply(Sizes);
-
-void BM_UndoDelete(benchmark::State& state) {
-    TWindow w = CountedWindow(static_cast<int>(state.range(0)), emBasic);
-    Tmainform& f = *w.form;
-    QAction* undo = ActionOf(f, "EditUndoAction");
-    const size_t rows = f.Document().Rows.size();
-    for (auto _ : state) {
-        state.PauseTiming();
-        f.Document().SelectAll();
-        f.FileCommands().CopyCutDeleteSelection(2);
-        f.RepaintEditor(false);
-        state.ResumeTiming();
-        undo->trigger();
-        f.RepaintEditor(false);
-    }
-    if (f.Document().Rows.size() != rows) state.SkipWithError("undo did not bring the rows back");
-    PerRow(state, rows);
-}
-BENCHMARK(BM_UndoDelete)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_DeleteSelectionAndUndo, Delete, false)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_DeleteSelectionAndUndo, Undo, true)->Apply(Sizes);
 
 // The print preview's first five pages of the listing (rendered, replayed into page images).
 void BM_PrintPreviewFirstPages(benchmark::State& state) {
