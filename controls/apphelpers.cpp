@@ -1,11 +1,14 @@
 #include "controls/apphelpers.h"
 
 #include <QAction>
+#include <QBoxLayout>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QToolBar>
 #include <QUrl>
 
@@ -117,6 +120,18 @@ void InstallHelpShortcut(QWidget* form) {
         DispatchHelp(0, HelpContextOf(form), callHelp);
     });
     form->addAction(help);
+}
+
+QPushButton* AddCentredOkButton(QDialog* dialog, QBoxLayout* layout) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    buttons->addWidget(ok);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    return ok;
 }
 
 int HelpContextOf(const QObject* object) {

@@ -14,10 +14,13 @@
 #include <QWidget>
 
 class QAction;
+class QBoxLayout;
+class QDialog;
 class QMainWindow;
 class QMenu;
 class QPainter;
 class QPointF;
+class QPushButton;
 class QToolBar;
 
 namespace vc {
@@ -60,6 +63,10 @@ inline constexpr const char* NoHelpMessage = "No help is installed for this prog
 
 // F1 on the form hands its help context to DispatchHelp (the form's help event).
 void InstallHelpShortcut(QWidget* form);
+
+// The closing row of a dialog that only shows something: a centred default "OK" button that
+// accepts the dialog, added to the end of its layout.
+QPushButton* AddCentredOkButton(QDialog* dialog, QBoxLayout* layout);
 
 // The help context of a widget or action is its "helpContext" property (0 when none).
 int HelpContextOf(const QObject* object);

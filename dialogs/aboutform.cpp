@@ -1,9 +1,7 @@
 #include "dialogs/aboutform.h"
 
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "controls/apphelpers.h"
@@ -33,14 +31,7 @@ Taboutform::Taboutform(QWidget* parent) : QDialog(parent) {
     versionLabel_->setAlignment(Qt::AlignCenter);
     versionLabel_->setWordWrap(true);
     layout->addWidget(versionLabel_, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addWidget(ok);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    AddCentredOkButton(this, layout);
     resizer_ = new TDialogResizing(this);
     InstallHelpShortcut(this);
 }

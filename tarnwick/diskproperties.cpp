@@ -3,11 +3,10 @@
 #include <algorithm>
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controls/apphelpers.h"
 #include "controls/formresizing.h"
 #include "formats/disk/diskimage.h"
 #include "tarnwick/cakediagram.h"
@@ -115,14 +114,7 @@ TDiskPropertiesForm::TDiskPropertiesForm(QWidget* parent) : QDialog(parent) {
     imagePanel_ = panel("ImagePanel", "ImageCakeDiagram", QStringLiteral("Image contents:"), image_);
     panels->SetPanels(fatPanel_, imagePanel_);
     layout->addWidget(panels, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addWidget(ok);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    AddCentredOkButton(this, layout);
 
     const QColor buttonFace = palette().color(QPalette::Button);
     const QColor silver(0xC0, 0xC0, 0xC0), blue(0, 0, 0xFF), navy(0, 0, 0x80), aqua(0, 0xFF, 0xFF),

@@ -3,12 +3,10 @@
 #include <algorithm>
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
-#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -19,6 +17,7 @@
 
 #include "controls/blocklistview.h"
 #include "controls/byteeditor.h"
+#include "controls/apphelpers.h"
 #include "controls/formresizing.h"
 #include "model/userinterface.h"
 #include "model/spectrumfile.h"
@@ -108,14 +107,7 @@ TBlockContentForm::TBlockContentForm(QWidget* parent) : QDialog(parent) {
     status->setSizeGripEnabled(false);
     editor_->SetStatusBar(status);
     layout->addWidget(status);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addWidget(ok);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    AddCentredOkButton(this, layout);
     resize(560, 420);
     resizer_ = new TDialogResizing(this);
 }
@@ -202,14 +194,7 @@ Tdiskimagecontentform::Tdiskimagecontentform(QWidget* parent) : QDialog(parent) 
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    buttons->addWidget(ok);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    AddCentredOkButton(this, layout);
 
     connect(filelist_, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
     resize(720, 480);

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolBar>
@@ -543,7 +544,16 @@ filetypes Tnewfileform::Execute(int& dskFormat, int& dskImageKind, int& trdGeome
 void Tnewfileform::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     editor_->RefreshItems();
-    if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
+    // Centred on the main window and on the screen, narrower on a small one: at Large it is wider
+    // than half of a screen, and a main window near an edge put it partly off the screen.
+    if (QWidget* owner = parentWidget()) {
+        if (const QScreen* screen = owner->screen()) {
+            const QSize frameExtra = frameGeometry().size() - size();
+            const QSize fitting = size().boundedTo(screen->availableGeometry().size() - frameExtra).expandedTo(minimumSizeHint());
+            if (fitting != size()) resize(fitting);
+        }
+        adjustPosition(owner);
+    }
 }
 
 }  // namespace vc::quill

@@ -10,11 +10,11 @@
 #include <QPainter>
 #include <QStatusBar>
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "controls/apphelpers.h"
+#include "controls/blocklistview.h"
 #include "quillmere/tools/chxglyphs.h"
 
 namespace vc::quill {
@@ -230,14 +230,10 @@ int KeyCharacterCode(const QKeyEvent& event) {
     }
     const QString text = event.text();
     if (text.size() != 1) return -1;
-    const char16_t u = text[0].unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return u;
-    // Other characters by their byte in Windows-1252 (the euro sign is 128).
-    QStringEncoder cp1252("windows-1252");
-    if (!cp1252.isValid()) return -1;
-    const QByteArray bytes = cp1252.encode(text);
-    if (cp1252.hasError() || bytes.size() != 1) return -1;
-    return static_cast<uint8_t>(bytes[0]);
+    // Its byte in Windows-1252 (the euro sign is 128); a character the code page lacks selects nothing.
+    const std::string byte = QStringToCp1252(text);
+    if (byte[0] == '?' && text[0] != u'?') return -1;
+    return static_cast<uint8_t>(byte[0]);
 }
 
 bool TCharacterGridForm::event(QEvent* event) {

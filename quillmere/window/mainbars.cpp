@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMenu>
@@ -23,6 +25,7 @@
 #include "dialogs/aboutform.h"
 #include "model/filetypetable.h"
 #include "quillmere/tools/chartools.h"
+#include "quillmere/tools/chxglyphs.h"
 #include "quillmere/window/builtincharset.h"
 #include "quillmere/window/filecommands.h"
 #include "quillmere/window/quillmainform.h"
@@ -252,18 +255,12 @@ void SetChecked(QAction* action, bool on) {
     if (action && action->isChecked() != on) action->setChecked(on);
 }
 
-// The letters of the built-in set drawn into the picture, each pixel a square of scale.
+// Text in the built-in 8x8 set at (x, y), each of its pixels a square of scale.
 void DrawSinclairText(QPainter& p, const std::string& set, int x, int y, int scale, const QByteArray& text,
-                      const QColor& ink) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const size_t glyph = static_cast<size_t>(static_cast<uint8_t>(text[i])) * 8;
-        for (int row = 0; row < 8 && glyph + static_cast<size_t>(row) < set.size(); ++row) {
-            const uint8_t bits = static_cast<uint8_t>(set[glyph + static_cast<size_t>(row)]);
-            for (int bit = 0; bit < 8; ++bit)
-                if (bits & (0x80 >> bit))
-                    p.fillRect(x + (static_cast<int>(i) * 8 + bit) * scale, y + row * scale, scale, scale, ink);
-        }
-    }
+                      const QColor& ink, const QColor& paper = Qt::transparent) {
+    QImage cells;
+    DrawTextWithFont(cells, set, std::string_view(text.constData(), static_cast<size_t>(text.size())), ink, paper);
+    p.drawImage(QRect(x, y, cells.width() * scale, cells.height() * scale), cells);
 }
 
 }  // namespace
@@ -279,8 +276,7 @@ QPixmap QuillmereAboutPicture() {
     DrawSinclairText(p, set, 24, 76, 2, QByteArrayLiteral("10 PRINT \"HELLO\""), QColor(0, 0, 0));
     DrawSinclairText(p, set, 24, 96, 2, QByteArrayLiteral("20 GO TO 10"), QColor(0, 0, 0));
     // The cursor letter in flash colours.
-    p.fillRect(24 + 11 * 16, 96, 16, 16, Qt::black);
-    DrawSinclairText(p, set, 24 + 11 * 16, 96, 2, QByteArrayLiteral("K"), Qt::white);
+    DrawSinclairText(p, set, 24 + 11 * 16, 96, 2, QByteArrayLiteral("K"), Qt::white, Qt::black);
     QFont title(QStringLiteral("DejaVu Serif"));
     title.setPixelSize(46);
     title.setBold(true);
@@ -516,47 +512,55 @@ void TMainBars::UpdateActions() {
     const bool hosted = form_.StartMode() == 1;
     TFileCommands& commands = form_.FileCommands();
 
-    // A hosted editing dialog edits the block it was given, nothing else.
-    SetEnabled(Action(QStringLiteral("FileOpenAction")), !hosted);
-    SetEnabled(Action(QStringLiteral("FileNewAction")), !hosted);
-    SetEnabled(Action(QStringLiteral("FileSaveAction")), doc.Modified && !hosted);
-    SetEnabled(Action(QStringLiteral("FileSaveAsAction")), !hosted);
     const TSpectrumFileName& name = form_.DocumentName();
-    SetEnabled(Action(QStringLiteral("RunFileAction")),
-               !hosted && (doc.Modified || (name.HasFileName() && name.FileType() != invalidfile)));
-    if (recentMenu_) recentMenu_->menuAction()->setEnabled(!hosted && form_.LastUsedFiles().Count() > 0);
-    QAction* showFile = Action(QStringLiteral("ShowFileAction"));
-    SetEnabled(showFile, commands.FileWindowMode() && !hosted);
-    SetChecked(showFile, commands.Container.IsVisible && commands.Container.IsVisible());
-
     const bool selected = doc.HasSelection();
-    SetEnabled(Action(QStringLiteral("EditCopyAction")), selected);
-    SetEnabled(Action(QStringLiteral("EditCutAction")), selected);
     // Undo takes the only step there is, or one before the present position; redo a step after it.
     const int steps = doc.Undo.Count(), position = doc.Undo.CurrentIndex();
-    SetEnabled(Action(QStringLiteral("EditUndoAction")), (steps == 1 && position == 0) || (steps > 0 && position > 0));
-    SetEnabled(Action(QStringLiteral("EditRedoAction")), position < steps - 1);
-
-    for (const char* basic : {"BasicFontAction", "SyntaxCheckAction", "ScanVariablesAction", "SearchLineNumberAction"})
-        SetEnabled(Action(QString::fromLatin1(basic)), !text);
-    for (const char* textOnly : {"InsertTransparentBlockAction", "InsertColouredBlockAction", "InsertFileObjectAction",
-                                 "FontAction", "ShowRasterJumpAction", "AutonumerateAction", "AutonumerateStartAction",
-                                 "ItalicAction", "UnderlineAction", "BoldAction", "UpperTextAction", "LowerTextAction",
-                                 "WideAction", "NormalTextAction"})
-        SetEnabled(Action(QString::fromLatin1(textOnly)), text);
-    for (QMenu* blocks : screenBlockMenus_)
-        if (blocks) blocks->menuAction()->setEnabled(text);
     bool tokens = false;
     for (const char* t : {"Tokens48kAction", "Tokens128kAction", "TokensBeta3Action", "TokensBeta4Action"})
         if (QAction* a = Action(QString::fromLatin1(t))) tokens = tokens || a->isChecked();
-    SetEnabled(Action(QStringLiteral("ReplaceTokensAction")), tokens);
-    SetEnabled(Action(QStringLiteral("ForceLetterModeAction")), tokens);
-
     std::string object;
     const bool isObject = commands.FindSelectedObject(object);
+
+    // Each action with what enables it. A hosted editing dialog edits the block it was given, nothing
+    // else; the character tools set their own (the font and the 8x8 blocks).
+    const std::pair<const char*, bool> enabled[] = {
+        {"FileOpenAction", !hosted},
+        {"FileNewAction", !hosted},
+        {"FileSaveAction", doc.Modified && !hosted},
+        {"FileSaveAsAction", !hosted},
+        {"RunFileAction", !hosted && (doc.Modified || (name.HasFileName() && name.FileType() != invalidfile))},
+        {"ShowFileAction", commands.FileWindowMode() && !hosted},
+        {"EditCopyAction", selected},
+        {"EditCutAction", selected},
+        {"EditUndoAction", (steps == 1 && position == 0) || (steps > 0 && position > 0)},
+        {"EditRedoAction", position < steps - 1},
+        {"BasicFontAction", !text},
+        {"SyntaxCheckAction", !text},
+        {"ScanVariablesAction", !text},
+        {"SearchLineNumberAction", !text},
+        {"InsertFileObjectAction", text},
+        {"ShowRasterJumpAction", text},
+        {"AutonumerateAction", text},
+        {"AutonumerateStartAction", text},
+        {"ItalicAction", text},
+        {"UnderlineAction", text},
+        {"BoldAction", text},
+        {"UpperTextAction", text},
+        {"LowerTextAction", text},
+        {"WideAction", text},
+        {"NormalTextAction", text},
+        {"ReplaceTokensAction", tokens},
+        {"ForceLetterModeAction", tokens},
+        {"ExecuteObjectAction", isObject},
+        {"SaveObjectAsAction", isObject},
+    };
+    for (const auto& [action, on] : enabled) SetEnabled(Action(QString::fromLatin1(action)), on);
+    if (recentMenu_) recentMenu_->menuAction()->setEnabled(!hosted && form_.LastUsedFiles().Count() > 0);
+    for (QMenu* blocks : screenBlockMenus_)
+        if (blocks) blocks->menuAction()->setEnabled(text);
     if (objectMenu_) objectMenu_->menuAction()->setVisible(isObject);
-    SetEnabled(Action(QStringLiteral("ExecuteObjectAction")), isObject);
-    SetEnabled(Action(QStringLiteral("SaveObjectAsAction")), isObject);
+    SetChecked(Action(QStringLiteral("ShowFileAction")), commands.Container.IsVisible && commands.Container.IsVisible());
     if (auto* tools = static_cast<TCharacterTools*>(characterTools_.data())) tools->UpdateActions();
 
     if (zoomBox_ && zoomBox_->currentIndex() != form_.Settings().Zoom - 1) {

@@ -94,13 +94,15 @@ void TMainExtras::AfterScaling(Ticonscaling scaling) {
         f.setPixelSize(height);
         button->setFont(f);
     }
+    // The file window first: it keeps its place, where the dialogs' pass would centre it on the
+    // screen like every dialog (that pass then finds it at the new size already).
+    if (OnIconScaling) OnIconScaling(scaling);
     SetIconScalingOfAllDialogs(scaling);
     // Every row is measured again.
     TEditorDocument& doc = form_.Document();
     doc.InvalidateRowsFrom(0);
     form_.Relayout();
     form_.RequestRepaint(1);
-    if (OnIconScaling) OnIconScaling(scaling);
 }
 
 }  // namespace vc::quill

@@ -35,8 +35,8 @@ public:
     QMenu* ReactivateMainMenuPopUp() const { return reactivatePopup_; }
     bool FillReactivatePopup();
 
-    // The fonts of the menu bar and the syntax-help button follow the scaling, every dialog gets
-    // it, the rows are measured again; then OnIconScaling (the file window).
+    // The fonts of the menu bar and the syntax-help button follow the scaling, OnIconScaling (the
+    // file window) and then every dialog gets it, the rows are measured again.
     void AfterScaling(Ticonscaling scaling);
     std::function<void(Ticonscaling)> OnIconScaling;
 

@@ -806,10 +806,22 @@ void Tmainform::Relayout() {
     // Number margin: the widest "%d " of the autonumbered rows.
     int margin = 0;
     if (doc_.EditorMode == emText) {
-        const QFontMetrics fm(painter_.MarginFont());
-        for (size_t i = 0; i < doc_.Rows.size(); ++i)
-            if (HasNumerator(doc_.Rows[i]))
-                margin = std::max(margin, fm.horizontalAdvance(QStringLiteral("%1 ").arg(doc_.ComputeAutoNumber(static_cast<int>(i)))));
+        // The numbers counted in one walk down the rows: each row's own count would walk up to the
+        // start of its run, for every numbered row again.
+        const QFont font = painter_.MarginFont();
+        // Measured again in another font, and forgotten once far more numbers were met than rows hold.
+        if (font != marginFont_ || marginNumberWidths_.size() > 2 * doc_.Rows.size() + 1024) {
+            marginFont_ = font;
+            marginNumberWidths_.clear();
+        }
+        const QFontMetrics fm(font);
+        const std::vector<int> numbers = AutoNumbers(doc_, 0, static_cast<int>(doc_.Rows.size()) - 1);
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            if (!HasNumerator(doc_.Rows[i])) continue;
+            auto [width, added] = marginNumberWidths_.try_emplace(numbers[i], 0);
+            if (added) width->second = fm.horizontalAdvance(QStringLiteral("%1 ").arg(numbers[i]));
+            margin = std::max(margin, width->second);
+        }
     }
     if (margin != painter_.marginWidth) {
         painter_.marginWidth = margin;
@@ -837,6 +849,17 @@ bool Tmainform::RepaintEditor(bool interruptible) {
         }
         const int bottom = vOffset_ + buffer_.height();
         auto visible = [&](size_t i) { return tops[i] + doc_.RowLayouts[i].rowHeight > vOffset_ && tops[i] < bottom; };
+        // The margin numbers of the rows in view, counted once for them all.
+        if (painter_.marginWidth > 0) {
+            int first = -1, last = -1;
+            for (size_t i = 0; i < tops.size(); ++i)
+                if (visible(i)) {
+                    if (first < 0) first = static_cast<int>(i);
+                    last = static_cast<int>(i);
+                }
+            painter_.marginFirstRow = first;
+            painter_.marginNumbers = AutoNumbers(doc_, first, last);
+        }
         const int caretRow = doc_.CaretRow;
         if (caretRow >= 0 && visible(static_cast<size_t>(caretRow)))
             painter_.PaintRow(p, doc_, caretRow, tops[static_cast<size_t>(caretRow)] - vOffset_);
@@ -863,6 +886,7 @@ bool Tmainform::RepaintEditor(bool interruptible) {
         if (complete && top - vOffset_ < buffer_.height())
             p.fillRect(QRect(0, top - vOffset_, buffer_.width(), buffer_.height() - (top - vOffset_)),
                        palette().color(QPalette::Window));
+        painter_.marginNumbers.clear();  // they hold for this repaint only
     }
     view_->update();
     --repaintDepth_;

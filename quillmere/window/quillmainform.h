@@ -7,8 +7,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include <QElapsedTimer>
+#include <QFont>
 #include <QImage>
 #include <QMainWindow>
 
@@ -233,6 +235,10 @@ private:
     int repaintRequest_ = 1;
     int repaintDepth_ = 0;
     int paintedCaretRow_ = -1;  // the caret row of the last repaint
+    // The widths of the margin's numbers in the margin font they were measured in: a relayout
+    // measures only numbers it has not met (an edit leaves most numbers as they were).
+    QFont marginFont_;
+    std::unordered_map<int, int> marginNumberWidths_;
     bool firstActivation_ = true;
     bool settingsWritten_ = false;
     int startMode_ = 0;

@@ -50,6 +50,25 @@ void DrawCell(QPainter& p, const uint8_t* bytes, const QRect& r, const QColor& i
 
 }  // namespace
 
+std::vector<int> AutoNumbers(const TEditorDocument& doc, int first, int last) {
+    const int rows = static_cast<int>(doc.Rows.size());
+    first = std::max(first, 0);
+    last = std::min(last, rows - 1);
+    std::vector<int> numbers;
+    if (first > last) return numbers;
+    numbers.reserve(static_cast<size_t>(last - first + 1));
+    int number = doc.ComputeAutoNumber(first);
+    numbers.push_back(number);
+    std::string numerator;
+    for (int r = first + 1; r <= last; ++r) {
+        // A start numerator begins the count again, an increment adds to it.
+        if (GetNumerator(doc.Rows[static_cast<size_t>(r)], &numerator))
+            number = NumeratorKind(numerator) == kNumeratorStart ? NumeratorValue(numerator) : number + NumeratorValue(numerator);
+        numbers.push_back(number);
+    }
+    return numbers;
+}
+
 std::string StyledCharset(const std::string& set, uint8_t style) {
     if (set.size() != 2048 || (style & 7) == 0) return set;
     static const int kItalic[8] = {2, 1, 1, 0, 0, -1, -1, -2};
@@ -490,8 +509,10 @@ void TRowPainter::PaintRow(QPainter& p, const TEditorDocument& doc, int row, int
             const QFont font = MarginFont();
             p.setFont(font);
             p.setPen(pal.color(QPalette::WindowText));
-            p.drawText(-hOffset, y + rowHeight - QFontMetrics(font).descent(),
-                       QStringLiteral("%1 ").arg(doc.ComputeAutoNumber(row)));
+            const size_t counted = static_cast<size_t>(row - marginFirstRow);
+            const int number = row >= marginFirstRow && counted < marginNumbers.size() ? marginNumbers[counted]
+                                                                                       : doc.ComputeAutoNumber(row);
+            p.drawText(-hOffset, y + rowHeight - QFontMetrics(font).descent(), QStringLiteral("%1 ").arg(number));
         }
     }
     int endX = marginWidth;

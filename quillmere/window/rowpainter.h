@@ -80,6 +80,10 @@ public:
     int syntaxState = -1;
     bool mouseSelecting = false;
     int marginWidth = 0;
+    // The margin numbers of a run of rows from marginFirstRow, counted once by the window for a
+    // repaint (a row's own count walks up the document); rows outside it are counted alone.
+    int marginFirstRow = 0;
+    std::vector<int> marginNumbers;
     int hOffset = 0;
     int bufferWidth = 640;
     int viewHeight = 400;
@@ -115,6 +119,10 @@ private:
     // Decoded pictures by a digest of their item, so a repaint does not decode again.
     mutable std::unordered_map<std::string, QImage> pictures_;
 };
+
+// The number ComputeAutoNumber gives each row from first to last (for a row without a numerator,
+// the count it continues), in one walk: up from first to the start of its run, then down.
+std::vector<int> AutoNumbers(const TEditorDocument& doc, int first, int last);
 
 // An 8x8 set transformed by the style bits italic (0), underline (1) and bold (2).
 std::string StyledCharset(const std::string& set, uint8_t style);

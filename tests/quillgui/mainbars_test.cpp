@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -75,6 +76,7 @@ class QuillMainBars : public QuillWindowFixture {
 protected:
     void TearDown() override {
         TFileCommands::FileNameHook = nullptr;
+        Toptionsform::ExecHook = nullptr;
         files_.reset();
         QuillWindowFixture::TearDown();
     }
@@ -88,6 +90,15 @@ protected:
         form_->RepaintEditor(false);
     }
     std::string Row(int i) { return form_->Document().Rows[static_cast<size_t>(i)]; }
+    // A started window (its settings read) with its file side, showing the file window of a tape.
+    Tfilelistform& StartedWithAProgramTape(const QTemporaryDir& folder) {
+        Tmainform& f = Form(emText, SeveralRows());
+        f.FirstActivation();
+        files_ = std::make_unique<TQuillFiles>(f, false);
+        f.show();
+        f.FileCommands().OpenDocument(WriteProgramTape(folder));
+        return files_->FileWindow();
+    }
 
     TScriptedUserInterface ui_;
     TUserInterfaceScope scope_{ui_};
@@ -445,18 +456,13 @@ TEST_F(QuillMainBars, TheFileWindowCanBeShownAgainAfterItWasClosed) {
 TEST_F(QuillMainBars, TheFileWindowKeepsItsPlaceWithTheSettings) {
     QRect placed;
     {
-        Tmainform& f = Form(emText, SeveralRows());
-        f.FirstActivation();
-        files_ = std::make_unique<TQuillFiles>(f, false);
-        f.show();
         QTemporaryDir folder;
-        f.FileCommands().OpenDocument(WriteProgramTape(folder));
-        Tfilelistform& window = files_->FileWindow();
+        Tfilelistform& window = StartedWithAProgramTape(folder);
         ASSERT_TRUE(window.isVisible());
         window.resize(500, 280);
         window.move(210, 170);
         placed = window.geometry();
-        ASSERT_TRUE(f.close());
+        ASSERT_TRUE(form_->close());
         files_.reset();
     }
     TSafeRegistry reg;
@@ -470,6 +476,22 @@ TEST_F(QuillMainBars, TheFileWindowKeepsItsPlaceWithTheSettings) {
     Tfilelistform& window = files_->FileWindow();
     window.show();
     EXPECT_EQ(window.geometry(), placed);
+}
+
+// A size chosen in the options grows the file window where it stands; every other dialog is
+// centred on the screen at a new size, and the file window was too.
+TEST_F(QuillMainBars, ANewSizeFromTheOptionsLeavesTheFileWindowInItsPlace) {
+    QTemporaryDir folder;
+    Tfilelistform& window = StartedWithAProgramTape(folder);
+    ASSERT_TRUE(window.isVisible());
+    window.setGeometry(20, 30, 400, 260);
+    Toptionsform::ExecHook = [](Toptionsform& d) {
+        d.LayoutButtonMedium->setChecked(true);
+        return static_cast<int>(QDialog::Accepted);
+    };
+    form_->EditOptions();
+    ASSERT_EQ(form_->Settings().IconScaling, ics_medium);
+    EXPECT_EQ(window.geometry(), QRect(20, 30, 600, 390));
 }
 
 TEST_F(QuillMainBars, TheAboutBoxNamesQuillmereWithItsPicture) {

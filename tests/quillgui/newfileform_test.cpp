@@ -1,7 +1,9 @@
 // The new-file dialog: the kinds offered, their option pages and what Execute hands back.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QStyleOptionViewItem>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -68,6 +70,29 @@ TEST(NewFileForm, EveryKindsNameFitsItsCellAtEachSize) {
         }
         form.hide();
     }
+}
+
+// Centred on its owner, the dialog still lies wholly on the screen, also at Large beside a main
+// window at the screen's edge.
+TEST(NewFileForm, CentredOnItsOwnerItStaysOnTheScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (Ticonscaling scaling : {ics_small, ics_large}) {
+        QWidget owner;
+        owner.setGeometry(area.left(), area.top(), 300, 200);
+        owner.show();
+        Tnewfileform form(&owner);
+        form.SetIconScaling(scaling);
+        form.show();
+        EXPECT_TRUE(area.contains(form.frameGeometry())) << scaling;
+        form.hide();
+    }
+    // With room around it, it stands in the middle of its owner.
+    QWidget owner;
+    owner.setGeometry(QRect(QPoint(), QSize(700, 500)).translated(area.center() - QPoint(350, 250)));
+    owner.show();
+    Tnewfileform form(&owner);
+    form.show();
+    EXPECT_LE((form.frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(), 4);
 }
 
 TEST(NewFileForm, FifteenKindsEachWithItsPage) {

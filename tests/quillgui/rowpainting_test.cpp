@@ -1,11 +1,13 @@
 // What the painter shows of items: hidden numbers by their kind and character sets by their name
-// with control codes shown, keywords stored inside strings, the numbers of the number margin, and
-// the row the caret has just left. Documents of several rows.
+// with control codes shown, keywords stored inside strings, the numbers of the number margin (also
+// counted together for many rows), and the row the caret has just left. Documents of several rows.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QScrollBar>
 
 #include "windowfixture.h"
 
@@ -77,6 +79,59 @@ TEST_F(RowPainting, TheNumberMarginShowsTheRowNumbers) {
         else EXPECT_EQ(inked, 0) << row;
         top += height;
     }
+}
+
+// The margin's numbers are counted once down the rows for a relayout and for the rows in view; each
+// row's own count (up the document to the start of its run) gives the same numbers.
+TEST_F(RowPainting, TheMarginNumbersCountedTogetherAreEachRowsOwn) {
+    const std::string start = MakeNumerator(kNumeratorStart, 100), ten = MakeNumerator(kNumeratorIncrement, 10);
+    const std::vector<TStringList> documents = {
+        {start + "a", ten + "b", "plain", ten + "c", MakeNumerator(kNumeratorStart, 5) + "d",
+         MakeNumerator(kNumeratorIncrement, -3) + "e", "plain", MakeNumerator(kNumeratorIncrement, 1) + "f" + kCur},
+        // No start: the increments count from 0.
+        {MakeNumerator(kNumeratorIncrement, 2) + kCur, MakeNumerator(kNumeratorIncrement, 2), "plain",
+         MakeNumerator(kNumeratorIncrement, 3)},
+        {"plain" + kCur, "plain", start},
+    };
+    for (const TStringList& rows : documents) {
+        Form(emText, rows);
+        const TEditorDocument& doc = form_->Document();
+        const int count = static_cast<int>(doc.Rows.size());
+        for (int first = 0; first < count; ++first)
+            for (int last = first; last < count; ++last) {
+                std::vector<int> own;
+                for (int r = first; r <= last; ++r) own.push_back(doc.ComputeAutoNumber(r));
+                EXPECT_EQ(AutoNumbers(doc, first, last), own) << rows.size() << " rows, " << first << " to " << last;
+            }
+    }
+    // Scrolled down a long list, each row in view shows the margin its own count draws.
+    TStringList list{MakeNumerator(kNumeratorStart, 7) + "row 0"};
+    for (int i = 1; i < 80; ++i) list.push_back(MakeNumerator(kNumeratorIncrement, i % 3 + 1) + "row " + std::to_string(i));
+    list[70] += kCur;
+    Form(emText, list);
+    form_->show();
+    form_->Relayout();
+    form_->ScrollCaretIntoView();
+    ASSERT_TRUE(form_->RepaintEditor(false));
+    const QImage buffer = form_->BackBuffer().copy();
+    const TEditorDocument& doc = form_->Document();
+    const int margin = form_->Painter().marginWidth;
+    ASSERT_GT(margin, 0);
+    const int offset = form_->findChild<QScrollBar*>(QStringLiteral("ScrollBar2"))->value();
+    ASSERT_GT(offset, 0) << "the list is scrolled";
+    int top = -offset, checked = 0;
+    for (int row = 0; row < 80; top += doc.RowLayouts[static_cast<size_t>(row)].rowHeight, ++row) {
+        const int height = doc.RowLayouts[static_cast<size_t>(row)].rowHeight;
+        if (top < 0 || top + height > buffer.height()) continue;  // only rows wholly in view
+        QImage alone(buffer.width(), height, QImage::Format_RGB32);
+        {
+            QPainter p(&alone);
+            form_->Painter().PaintRow(p, doc, row, 0);
+        }
+        EXPECT_EQ(buffer.copy(0, top, margin, height), alone.copy(0, 0, margin, height)) << "row " << row;
+        ++checked;
+    }
+    EXPECT_GT(checked, 5);
 }
 
 // While Enter is held only the caret row is repainted: the row it left goes with it, so it shows no
