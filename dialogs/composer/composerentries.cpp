@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "model/blockgroups.h"
 #include "model/headerediting.h"
@@ -309,9 +310,10 @@ bool EditSelectedDatablock(std::string& displayMode, int iconScaling, TSpectrumF
     return true;
 }
 
-bool RebuildBlockAsType(int iconScaling, TSpectrumFile& doc, int index, blocktypes newType) {
-    if (!ValidRow(doc, index)) return false;
-    TSpectrumFile working;
+namespace {
+
+// The block at index built again as newType, by the composer without its window, into working.
+bool RebuildInto(int iconScaling, TSpectrumFile& doc, int index, blocktypes newType, TSpectrumFile& working) {
     doc.AppendBlockTo(working, index, false, false);
     TComposerRequest request;
     request.IconScaling = iconScaling;
@@ -322,7 +324,15 @@ bool RebuildBlockAsType(int iconScaling, TSpectrumFile& doc, int index, blocktyp
     request.MemoryEditorMode = 0;
     request.ForcedBlockType = newType;
     TComposerClosingAction action = ca_cancel;
-    if (!ExecuteComposer(working, request, action)) return false;
+    return ExecuteComposer(working, request, action);
+}
+
+}  // namespace
+
+bool RebuildBlockAsType(int iconScaling, TSpectrumFile& doc, int index, blocktypes newType) {
+    if (!ValidRow(doc, index)) return false;
+    TSpectrumFile working;
+    if (!RebuildInto(iconScaling, doc, index, newType, working)) return false;
     // The rebuilt block keeps its place in its group: a header stays with its data.
     const bool withPrevious = index > 0 && doc.GetGroup(index - 1) == doc.GetGroup(index);
     const bool withNext = index + 1 < doc.BlockCount() && doc.GetGroup(index + 1) == doc.GetGroup(index);
@@ -388,15 +398,40 @@ bool ChangeBlockHeaders(int iconScaling, TSpectrumFile& doc, filetypes fileType,
     DeferredMessages().Hold();
     TProgressGuard guard{progress};
     if (progress) progress->Start(doc.BlockCount(), "Changing headers...", true);
-    for (int row = first; row <= last && row < doc.BlockCount(); ++row) {
-        const blocktypes type = doc.GetBlockType(row);
-        const blocktypes n = ConvertHeaderType(type, static_cast<uint8_t>(group), 0x3F);
-        if (n != noblock && n != type && RebuildBlockAsType(iconScaling, doc, row, n)) result = true;
-        if (progress) {
-            progress->SetPosition(row);
-            if (progress->StopRequested()) break;
+    // The rebuilt headers go in at the end in one pass, each in its block's place and group: one
+    // by one every header would move all the blocks after it.
+    std::vector<int> at, counts;
+    TSpectrumFile parts;
+    auto put = [&] {
+        if (at.empty()) return;
+        AboutToChange();
+        doc.ReplaceBlocks(at, counts, parts);
+        at.clear();
+    };
+    try {
+        for (int row = first; row <= last && row < doc.BlockCount(); ++row) {
+            const blocktypes type = doc.GetBlockType(row);
+            const blocktypes n = ConvertHeaderType(type, static_cast<uint8_t>(group), 0x3F);
+            TSpectrumFile working;
+            if (n != noblock && n != type && RebuildInto(iconScaling, doc, row, n, working)) {
+                for (int i = 0; i < working.BlockCount(); ++i) {
+                    working.AppendBlockTo(parts, i, false, false);
+                    parts.SetGroup(parts.BlockCount() - 1, doc.GetGroup(row));
+                }
+                at.push_back(row);
+                counts.push_back(working.BlockCount());
+                result = true;
+            }
+            if (progress) {
+                progress->SetPosition(row);
+                if (progress->StopRequested()) break;
+            }
         }
+    } catch (...) {
+        put();
+        throw;
     }
+    put();
     return result;
 }
 
