@@ -161,6 +161,20 @@ void TDatabaseTable::SetMarkedIds(const std::string& value) {
     if (OnMarksChanged) OnMarksChanged();
 }
 
+void TDatabaseTable::EndUpdate() {
+    if (updating_ == 0 || --updating_ > 0) return;
+    // The shape first: the widget repaints and places its editors for the records as they are now.
+    auto tell = [this](bool& pending, void (TDatabaseTable::*hook)()) {
+        if (!pending) return;
+        pending = false;
+        (this->*hook)();
+    };
+    tell(structurePending_, &TDatabaseTable::Structure);
+    tell(repaintPending_, &TDatabaseTable::Repaint);
+    tell(placePending_, &TDatabaseTable::PlaceEditors);
+    tell(linesPending_, &TDatabaseTable::LinesChanged);
+}
+
 // ---- Records ----
 
 void TDatabaseTable::SetRecordCount(int value) {

@@ -125,6 +125,34 @@ TEST_F(KeyedTable, AutoInitAndAddingRecords) {
     EXPECT_EQ(t.Cell(1, 2), "first");
 }
 
+// Changes made in an update reach each hook once at its end, also when updates nest; the cells
+// and the record count change at once all the same.
+TEST_F(KeyedTable, AnUpdateTellsTheHooksOnceAtItsEnd) {
+    int structure = 0, repaint = 0, place = 0, lines = 0;
+    t.OnStructureChanged = [&] { ++structure; };
+    t.OnRepaint = [&] { ++repaint; };
+    t.OnPlaceCellEditors = [&] { ++place; };
+    t.OnLinesChanged = [&] { ++lines; };
+    t.BeginUpdate();
+    t.SetRecordCount(3);
+    t.BeginUpdate();
+    for (int r = 1; r <= 3; ++r) t.SetCell(1, r, "name");
+    t.EndUpdate();
+    t.InsertRecord("4|more", 2);
+    EXPECT_EQ(t.RecordCount(), 4);
+    EXPECT_EQ(t.Cell(1, 2), "more");
+    EXPECT_EQ(t.Cell(1, 3), "name");
+    EXPECT_EQ(structure + repaint + place + lines, 0) << "nothing told while the update runs";
+    t.EndUpdate();
+    EXPECT_EQ(structure, 1);
+    EXPECT_EQ(repaint, 1);
+    EXPECT_EQ(place, 1);
+    EXPECT_EQ(lines, 1);
+    t.EndUpdate();  // one too many changes nothing
+    t.SetCell(1, 1, "again");
+    EXPECT_EQ(repaint, 2) << "out of an update each change is told at once";
+}
+
 TEST_F(KeyedTable, DeletingRecords) {
     t.AddRecord("1|a");
     t.AddRecord("2|b");
