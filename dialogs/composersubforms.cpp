@@ -378,7 +378,9 @@ void TPulseSequenceEditorForm::AddLine(int at) {
 
 void TPulseSequenceEditorForm::Renumber() {
     TDatabaseTable& t = table_->Table();
+    t.BeginUpdate();
     for (int r = 1; r <= t.RecordCount(); ++r) t.SetCell(pcEntry, r, std::to_string(r));
+    t.EndUpdate();
     const int row = std::max(table_->currentIndex().row(), 0);
     table_->setCurrentIndex(table_->model()->index(std::min(row, t.RecordCount() - 1), pcNumber));
     UpdateStatus();
@@ -397,13 +399,22 @@ void TPulseSequenceEditorForm::Prepare(const std::string& text, int limit, bool 
         for (size_t n = 0; n < symbols->size(); ++n) symbols_->AddRecord(std::to_string(n) + "|" + (*symbols)[n]);
     t.SetDatabaseColumns(symbolMode_ ? "Entry|Symbol|Repeats" : "Entry|Duration|Repeats");
     t.SetLookupColumns(symbolMode_ ? "Symbol" : "");
-    // One empty line, then the runs of the text.
+    // A line for each run of the text, or one empty line. The records are made at once and then
+    // filled in one update: added one by one, each would look for an empty record and recount the
+    // status.
     t.SetRecordCount(1);
     t.ClearRecord(1);
-    std::vector<TPulseLine> lines = ReadPulseText(text, readRepeats);
-    for (const TPulseLine& line : lines)
-        t.AddRecord("|" + std::to_string(line.Number) + "|" + (line.Repeats > 0 ? std::to_string(line.Repeats) : ""));
-    for (int r = 1; r <= t.RecordCount(); ++r) t.SetCell(pcEntry, r, std::to_string(r));
+    const std::vector<TPulseLine> lines = ReadPulseText(text, readRepeats);
+    t.BeginUpdate();
+    t.SetRecordCount(std::max(1, static_cast<int>(lines.size())));
+    for (int r = 1; r <= t.RecordCount(); ++r) {
+        t.SetCell(pcEntry, r, std::to_string(r));
+        if (static_cast<size_t>(r) > lines.size()) continue;
+        const TPulseLine& line = lines[static_cast<size_t>(r - 1)];
+        t.SetCell(pcNumber, r, std::to_string(line.Number));
+        if (line.Repeats > 0) t.SetCell(pcRepeats, r, std::to_string(line.Repeats));
+    }
+    t.EndUpdate();
     t.SetHasChanged(false);
     t.SetModified(false);
     UpdateStatus();

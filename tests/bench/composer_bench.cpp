@@ -141,6 +141,20 @@ void BM_PulseEditor(benchmark::State& state) {
 }
 BENCHMARK(BM_PulseEditor)->Apply(Sizes);
 
+// A new line inserted in the middle of such a table: the entries numbered again and the status
+// counted again.
+void BM_PulseEditorInsertLine(benchmark::State& state) {
+    App();
+    const int count = static_cast<int>(state.range(0));
+    std::string text;
+    for (int i = 0; i < count; ++i) text += (i ? ", " : "") + std::to_string(i % 2 ? 667 : 735);
+    vc::TPulseSequenceEditorForm form(nullptr);
+    form.Prepare(text, 0, true, false, nullptr);
+    for (auto _ : state) form.AddLine(count / 2);
+    PerUnit(state, "pulse", static_cast<size_t>(count));
+}
+BENCHMARK(BM_PulseEditorInsertLine)->Apply(Sizes);
+
 // A grid of count records whose second column looks up a table of count records.
 struct TLookupGrid {
     vc::TDatabaseTable names;
