@@ -290,8 +290,9 @@ void TDatabaseGrid::FillLookupCombo() {
     combo_->clear();
     const int col = table_.CurrentCol;
     const int row = table_.CurrentRow;
-    for (const std::string& key : table_.LookupKeys(col, row))
-        combo_->addItem(CellText(table_.LookupItemText(col, row, key)), CellText(key));
+    const std::vector<std::string> keys = table_.LookupKeys(col, row);
+    const std::vector<std::string> texts = table_.LookupItemTexts(col, row, keys);
+    for (size_t i = 0; i < keys.size(); ++i) combo_->addItem(CellText(texts[i]), CellText(keys[i]));
     combo_->setCurrentIndex(combo_->findData(CellText(table_.Cell(col, row))));
     filling_ = false;
 }

@@ -122,12 +122,17 @@ public:
     bool ResolveLookup(int col, int row, TDatabaseTable*& grid, std::string& resultColumn) const;
     void LookUpValue(const std::string& key, const std::string& resultColumn, std::string& value,
                      bool follow) const;
+    // LookUpValue of each key, in one pass over the table instead of one for each key.
+    std::vector<std::string> LookUpValues(const std::vector<std::string>& keys, const std::string& resultColumn,
+                                          bool follow) const;
     // What a cell shows: the looked-up text for a lookup cell that resolves, else its value.
     std::string DisplayText(int col, int row) const;
     // The keys a lookup combo offers for a cell (the other table's key column), and the text each
     // shows; empty when the cell does not resolve.
     std::vector<std::string> LookupKeys(int col, int row) const;
     std::string LookupItemText(int col, int row, const std::string& key) const;
+    // LookupItemText of each key at once.
+    std::vector<std::string> LookupItemTexts(int col, int row, const std::vector<std::string>& keys) const;
     // The first key whose looked-up text starts with the typed text (upper case); -1 when none.
     // The search stops at the first key that does not resolve.
     int FindLookupItem(int col, int row, const std::string& typed) const;

@@ -283,6 +283,45 @@ TEST(DatabaseTable, LookupsResolveThroughOtherTables) {
     EXPECT_EQ(items.DisplayText(1, 1), "g");
 }
 
+// Many keys looked up at once give what each gives alone: the first record of a key that is there
+// twice, keys without regard to case, nothing for a missing key, and the text of a further table
+// where the result column is itself a lookup.
+TEST(DatabaseTable, ManyKeysLookedUpAtOnceGiveWhatEachGives) {
+    TDatabaseTable names;
+    names.SetDatabaseColumns("Code|Name");
+    names.SetPrimaryKeyColumn("Code");
+    names.AddRecord("a|Alpha");
+    names.AddRecord("b|Beta");
+    TDatabaseTable codes;
+    codes.SetDatabaseColumns("Id|Code");
+    codes.SetPrimaryKeyColumn("Id");
+    codes.SetLookupColumns("Code");
+    codes.AddRecord("1|a");
+    codes.AddRecord("2|b");
+    codes.AddRecord("1|b");  // the same key again
+    codes.AddRecord("3|");
+    const std::vector<std::string> keys = {"2", "1", "x", "3", "1"};
+    auto each = [&](bool follow) {
+        std::vector<std::string> values;
+        for (const std::string& key : keys) {
+            std::string value;
+            codes.LookUpValue(key, "Code", value, follow);
+            values.push_back(value);
+        }
+        return values;
+    };
+    EXPECT_EQ(codes.LookUpValues(keys, "Code", false), (std::vector<std::string>{"b", "a", "", "", "a"}));
+    codes.HasLookupCombo = true;
+    codes.OnLookUpColumnChange = [&](const std::string&, int, int, TDatabaseTable*& grid, std::string& result) {
+        grid = &names;
+        result = "Name";
+    };
+    EXPECT_EQ(codes.LookUpValues(keys, "Code", true), (std::vector<std::string>{"Beta", "Alpha", "", "", "Alpha"}));
+    for (bool follow : {false, true}) EXPECT_EQ(codes.LookUpValues(keys, "Code", follow), each(follow)) << follow;
+    names.SetCell(0, 1, "A");
+    EXPECT_EQ(codes.LookUpValues({"1"}, "Code", true), (std::vector<std::string>{"Alpha"}));
+}
+
 TEST(DatabaseTable, ColumnWidthsAsText) {
     std::vector<int> widths = {10, 20, 30};
     EXPECT_EQ(ColumnWidthsToText(widths), "10|20|30");
