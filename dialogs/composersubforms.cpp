@@ -1096,6 +1096,8 @@ Tselectblockform::Tselectblockform(QWidget* owner) : QDialog(owner) {
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setHeaderLabels({QStringLiteral("Group"), QStringLiteral("Name"), QStringLiteral("Info")});
+    // Rows of one line each: the row of a block is found without measuring every row above it.
+    list_->setUniformRowHeights(true);
     pages_->addWidget(list_);
     thumbnails_ = new TVisualBlocksView(pages_);
     thumbnails_->SetIconWidth(120);
@@ -1207,6 +1209,7 @@ bool Tselectblockform::Execute(const QAbstractItemView* columnsFrom, const TSpec
             }
         }
         const int columns = list_->columnCount();
+        const TBlockIconList icons(16);  // each type's picture drawn once
         for (int i = 0; i < doc.BlockCount(); ++i) {
             TListItem item;
             doc.FillListItem(i, item);
@@ -1214,7 +1217,7 @@ bool Tselectblockform::Execute(const QAbstractItemView* columnsFrom, const TSpec
             for (size_t s = 0; s < item.subItems.size() && cols.size() < columns; ++s)
                 cols << Cp1252ToQString(item.subItems[s]);
             auto* it = new QTreeWidgetItem(list_, cols);
-            it->setIcon(0, QIcon(DrawBlockIconPixmap(item.imageIndex, 16)));
+            it->setIcon(0, icons.Icon(item.imageIndex));
             for (int c = 0; c < columns; ++c)
                 it->setTextAlignment(c, Qt::Alignment(list_->headerItem()->textAlignment(c)));
         }
