@@ -52,29 +52,6 @@ namespace {
 QString Latin(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
 std::string Bytes(const QString& s) { return s.toLatin1().toStdString(); }
 
-// The edit mask of a value cell as a validator: what the mask refuses cannot be typed.
-class TMaskValidator : public QValidator {
-public:
-    TMaskValidator(TEditMask mask, QObject* parent) : QValidator(parent), mask_(std::move(mask)) {}
-    State validate(QString& input, int&) const override {
-        switch (mask_.Validate(Bytes(input))) {
-            case TMaskState::Acceptable: return Acceptable;
-            case TMaskState::Intermediate: return Intermediate;
-            default: return Invalid;
-        }
-    }
-    // Positions left empty count as blanks, as in a mask edit that shows them as spaces.
-    void fixup(QString& input) const override {
-        std::string text = mask_.Fixup(Bytes(input));
-        while (mask_.Validate(text) == TMaskState::Intermediate && static_cast<int>(text.size()) < mask_.Length())
-            text += ' ';
-        input = Latin(text);
-    }
-
-private:
-    TEditMask mask_;
-};
-
 // Toolbar buttons take no focus of their own; these are reached with Tab like other buttons.
 void TabReachable(QToolBar* bar, QAction* action) {
     if (QWidget* button = bar->widgetForAction(action)) button->setFocusPolicy(Qt::TabFocus);

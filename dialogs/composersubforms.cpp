@@ -32,8 +32,6 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QScreen>
-#include <QScrollBar>
-#include <QValidator>
 #include <QTreeView>
 #include <QTableView>
 #include <QTabBar>
@@ -66,18 +64,6 @@ QDialogButtonBox* OkCancel(QDialog* d, const QString& ok = QStringLiteral("OK"),
     QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
     return box;
 }
-
-// A cell editor that takes only what its mask allows (digits here).
-class TPulseMaskValidator : public QValidator {
-public:
-    TPulseMaskValidator(TEditMask mask, QObject* parent) : QValidator(parent), mask_(std::move(mask)) {}
-    State validate(QString& input, int&) const override {
-        return mask_.Validate(input.toLatin1().toStdString()) == TMaskState::Invalid ? Invalid : Acceptable;
-    }
-
-private:
-    TEditMask mask_;
-};
 
 // A medium drawn as a 32 x 32 picture: tape cassette, disk, TR-DOS disk, MGT disk.
 QIcon MediumIcon(int group) {
@@ -263,6 +249,23 @@ void TProgressbarForm::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
+TMaskValidator::TMaskValidator(TEditMask mask, QObject* parent) : QValidator(parent), mask_(std::move(mask)) {}
+
+QValidator::State TMaskValidator::validate(QString& input, int&) const {
+    switch (mask_.Validate(input.toLatin1().toStdString())) {
+        case TMaskState::Acceptable: return Acceptable;
+        case TMaskState::Intermediate: return Intermediate;
+        default: return Invalid;
+    }
+}
+
+void TMaskValidator::fixup(QString& input) const {
+    std::string text = mask_.Fixup(input.toLatin1().toStdString());
+    while (mask_.Validate(text) == TMaskState::Intermediate && static_cast<int>(text.size()) < mask_.Length())
+        text += ' ';
+    input = QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+}
+
 // ---- pulse sequence editor
 
 namespace {
@@ -315,7 +318,7 @@ TPulseSequenceEditorForm::TPulseSequenceEditorForm(QWidget* owner) : QDialog(own
     table_->OnEditorCreated = [this](int col, int, QWidget* editor) {
         auto* edit = qobject_cast<QLineEdit*>(editor);
         if (!edit || col == pcEntry) return;
-        edit->setValidator(new TPulseMaskValidator(TEditMask(col == pcRepeats ? "99999" : "9999999999"), edit));
+        edit->setValidator(new TMaskValidator(TEditMask(col == pcRepeats ? "99999" : "9999999999"), edit));
     };
     status_ = new QLabel(this);
     v->addWidget(status_);
