@@ -549,6 +549,7 @@ void Tdatablockcomposerform::SetUpValueList() {
     t.SetDeniedColumns("Parameter:");
     // Every pick-list cell shows its item's text; the owner says which cells those are.
     t.AlwaysPerformLookUp = true;
+    t.WrapText = true;  // the lines of a text value shown as lines
     valueList_->SetLookUpCombobox(refList_);
     valueList_->SetButton(searchFileButton_);
     valueList_->verticalHeader()->setDefaultSectionSize(std::max(22, refList_->sizeHint().height()));
@@ -573,7 +574,7 @@ void Tdatablockcomposerform::SetUpValueList() {
     t.OnCellValueChanged = [this](int col, int row, const std::string&, const std::string& value) {
         if (col != 1 || filling_ || row < 1 || row > core_.RowCount()) return;
         core_.NormaliseValue(1, row, value);
-        RowEdited(row);
+        RowEdited();
     };
     valueList_->OnCellPositionChanged = [this](const std::string&, int col, int row) { CellPositionChanged(col, row); };
     valueList_->OnGetCellColor = [this](int, int row, bool, QColor& colour) {
@@ -660,7 +661,6 @@ void Tdatablockcomposerform::ShowRows() {
         valueList_->setRowHeight(r - 1, tall ? TextRowHeight(core_.Value(r), rowHeight, valueList_->fontMetrics().height())
                                              : rowHeight);
     }
-    t.WrapText = true;
     filling_ = false;
     // The "..." is a square at the right end of the cell.
     searchFileButton_->setFixedWidth(valueList_->verticalHeader()->defaultSectionSize());
@@ -671,19 +671,18 @@ void Tdatablockcomposerform::ShowRows() {
     valueList_->PlaceCellEditors();
 }
 
-void Tdatablockcomposerform::RowEdited(int row) {
+void Tdatablockcomposerform::RowEdited() {
     ShowRows();
     if (core_.Memory != byteEditor_->Table().DataBlock()) {
         filling_ = true;
         byteEditor_->Table().SetDataBlock(core_.Memory);
         filling_ = false;
     }
-    (void)row;
 }
 
 void Tdatablockcomposerform::StoreValue(int row, const std::string& text) {
     core_.SetRowValue(row, text, false, false, true);
-    RowEdited(row);
+    RowEdited();
     FocusValueCell(row);
 }
 
