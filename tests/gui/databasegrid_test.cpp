@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,22 @@
 
 namespace vc {
 namespace {
+
+// A table keyed by its first column, holding the records given.
+void Keyed(TDatabaseTable& t, const std::string& columns, std::initializer_list<const char*> records) {
+    t.SetDatabaseColumns(columns);
+    t.SetPrimaryKeyColumn(columns.substr(0, columns.find('|')));
+    for (const char* record : records) t.AddRecord(record);
+}
+
+// Every lookup cell of t resolves to that column of other.
+void LookInto(TDatabaseTable& t, TDatabaseTable& other, const std::string& column) {
+    t.OnLookUpColumnChange = [&other, column](const std::string&, int, int, TDatabaseTable*& grid,
+                                              std::string& result) {
+        grid = &other;
+        result = column;
+    };
+}
 
 TEST(DatabaseTable, ColumnListsTypesAndHeaders) {
     TDatabaseTable t;
@@ -224,11 +241,7 @@ TEST_F(KeyedTable, EditingAndDeletingCells) {
 
 TEST(DatabaseTable, LookupsResolveThroughOtherTables) {
     TDatabaseTable colours;
-    colours.SetDatabaseColumns("Code|Colour");
-    colours.SetPrimaryKeyColumn("Code");
-    colours.AddRecord("r|Red");
-    colours.AddRecord("G|Green");
-    colours.AddRecord("gr|Grey");
+    Keyed(colours, "Code|Colour", {"r|Red", "G|Green", "gr|Grey"});
 
     TDatabaseTable items;
     items.SetDatabaseColumns("Id|Paint");
@@ -272,14 +285,9 @@ TEST(DatabaseTable, LookupsResolveThroughOtherTables) {
 
     // A lookup table of one record that is empty apart from its key resolves nothing.
     TDatabaseTable empty;
-    empty.SetDatabaseColumns("Code|Colour");
-    empty.SetPrimaryKeyColumn("Code");
+    Keyed(empty, "Code|Colour", {});
     empty.SetCell(0, 1, "g");
-    items.OnLookUpColumnChange = [&](const std::string&, int, int, TDatabaseTable*& grid,
-                                     std::string& result) {
-        grid = &empty;
-        result = "Colour";
-    };
+    LookInto(items, empty, "Colour");
     EXPECT_EQ(items.DisplayText(1, 1), "g");
 }
 
@@ -288,18 +296,10 @@ TEST(DatabaseTable, LookupsResolveThroughOtherTables) {
 // where the result column is itself a lookup.
 TEST(DatabaseTable, ManyKeysLookedUpAtOnceGiveWhatEachGives) {
     TDatabaseTable names;
-    names.SetDatabaseColumns("Code|Name");
-    names.SetPrimaryKeyColumn("Code");
-    names.AddRecord("a|Alpha");
-    names.AddRecord("b|Beta");
+    Keyed(names, "Code|Name", {"a|Alpha", "b|Beta"});
     TDatabaseTable codes;
-    codes.SetDatabaseColumns("Id|Code");
-    codes.SetPrimaryKeyColumn("Id");
+    Keyed(codes, "Id|Code", {"1|a", "2|b", "1|b", "3|"});  // key 1 twice
     codes.SetLookupColumns("Code");
-    codes.AddRecord("1|a");
-    codes.AddRecord("2|b");
-    codes.AddRecord("1|b");  // the same key again
-    codes.AddRecord("3|");
     const std::vector<std::string> keys = {"2", "1", "x", "3", "1"};
     auto each = [&](bool follow) {
         std::vector<std::string> values;
@@ -312,10 +312,7 @@ TEST(DatabaseTable, ManyKeysLookedUpAtOnceGiveWhatEachGives) {
     };
     EXPECT_EQ(codes.LookUpValues(keys, "Code", false), (std::vector<std::string>{"b", "a", "", "", "a"}));
     codes.HasLookupCombo = true;
-    codes.OnLookUpColumnChange = [&](const std::string&, int, int, TDatabaseTable*& grid, std::string& result) {
-        grid = &names;
-        result = "Name";
-    };
+    LookInto(codes, names, "Name");
     EXPECT_EQ(codes.LookUpValues(keys, "Code", true), (std::vector<std::string>{"Beta", "Alpha", "", "", "Alpha"}));
     for (bool follow : {false, true}) EXPECT_EQ(codes.LookUpValues(keys, "Code", follow), each(follow)) << follow;
     names.SetCell(0, 1, "A");
@@ -333,11 +330,7 @@ TEST(DatabaseGridWidget, FloatingEditorsAndIncrementalSearch) {
     QWidget form;
     form.resize(500, 300);
     TDatabaseTable colours;
-    colours.SetDatabaseColumns("Code|Colour");
-    colours.SetPrimaryKeyColumn("Code");
-    colours.AddRecord("1|Red");
-    colours.AddRecord("2|Green");
-    colours.AddRecord("3|Grey");
+    Keyed(colours, "Code|Colour", {"1|Red", "2|Green", "3|Grey"});
 
     TDatabaseGrid grid(&form);
     grid.setGeometry(0, 0, 500, 300);
@@ -348,10 +341,7 @@ TEST(DatabaseGridWidget, FloatingEditorsAndIncrementalSearch) {
     t.SetButtonColumns("File");
     t.AddRecord("1|2|/a/b");
     t.AddRecord("2|3|");
-    t.OnLookUpColumnChange = [&](const std::string&, int, int, TDatabaseTable*& other, std::string& result) {
-        other = &colours;
-        result = "Colour";
-    };
+    LookInto(t, colours, "Colour");
     auto* combo = new QComboBox(&form);
     auto* button = new QToolButton(&form);
     grid.SetLookUpCombobox(combo);
@@ -450,10 +440,7 @@ TEST(DatabaseGridWidget, LookupComboRefillsShortensAndTakesKeys) {
     QWidget form;
     form.resize(500, 300);
     TDatabaseTable paths;
-    paths.SetDatabaseColumns("Id|Path");
-    paths.SetPrimaryKeyColumn("Id");
-    paths.AddRecord("1|/home/user/games/tapes/first.tap");
-    paths.AddRecord("2|/home/user/games/tapes/second.tap");
+    Keyed(paths, "Id|Path", {"1|/home/user/games/tapes/first.tap", "2|/home/user/games/tapes/second.tap"});
     TDatabaseGrid grid(&form);
     grid.setGeometry(0, 0, 500, 300);
     TDatabaseTable& t = grid.Table();
@@ -462,10 +449,7 @@ TEST(DatabaseGridWidget, LookupComboRefillsShortensAndTakesKeys) {
     t.SetLookupColumns("Tape");
     t.ShortenFileNames = true;
     t.AddRecord("a|1");
-    t.OnLookUpColumnChange = [&](const std::string&, int, int, TDatabaseTable*& other, std::string& result) {
-        other = &paths;
-        result = "Path";
-    };
+    LookInto(t, paths, "Path");
     auto* combo = new TDatabaseLookupCombo(&form);
     grid.SetLookUpCombobox(combo);
     form.show();
