@@ -247,13 +247,18 @@ void BM_SelectBlockList(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectBlockList)->Apply(Sizes);
 
-// The pulse sequence editor on a text of count pulses of two lengths by turns (so each is a line
-// of its own), read into the table and written back.
+// A pulse text of count pulses of two lengths by turns, so that each is a line of its own.
+std::string PulseText(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += (i ? ", " : "") + std::to_string(i % 2 ? 667 : 735);
+    return text;
+}
+
+// The pulse sequence editor on such a text, read into the table and written back.
 void BM_PulseEditor(benchmark::State& state) {
     App();
     const int count = static_cast<int>(state.range(0));
-    std::string text;
-    for (int i = 0; i < count; ++i) text += (i ? ", " : "") + std::to_string(i % 2 ? 667 : 735);
+    const std::string text = PulseText(count);
     for (auto _ : state) {
         vc::TPulseSequenceEditorForm form(nullptr);
         form.Prepare(text, 0, true, false, nullptr);
@@ -269,10 +274,8 @@ BENCHMARK(BM_PulseEditor)->Apply(Sizes);
 void BM_PulseEditorInsertLine(benchmark::State& state) {
     App();
     const int count = static_cast<int>(state.range(0));
-    std::string text;
-    for (int i = 0; i < count; ++i) text += (i ? ", " : "") + std::to_string(i % 2 ? 667 : 735);
     vc::TPulseSequenceEditorForm form(nullptr);
-    form.Prepare(text, 0, true, false, nullptr);
+    form.Prepare(PulseText(count), 0, true, false, nullptr);
     for (auto _ : state) form.AddLine(count / 2);
     PerUnit(state, "pulse", static_cast<size_t>(count));
 }
