@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "dialogs/composer/composerentries.h"
+#include "formats/formats.h"
+#include "formats/tape/tzxformat.h"
 #include "model/headerrecords.h"
 #include "model/selection.h"
 #include "model/userinterface.h"
@@ -278,6 +280,47 @@ TEST_F(ComposerEntries, HeaderChangerGivesWhatRebuildingEachHeaderGives) {
         EXPECT_EQ(changed, group != 1);
         EXPECT_EQ(records(), oneByOne);
     }
+}
+
+// A TZX jump to a header that stands alone in its group names the same header once the header
+// changer has rebuilt it (deleted and pasted one by one, the jump went to the group before).
+TEST_F(ComposerEntries, HeaderChangerKeepsTheJumpsToTheHeaders) {
+    RegisterFormats();
+    auto header = [](const std::string& name) {
+        std::string h = std::string(1, '\0') + '\x03' + (name + std::string(10, ' ')).substr(0, 10) +
+                        std::string("\x02\x00\x00\x80\x00\x80", 6);
+        char parity = 0;
+        for (char c : h) parity = static_cast<char>(parity ^ c);
+        h += parity;
+        return std::string("\x10\xE8\x03", 3) + static_cast<char>(h.size()) + '\0' + h;
+    };
+    const std::string tzx = std::string("ZXTape!\x1A\x01\x14", 10) + std::string("\x23\x02\x00", 3) +
+                            header("first") + header("second") + header("third");
+    ASSERT_EQ(LoadTZXFile(doc, tzx, "", static_cast<int64_t>(tzx.size()), false, false, false, nullptr, nullptr),
+              0);
+    list.SetItemCount(doc.BlockCount());
+    int jump = -1, second = -1;
+    for (int i = 0; i < doc.BlockCount(); ++i) {
+        if (doc.GetBlockType(i) == tzxjumpblock) jump = i;
+        if (doc.GetBlockType(i) == tapebyteheader && doc.GetNameText(i).find("second") != std::string::npos) second = i;
+    }
+    ASSERT_GE(jump, 0);
+    ASSERT_GE(second, 0);
+    auto target = [&] {
+        std::string values;
+        doc.GetBlockValues(jump, values);
+        return std::stoi(values.substr(0, values.find('\x01')));
+    };
+    const int before = target();
+    ASSERT_EQ(before, doc.GetGroup(second));
+    SelectBlockRange(doc, 0, doc.BlockCount() - 1);
+    ASSERT_TRUE(ChangeBlockHeaders(0, doc, tzxfile, [](int& g) {
+        g = 2;
+        return true;
+    }, nullptr));
+    EXPECT_EQ(doc.GetBlockType(second), dskbyteheader);
+    EXPECT_EQ(target(), before);
+    EXPECT_EQ(target(), doc.GetGroup(second));
 }
 
 // Tape headers changed to +3 headers and back keep their names: the 8.3 form goes back to the
