@@ -198,6 +198,9 @@ TDatabaseGrid::TDatabaseGrid(QWidget* parent) : QTableView(parent) {
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
     horizontalHeader()->setSectionsMovable(false);
+    // A cell's text is not wrapped at its width: the lines of a value of several lines are shown
+    // one under the other, each cut at the cell's end.
+    setWordWrap(false);
     // A row the user moved moves in the table; the header goes back to showing model order.
     connect(verticalHeader(), &QHeaderView::sectionMoved, this, [this](int, int oldVisual, int newVisual) {
         QHeaderView* header = verticalHeader();

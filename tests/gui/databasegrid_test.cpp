@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
@@ -400,6 +401,30 @@ TEST(DatabaseGridWidget, FloatingEditorsAndIncrementalSearch) {
     grid.setcolumnwidths("50|x|-3|70");
     EXPECT_EQ(grid.columnWidth(0), 50);
     EXPECT_EQ(grid.getcolumnwidths().substr(0, 3), "50|");
+}
+
+// A value of several lines shows each line under the one before, cut at the cell's end: a long
+// first line is not wrapped into the place of the next.
+TEST(DatabaseGridWidget, LinesOfAValueAreNotWrappedAtTheCellsWidth) {
+    TDatabaseGrid grid;
+    grid.resize(300, 200);
+    TDatabaseTable& t = grid.Table();
+    t.SetDatabaseColumns("Name|Value");
+    t.WrapText = true;
+    t.AddRecord(std::string("x|") + "a first line far too long for its cell, word after word after word\r");
+    grid.setColumnWidth(1, 120);
+    const int line = grid.fontMetrics().height();
+    grid.setRowHeight(0, 2 * line + 8);
+    grid.show();
+    QApplication::processEvents();
+    const QRect cell = grid.visualRect(grid.model()->index(0, 1));
+    const QImage image = grid.viewport()->grab().toImage();
+    const QRgb background = grid.model()->index(0, 1).data(Qt::BackgroundRole).value<QColor>().rgb();
+    int ink = 0;
+    for (int y = cell.top() + line + 4; y < cell.bottom() - 1; ++y)
+        for (int x = cell.left() + 2; x < cell.right() - 2; ++x)
+            if (image.pixel(x, y) != background) ++ink;
+    EXPECT_EQ(ink, 0) << "the second line of the cell stays empty";
 }
 
 TEST(DatabaseGridWidget, AMovedColumnMovesInTheTable) {
