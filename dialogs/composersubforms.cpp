@@ -119,6 +119,20 @@ THeaderChangerForm::THeaderChangerForm(QWidget* owner) : QDialog(owner) {
     v->addWidget(OkCancel(this));
     connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     resizer_ = new TDialogResizing(this);
+    // The grid grows with the font, so the captions stay whole at every size, and the list shows
+    // two rows of two.
+    resizer_->OnAfterScaling = [this](Ticonscaling) {
+        const QFontMetrics metrics(list_->font());
+        int widest = 0;
+        for (int i = 0; i < list_->count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(list_->item(i)->text()));
+        const QSize grid(std::max(110, widest + 2 * metrics.averageCharWidth()),
+                         std::max(64, list_->iconSize().height() + 2 * metrics.height()));
+        list_->setGridSize(grid);
+        const int frame = 2 * list_->frameWidth();
+        const int spare = metrics.averageCharWidth();
+        list_->setMinimumSize(2 * grid.width() + frame + list_->verticalScrollBar()->sizeHint().width() + spare,
+                              2 * grid.height() + frame + spare);
+    };
 }
 
 void THeaderChangerForm::SetIconScaling(Ticonscaling scaling) { resizer_->SetIconScaling(scaling); }

@@ -339,6 +339,17 @@ TEST(ComposerDialogs, AttributesHeaderChangerAndPulses) {
     changer.Prepare(5);  // another medium keeps the previous choice
     ASSERT_TRUE(changer.TakeResult(group));
     EXPECT_EQ(group, 2);
+    // At the large size the captions are whole in the grid of the list, all four items in view.
+    changer.SetIconScaling(ics_large);
+    changer.show();
+    QApplication::processEvents();
+    const QFontMetrics metrics(changer.List()->font());
+    for (int i = 0; i < changer.List()->count(); ++i) {
+        QListWidgetItem* item = changer.List()->item(i);
+        EXPECT_GE(changer.List()->gridSize().width(), metrics.horizontalAdvance(item->text())) << i;
+        EXPECT_TRUE(changer.List()->viewport()->rect().contains(changer.List()->visualItemRect(item))) << i;
+    }
+    changer.hide();
 
     TPulseSequenceEditorForm pulses(nullptr);
     pulses.Prepare("100, 100, 100", 0, true, true, nullptr);
