@@ -107,32 +107,33 @@ THeaderChangerForm::THeaderChangerForm(QWidget* owner) : QDialog(owner) {
     list_->setViewMode(QListView::IconMode);
     list_->setIconSize(QSize(32, 32));
     list_->setMovement(QListView::Static);
-    list_->setGridSize(QSize(110, 64));
     list_->setResizeMode(QListView::Adjust);
     const char* captions[] = {"tape headers", "DSK headers", "TRD/SCL headers", "MGT/IMG headers"};
     for (int i = 0; i < 4; ++i) {
         auto* item = new QListWidgetItem(MediumIcon(i), QString::fromLatin1(captions[i]), list_);
         item->setData(Qt::UserRole, i + 1);
     }
-    list_->setMinimumSize(240, 80);
     v->addWidget(list_);
     v->addWidget(OkCancel(this));
     connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     resizer_ = new TDialogResizing(this);
-    // The grid grows with the font, so the captions stay whole at every size, and the list shows
-    // two rows of two.
-    resizer_->OnAfterScaling = [this](Ticonscaling) {
-        const QFontMetrics metrics(list_->font());
-        int widest = 0;
-        for (int i = 0; i < list_->count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(list_->item(i)->text()));
-        const QSize grid(std::max(110, widest + 2 * metrics.averageCharWidth()),
-                         std::max(64, list_->iconSize().height() + 2 * metrics.height()));
-        list_->setGridSize(grid);
-        const int frame = 2 * list_->frameWidth();
-        const int spare = metrics.averageCharWidth();
-        list_->setMinimumSize(2 * grid.width() + frame + list_->verticalScrollBar()->sizeHint().width() + spare,
-                              2 * grid.height() + frame + spare);
-    };
+    // The grid follows the font, so the captions stay whole at every size.
+    FitList();
+    resizer_->OnAfterScaling = [this](Ticonscaling) { FitList(); };
+}
+
+// A grid as wide as the longest caption, and room for two rows of two.
+void THeaderChangerForm::FitList() {
+    const QFontMetrics metrics(list_->font());
+    int widest = 0;
+    for (int i = 0; i < list_->count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(list_->item(i)->text()));
+    const QSize grid(std::max(110, widest + 2 * metrics.averageCharWidth()),
+                     std::max(64, list_->iconSize().height() + 2 * metrics.height()));
+    list_->setGridSize(grid);
+    const int frame = 2 * list_->frameWidth();
+    const int spare = metrics.averageCharWidth();
+    list_->setMinimumSize(2 * grid.width() + frame + list_->verticalScrollBar()->sizeHint().width() + spare,
+                          2 * grid.height() + frame + spare);
 }
 
 void THeaderChangerForm::SetIconScaling(Ticonscaling scaling) { resizer_->SetIconScaling(scaling); }

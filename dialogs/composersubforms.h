@@ -68,6 +68,7 @@ public:
     bool TakeResult(int& group) const;
 
 private:
+    void FitList();
     QListWidget* list_;
     TDialogResizing* resizer_;
 };
