@@ -281,6 +281,31 @@ void BM_PulseEditorInsertLine(benchmark::State& state) {
 }
 BENCHMARK(BM_PulseEditorInsertLine)->Apply(Sizes);
 
+// The composer's value list of "hardware info" with count groups of three rows: one value of the
+// last group typed (every row is shown again, so the time per row stays flat).
+void BM_ComposerValueEdit(benchmark::State& state) {
+    App();
+    vc::TSpectrumFile working;
+    vc::TComposerCore core(working);
+    vc::TComposerRequest request;
+    request.ComposableTypes = {vc::tzxhardwareblock};
+    vc::Tdatablockcomposerform form(nullptr, core, request);
+    form.Prepare();
+    form.SelectType(vc::tzxhardwareblock);
+    vc::TDatabaseTable& t = form.ValueList()->Table();
+    auto type = [&t](int row, const std::string& value) {
+        t.BeginEdit(1, row);
+        t.EndEdit(1, row, value);
+    };
+    type(1, std::to_string(state.range(0)));
+    const int rows = t.RecordCount();
+    if (rows != 1 + 3 * state.range(0)) state.SkipWithError("the count did not make its rows");
+    bool on = false;
+    for (auto _ : state) type(rows - 1, (on = !on) ? "3" : "2");
+    PerUnit(state, "row", static_cast<size_t>(rows));
+}
+BENCHMARK(BM_ComposerValueEdit)->Arg(15)->Arg(85)->Arg(255)->Unit(benchmark::kMillisecond);
+
 // A grid of count records whose second column looks up a table of count records.
 struct TLookupGrid {
     vc::TDatabaseTable names;
