@@ -198,6 +198,9 @@ TDatabaseGrid::TDatabaseGrid(QWidget* parent) : QTableView(parent) {
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
     horizontalHeader()->setSectionsMovable(false);
+    // A cell's text is not wrapped at its width: the lines of a value of several lines are shown
+    // one under the other, each cut at the cell's end.
+    setWordWrap(false);
     // A row the user moved moves in the table; the header goes back to showing model order.
     connect(verticalHeader(), &QHeaderView::sectionMoved, this, [this](int, int oldVisual, int newVisual) {
         QHeaderView* header = verticalHeader();
@@ -290,8 +293,9 @@ void TDatabaseGrid::FillLookupCombo() {
     combo_->clear();
     const int col = table_.CurrentCol;
     const int row = table_.CurrentRow;
-    for (const std::string& key : table_.LookupKeys(col, row))
-        combo_->addItem(CellText(table_.LookupItemText(col, row, key)), CellText(key));
+    const std::vector<std::string> keys = table_.LookupKeys(col, row);
+    const std::vector<std::string> texts = table_.LookupItemTexts(col, row, keys);
+    for (size_t i = 0; i < keys.size(); ++i) combo_->addItem(CellText(texts[i]), CellText(keys[i]));
     combo_->setCurrentIndex(combo_->findData(CellText(table_.Cell(col, row))));
     filling_ = false;
 }

@@ -1,6 +1,7 @@
 #include "controls/databasetable.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "model/textfields.h"
 
@@ -159,6 +160,20 @@ void TDatabaseTable::SetMarkedIds(const std::string& value) {
     PlaceEditors();
     Repaint();
     if (OnMarksChanged) OnMarksChanged();
+}
+
+void TDatabaseTable::EndUpdate() {
+    if (updating_ == 0 || --updating_ > 0) return;
+    // The shape first: the widget repaints and places its editors for the records as they are now.
+    auto tell = [this](bool& pending, void (TDatabaseTable::*hook)()) {
+        if (!pending) return;
+        pending = false;
+        (this->*hook)();
+    };
+    tell(structurePending_, &TDatabaseTable::Structure);
+    tell(repaintPending_, &TDatabaseTable::Repaint);
+    tell(placePending_, &TDatabaseTable::PlaceEditors);
+    tell(linesPending_, &TDatabaseTable::LinesChanged);
 }
 
 // ---- Records ----
@@ -398,6 +413,34 @@ void TDatabaseTable::LookUpValue(const std::string& key, const std::string& resu
     }
 }
 
+std::vector<std::string> TDatabaseTable::LookUpValues(const std::vector<std::string>& keys,
+                                                      const std::string& resultColumn, bool follow) const {
+    std::vector<std::string> values(keys.size());
+    const int result = IndexOfColumn(resultColumn);
+    const int keyCol = KeyColumn();
+    if (result < 0 || keyCol < 0) return values;
+    // The first record of each key, as LookUpValue finds it.
+    std::unordered_map<std::string, int> first;
+    for (int r = 1; r <= RecordCount(); ++r) first.emplace(UpperText(Cell(keyCol, r)), r);
+    std::vector<size_t> found;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const auto at = first.find(UpperText(keys[i]));
+        if (at == first.end()) continue;
+        values[i] = Cell(result, at->second);
+        found.push_back(i);
+    }
+    TDatabaseTable* next = nullptr;
+    std::string nextColumn;
+    if (follow && !found.empty() && LookupAllowed(result, CurrentRow) &&
+        ResolveLookup(result, CurrentRow, next, nextColumn)) {
+        std::vector<std::string> inner;
+        for (size_t i : found) inner.push_back(values[i]);
+        inner = next->LookUpValues(inner, nextColumn, false);
+        for (size_t k = 0; k < found.size(); ++k) values[found[k]] = std::move(inner[k]);
+    }
+    return values;
+}
+
 std::string TDatabaseTable::DisplayText(int col, int row) const {
     std::string value = Cell(col, row);
     TDatabaseTable* grid = nullptr;
@@ -431,18 +474,23 @@ std::string TDatabaseTable::LookupItemText(int col, int row, const std::string& 
     return text;
 }
 
+std::vector<std::string> TDatabaseTable::LookupItemTexts(int col, int row, const std::vector<std::string>& keys) const {
+    TDatabaseTable* grid = nullptr;
+    std::string resultColumn;
+    if (!LookupAllowed(col, row) || !ResolveLookup(col, row, grid, resultColumn)) return keys;
+    return grid->LookUpValues(keys, resultColumn, true);
+}
+
 int TDatabaseTable::FindLookupItem(int col, int row, const std::string& typed) const {
     TDatabaseTable* grid = nullptr;
     std::string resultColumn;
     if (!LookupAllowed(col, row) || !ResolveLookup(col, row, grid, resultColumn)) return -1;
     const std::string wanted = UpperText(typed);
-    std::vector<std::string> keys = LookupKeys(col, row);
-    for (size_t i = 0; i < keys.size(); ++i) {
-        std::string text;
-        grid->LookUpValue(keys[i], resultColumn, text, true);
+    const std::vector<std::string> texts = grid->LookUpValues(LookupKeys(col, row), resultColumn, true);
+    for (size_t i = 0; i < texts.size(); ++i) {
         // An item that does not resolve ends the search.
-        if (text.empty()) break;
-        if (UpperText(text).compare(0, wanted.size(), wanted) == 0) return static_cast<int>(i);
+        if (texts[i].empty()) break;
+        if (UpperText(texts[i]).compare(0, wanted.size(), wanted) == 0) return static_cast<int>(i);
     }
     return -1;
 }

@@ -79,6 +79,11 @@ public:
     const std::string& MarkedIds() const { return markedIds_; }
     void SetMarkedIds(const std::string& value);
 
+    // The changes made between these reach the widget's hooks once, at the last EndUpdate: a table
+    // filled cell by cell repaints once, not once for each cell.
+    void BeginUpdate() { ++updating_; }
+    void EndUpdate();
+
     // Records and cells (rows from 1; col from 0).
     int RecordCount() const { return static_cast<int>(cells_.size()); }
     void SetRecordCount(int value);
@@ -117,12 +122,17 @@ public:
     bool ResolveLookup(int col, int row, TDatabaseTable*& grid, std::string& resultColumn) const;
     void LookUpValue(const std::string& key, const std::string& resultColumn, std::string& value,
                      bool follow) const;
+    // LookUpValue of each key, in one pass over the table instead of one for each key.
+    std::vector<std::string> LookUpValues(const std::vector<std::string>& keys, const std::string& resultColumn,
+                                          bool follow) const;
     // What a cell shows: the looked-up text for a lookup cell that resolves, else its value.
     std::string DisplayText(int col, int row) const;
     // The keys a lookup combo offers for a cell (the other table's key column), and the text each
     // shows; empty when the cell does not resolve.
     std::vector<std::string> LookupKeys(int col, int row) const;
     std::string LookupItemText(int col, int row, const std::string& key) const;
+    // LookupItemText of each key at once.
+    std::vector<std::string> LookupItemTexts(int col, int row, const std::vector<std::string>& keys) const;
     // The first key whose looked-up text starts with the typed text (upper case); -1 when none.
     // The search stops at the first key that does not resolve.
     int FindLookupItem(int col, int row, const std::string& typed) const;
@@ -139,18 +149,15 @@ public:
 private:
     bool ValidCol(int col) const { return col >= 0 && col < ColumnCount(); }
     bool ValidRow(int row) const { return row >= 1 && row <= RecordCount(); }
-    void Structure() {
-        if (OnStructureChanged) OnStructureChanged();
+    // Each hook is told at once, or noted to be told at the end of an update.
+    static void Tell(const std::function<void()>& hook, int updating, bool& pending) {
+        if (updating > 0) pending = true;
+        else if (hook) hook();
     }
-    void Repaint() {
-        if (OnRepaint) OnRepaint();
-    }
-    void PlaceEditors() {
-        if (OnPlaceCellEditors) OnPlaceCellEditors();
-    }
-    void LinesChanged() {
-        if (OnLinesChanged) OnLinesChanged();
-    }
+    void Structure() { Tell(OnStructureChanged, updating_, structurePending_); }
+    void Repaint() { Tell(OnRepaint, updating_, repaintPending_); }
+    void PlaceEditors() { Tell(OnPlaceCellEditors, updating_, placePending_); }
+    void LinesChanged() { Tell(OnLinesChanged, updating_, linesPending_); }
     void ApplyAutoInit();
     void RemoveMark(const std::string& key);
 
@@ -168,6 +175,8 @@ private:
     std::vector<std::vector<std::string>> cells_;  // record r at r - 1
     std::string editStartValue_;
     bool editRefused_ = false;
+    int updating_ = 0;
+    bool structurePending_ = false, repaintPending_ = false, placePending_ = false, linesPending_ = false;
 };
 
 // Column widths as one text: the widths in order joined by "|"; reading sets width i from field

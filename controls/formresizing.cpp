@@ -213,6 +213,9 @@ void ScaleComponent(QWidget* w, Ticonscaling from, Ticonscaling to) {
         view->scrollToTop();
         ScaleFont(w, from, to);
         view->setIconSize(QSize(icon, icon));
+        // A header with the desktop's font for headers keeps that font when its view's font
+        // changes on a page not shown; resolved again it takes the new one.
+        if (auto* header = qobject_cast<QHeaderView*>(w); header && !HasOwnFont(header)) header->setFont(QFont());
         if (auto* table = qobject_cast<QTableView*>(w)) {
             ScaleColumns(table->horizontalHeader(), from, to);
             int row = std::max(EditControlHeight(w), icon + 2);

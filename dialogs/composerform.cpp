@@ -52,29 +52,6 @@ namespace {
 QString Latin(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
 std::string Bytes(const QString& s) { return s.toLatin1().toStdString(); }
 
-// The edit mask of a value cell as a validator: what the mask refuses cannot be typed.
-class TMaskValidator : public QValidator {
-public:
-    TMaskValidator(TEditMask mask, QObject* parent) : QValidator(parent), mask_(std::move(mask)) {}
-    State validate(QString& input, int&) const override {
-        switch (mask_.Validate(Bytes(input))) {
-            case TMaskState::Acceptable: return Acceptable;
-            case TMaskState::Intermediate: return Intermediate;
-            default: return Invalid;
-        }
-    }
-    // Positions left empty count as blanks, as in a mask edit that shows them as spaces.
-    void fixup(QString& input) const override {
-        std::string text = mask_.Fixup(Bytes(input));
-        while (mask_.Validate(text) == TMaskState::Intermediate && static_cast<int>(text.size()) < mask_.Length())
-            text += ' ';
-        input = Latin(text);
-    }
-
-private:
-    TEditMask mask_;
-};
-
 // Toolbar buttons take no focus of their own; these are reached with Tab like other buttons.
 void TabReachable(QToolBar* bar, QAction* action) {
     if (QWidget* button = bar->widgetForAction(action)) button->setFocusPolicy(Qt::TabFocus);
@@ -572,6 +549,7 @@ void Tdatablockcomposerform::SetUpValueList() {
     t.SetDeniedColumns("Parameter:");
     // Every pick-list cell shows its item's text; the owner says which cells those are.
     t.AlwaysPerformLookUp = true;
+    t.WrapText = true;  // the lines of a text value shown as lines
     valueList_->SetLookUpCombobox(refList_);
     valueList_->SetButton(searchFileButton_);
     valueList_->verticalHeader()->setDefaultSectionSize(std::max(22, refList_->sizeHint().height()));
@@ -596,7 +574,7 @@ void Tdatablockcomposerform::SetUpValueList() {
     t.OnCellValueChanged = [this](int col, int row, const std::string&, const std::string& value) {
         if (col != 1 || filling_ || row < 1 || row > core_.RowCount()) return;
         core_.NormaliseValue(1, row, value);
-        RowEdited(row);
+        RowEdited();
     };
     valueList_->OnCellPositionChanged = [this](const std::string&, int col, int row) { CellPositionChanged(col, row); };
     valueList_->OnGetCellColor = [this](int, int row, bool, QColor& colour) {
@@ -683,7 +661,6 @@ void Tdatablockcomposerform::ShowRows() {
         valueList_->setRowHeight(r - 1, tall ? TextRowHeight(core_.Value(r), rowHeight, valueList_->fontMetrics().height())
                                              : rowHeight);
     }
-    t.WrapText = true;
     filling_ = false;
     // The "..." is a square at the right end of the cell.
     searchFileButton_->setFixedWidth(valueList_->verticalHeader()->defaultSectionSize());
@@ -694,19 +671,18 @@ void Tdatablockcomposerform::ShowRows() {
     valueList_->PlaceCellEditors();
 }
 
-void Tdatablockcomposerform::RowEdited(int row) {
+void Tdatablockcomposerform::RowEdited() {
     ShowRows();
     if (core_.Memory != byteEditor_->Table().DataBlock()) {
         filling_ = true;
         byteEditor_->Table().SetDataBlock(core_.Memory);
         filling_ = false;
     }
-    (void)row;
 }
 
 void Tdatablockcomposerform::StoreValue(int row, const std::string& text) {
     core_.SetRowValue(row, text, false, false, true);
-    RowEdited(row);
+    RowEdited();
     FocusValueCell(row);
 }
 

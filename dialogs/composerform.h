@@ -95,7 +95,8 @@ private:
     void CellPositionChanged(int col, int row);
     void FocusValueCell(int row);
     void ShowRows();
-    void RowEdited(int row);
+    // A value changed: the rows shown again, the memory editor following the block's bytes.
+    void RowEdited();
     void MemoryChanged();
     void SelectionChanged();
     void UpdateFileActions();

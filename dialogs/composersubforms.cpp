@@ -32,8 +32,6 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QScreen>
-#include <QScrollBar>
-#include <QValidator>
 #include <QTreeView>
 #include <QTableView>
 #include <QTabBar>
@@ -66,18 +64,6 @@ QDialogButtonBox* OkCancel(QDialog* d, const QString& ok = QStringLiteral("OK"),
     QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
     return box;
 }
-
-// A cell editor that takes only what its mask allows (digits here).
-class TPulseMaskValidator : public QValidator {
-public:
-    TPulseMaskValidator(TEditMask mask, QObject* parent) : QValidator(parent), mask_(std::move(mask)) {}
-    State validate(QString& input, int&) const override {
-        return mask_.Validate(input.toLatin1().toStdString()) == TMaskState::Invalid ? Invalid : Acceptable;
-    }
-
-private:
-    TEditMask mask_;
-};
 
 // A medium drawn as a 32 x 32 picture: tape cassette, disk, TR-DOS disk, MGT disk.
 QIcon MediumIcon(int group) {
@@ -121,18 +107,33 @@ THeaderChangerForm::THeaderChangerForm(QWidget* owner) : QDialog(owner) {
     list_->setViewMode(QListView::IconMode);
     list_->setIconSize(QSize(32, 32));
     list_->setMovement(QListView::Static);
-    list_->setGridSize(QSize(110, 64));
     list_->setResizeMode(QListView::Adjust);
     const char* captions[] = {"tape headers", "DSK headers", "TRD/SCL headers", "MGT/IMG headers"};
     for (int i = 0; i < 4; ++i) {
         auto* item = new QListWidgetItem(MediumIcon(i), QString::fromLatin1(captions[i]), list_);
         item->setData(Qt::UserRole, i + 1);
     }
-    list_->setMinimumSize(240, 80);
     v->addWidget(list_);
     v->addWidget(OkCancel(this));
     connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     resizer_ = new TDialogResizing(this);
+    // The grid follows the font, so the captions stay whole at every size.
+    FitList();
+    resizer_->OnAfterScaling = [this](Ticonscaling) { FitList(); };
+}
+
+// A grid as wide as the longest caption, and room for two rows of two.
+void THeaderChangerForm::FitList() {
+    const QFontMetrics metrics(list_->font());
+    int widest = 0;
+    for (int i = 0; i < list_->count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(list_->item(i)->text()));
+    const QSize grid(std::max(110, widest + 2 * metrics.averageCharWidth()),
+                     std::max(64, list_->iconSize().height() + 2 * metrics.height()));
+    list_->setGridSize(grid);
+    const int frame = 2 * list_->frameWidth();
+    const int spare = metrics.averageCharWidth();
+    list_->setMinimumSize(2 * grid.width() + frame + list_->verticalScrollBar()->sizeHint().width() + spare,
+                          2 * grid.height() + frame + spare);
 }
 
 void THeaderChangerForm::SetIconScaling(Ticonscaling scaling) { resizer_->SetIconScaling(scaling); }
@@ -271,6 +272,23 @@ void TProgressbarForm::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
+TMaskValidator::TMaskValidator(TEditMask mask, QObject* parent) : QValidator(parent), mask_(std::move(mask)) {}
+
+QValidator::State TMaskValidator::validate(QString& input, int&) const {
+    switch (mask_.Validate(input.toLatin1().toStdString())) {
+        case TMaskState::Acceptable: return Acceptable;
+        case TMaskState::Intermediate: return Intermediate;
+        default: return Invalid;
+    }
+}
+
+void TMaskValidator::fixup(QString& input) const {
+    std::string text = mask_.Fixup(input.toLatin1().toStdString());
+    while (mask_.Validate(text) == TMaskState::Intermediate && static_cast<int>(text.size()) < mask_.Length())
+        text += ' ';
+    input = QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+}
+
 // ---- pulse sequence editor
 
 namespace {
@@ -323,7 +341,7 @@ TPulseSequenceEditorForm::TPulseSequenceEditorForm(QWidget* owner) : QDialog(own
     table_->OnEditorCreated = [this](int col, int, QWidget* editor) {
         auto* edit = qobject_cast<QLineEdit*>(editor);
         if (!edit || col == pcEntry) return;
-        edit->setValidator(new TPulseMaskValidator(TEditMask(col == pcRepeats ? "99999" : "9999999999"), edit));
+        edit->setValidator(new TMaskValidator(TEditMask(col == pcRepeats ? "99999" : "9999999999"), edit));
     };
     status_ = new QLabel(this);
     v->addWidget(status_);
@@ -386,7 +404,9 @@ void TPulseSequenceEditorForm::AddLine(int at) {
 
 void TPulseSequenceEditorForm::Renumber() {
     TDatabaseTable& t = table_->Table();
+    t.BeginUpdate();
     for (int r = 1; r <= t.RecordCount(); ++r) t.SetCell(pcEntry, r, std::to_string(r));
+    t.EndUpdate();
     const int row = std::max(table_->currentIndex().row(), 0);
     table_->setCurrentIndex(table_->model()->index(std::min(row, t.RecordCount() - 1), pcNumber));
     UpdateStatus();
@@ -405,13 +425,22 @@ void TPulseSequenceEditorForm::Prepare(const std::string& text, int limit, bool 
         for (size_t n = 0; n < symbols->size(); ++n) symbols_->AddRecord(std::to_string(n) + "|" + (*symbols)[n]);
     t.SetDatabaseColumns(symbolMode_ ? "Entry|Symbol|Repeats" : "Entry|Duration|Repeats");
     t.SetLookupColumns(symbolMode_ ? "Symbol" : "");
-    // One empty line, then the runs of the text.
+    // A line for each run of the text, or one empty line. The records are made at once and then
+    // filled in one update: added one by one, each would look for an empty record and recount the
+    // status.
     t.SetRecordCount(1);
     t.ClearRecord(1);
-    std::vector<TPulseLine> lines = ReadPulseText(text, readRepeats);
-    for (const TPulseLine& line : lines)
-        t.AddRecord("|" + std::to_string(line.Number) + "|" + (line.Repeats > 0 ? std::to_string(line.Repeats) : ""));
-    for (int r = 1; r <= t.RecordCount(); ++r) t.SetCell(pcEntry, r, std::to_string(r));
+    const std::vector<TPulseLine> lines = ReadPulseText(text, readRepeats);
+    t.BeginUpdate();
+    t.SetRecordCount(std::max(1, static_cast<int>(lines.size())));
+    for (int r = 1; r <= t.RecordCount(); ++r) {
+        t.SetCell(pcEntry, r, std::to_string(r));
+        if (static_cast<size_t>(r) > lines.size()) continue;
+        const TPulseLine& line = lines[static_cast<size_t>(r - 1)];
+        t.SetCell(pcNumber, r, std::to_string(line.Number));
+        if (line.Repeats > 0) t.SetCell(pcRepeats, r, std::to_string(line.Repeats));
+    }
+    t.EndUpdate();
     t.SetHasChanged(false);
     t.SetModified(false);
     UpdateStatus();
@@ -1093,6 +1122,8 @@ Tselectblockform::Tselectblockform(QWidget* owner) : QDialog(owner) {
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setHeaderLabels({QStringLiteral("Group"), QStringLiteral("Name"), QStringLiteral("Info")});
+    // Rows of one line each: the row of a block is found without measuring every row above it.
+    list_->setUniformRowHeights(true);
     pages_->addWidget(list_);
     thumbnails_ = new TVisualBlocksView(pages_);
     thumbnails_->SetIconWidth(120);
@@ -1204,6 +1235,7 @@ bool Tselectblockform::Execute(const QAbstractItemView* columnsFrom, const TSpec
             }
         }
         const int columns = list_->columnCount();
+        const TBlockIconList icons(16);  // each type's picture drawn once
         for (int i = 0; i < doc.BlockCount(); ++i) {
             TListItem item;
             doc.FillListItem(i, item);
@@ -1211,7 +1243,7 @@ bool Tselectblockform::Execute(const QAbstractItemView* columnsFrom, const TSpec
             for (size_t s = 0; s < item.subItems.size() && cols.size() < columns; ++s)
                 cols << Cp1252ToQString(item.subItems[s]);
             auto* it = new QTreeWidgetItem(list_, cols);
-            it->setIcon(0, QIcon(DrawBlockIconPixmap(item.imageIndex, 16)));
+            it->setIcon(0, icons.Icon(item.imageIndex));
             for (int c = 0; c < columns; ++c)
                 it->setTextAlignment(c, Qt::Alignment(list_->headerItem()->textAlignment(c)));
         }

@@ -9,6 +9,7 @@
 #include <QPolygon>
 #include <QRect>
 #include <QPointer>
+#include <QValidator>
 #include <array>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 
 #include "dialogs/composer/composerdialogs.h"
 #include "dialogs/composer/composerentries.h"
+#include "dialogs/composer/composermasks.h"
 #include "model/iconscaling.h"
 
 class QCheckBox;
@@ -44,6 +46,18 @@ class TSpectrumColourGrid;
 class TVisualBlocksView;
 class TDialogResizing;
 
+// The edit mask of a cell as a validator: what the mask refuses cannot be typed. Positions left
+// empty count as blanks, as in a mask edit that shows them as spaces.
+class TMaskValidator : public QValidator {
+public:
+    TMaskValidator(TEditMask mask, QObject* parent);
+    State validate(QString& input, int& position) const override;
+    void fixup(QString& input) const override;
+
+private:
+    TEditMask mask_;
+};
+
 class THeaderChangerForm : public QDialog {
 public:
     explicit THeaderChangerForm(QWidget* owner);
@@ -55,6 +69,7 @@ public:
     bool TakeResult(int& group) const;
 
 private:
+    void FitList();
     QListWidget* list_;
     TDialogResizing* resizer_;
 };

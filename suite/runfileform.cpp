@@ -278,8 +278,6 @@ void TExecutionOptionsForm::ShowPlaceholderMenu() {
     menu_->popup(grid_->viewport()->mapToGlobal(grid_->visualRect(at).center()));
 }
 
-void TExecutionOptionsForm::PlaceCellButton() { grid_->PlaceCellEditors(); }
-
 void TExecutionOptionsForm::Browse() {
     const int row = grid_->currentIndex().row(), column = grid_->currentIndex().column();
     if (row < 0 || (column != colApplication && column != colStart)) return;

@@ -54,7 +54,6 @@ public:
     void InsertToken(const std::string& token);
     void ShowPlaceholderMenu();
     void Browse();
-    void PlaceCellButton();
 
 private:
     void AppendRow(const TApplicationRow& row);

@@ -6,6 +6,9 @@
 #include <functional>
 
 #include "dialogs/composer/composerentries.h"
+#include "formats/formats.h"
+#include "formats/tape/tzxformat.h"
+#include "model/headerrecords.h"
 #include "model/selection.h"
 #include "model/userinterface.h"
 
@@ -233,6 +236,91 @@ TEST_F(ComposerEntries, HeaderChangeStopsAfterTheCurrentBlockAndHoldsMessages) {
     ASSERT_TRUE(ChangeBlockHeaders(0, doc, dskfile, chooser2, &progress));
     EXPECT_EQ(seenDuring, 2);
     EXPECT_EQ(doc.GetBlockType(0), tapebyteheader);
+}
+
+// The header changer puts every rebuilt header where rebuilding it alone would: in its place and
+// its group, whatever the group holds around it, the other blocks and group numbers untouched.
+TEST_F(ComposerEntries, HeaderChangerGivesWhatRebuildingEachHeaderGives) {
+    auto layout = [this] {
+        doc.Clear();
+        doc.AddDataBlock(mcodeblock, RawBytes(3, '\x04'), 3, 1000, false);  // a group without a header
+        AddBlock(tapeprogramheader, {{1, "prog"}, {2, "4"}});  // a header with its data
+        doc.AddDataBlock(programblock, RawBytes(4, '\x01'), 4, 1000, true);
+        AddBlock(tapebyteheader, {{1, "alone"}, {2, "32768"}, {3, "2"}});  // a group of its own
+        doc.AddDataBlock(mcodeblock, RawBytes(2, '\x02'), 2, 1000, false);
+        AddBlock(tapescreensheader, {{1, "shot"}});  // between two data blocks of its group
+        doc.ShiftGroupNumbers(doc.BlockCount() - 1, -1);
+        doc.AddDataBlock(mcodeblock, RawBytes(2, '\x02'), 2, 1000, true);
+        AddBlock(tapebyteheader, {{1, "last"}, {2, "0"}, {3, "1"}});
+        doc.AddDataBlock(mcodeblock, RawBytes(1, '\x03'), 1, 1000, true);
+        list.SetItemCount(doc.BlockCount());
+    };
+    auto records = [this] {
+        std::vector<std::string> all;
+        for (int i = 0; i < doc.BlockCount(); ++i)
+            all.push_back(doc.Blocks()[static_cast<size_t>(i)].record + "|" + doc.GetBlockDataString(i));
+        return all;
+    };
+    for (int group = 1; group <= 4; ++group) {
+        SCOPED_TRACE(group);
+        layout();
+        for (int row = 0; row < doc.BlockCount(); ++row) {
+            const blocktypes n = ConvertHeaderType(doc.GetBlockType(row), static_cast<uint8_t>(group), 0x3F);
+            if (n != noblock && n != doc.GetBlockType(row)) {
+                ASSERT_TRUE(RebuildBlockAsType(0, doc, row, n));
+            }
+        }
+        const std::vector<std::string> oneByOne = records();
+        layout();
+        SelectBlockRange(doc, 0, doc.BlockCount() - 1);
+        const bool changed = ChangeBlockHeaders(0, doc, wendletapefile, [group](int& g) {
+            g = group;
+            return true;
+        }, nullptr);
+        EXPECT_EQ(changed, group != 1);
+        EXPECT_EQ(records(), oneByOne);
+    }
+}
+
+// A TZX jump to a header that stands alone in its group names the same header once the header
+// changer has rebuilt it (deleted and pasted one by one, the jump went to the group before).
+TEST_F(ComposerEntries, HeaderChangerKeepsTheJumpsToTheHeaders) {
+    RegisterFormats();
+    auto header = [](const std::string& name) {
+        std::string h = std::string(1, '\0') + '\x03' + (name + std::string(10, ' ')).substr(0, 10) +
+                        std::string("\x02\x00\x00\x80\x00\x80", 6);
+        char parity = 0;
+        for (char c : h) parity = static_cast<char>(parity ^ c);
+        h += parity;
+        return std::string("\x10\xE8\x03", 3) + static_cast<char>(h.size()) + '\0' + h;
+    };
+    const std::string tzx = std::string("ZXTape!\x1A\x01\x14", 10) + std::string("\x23\x02\x00", 3) +
+                            header("first") + header("second") + header("third");
+    ASSERT_EQ(LoadTZXFile(doc, tzx, "", static_cast<int64_t>(tzx.size()), false, false, false, nullptr, nullptr),
+              0);
+    list.SetItemCount(doc.BlockCount());
+    int jump = -1, second = -1;
+    for (int i = 0; i < doc.BlockCount(); ++i) {
+        if (doc.GetBlockType(i) == tzxjumpblock) jump = i;
+        if (doc.GetBlockType(i) == tapebyteheader && doc.GetNameText(i).find("second") != std::string::npos) second = i;
+    }
+    ASSERT_GE(jump, 0);
+    ASSERT_GE(second, 0);
+    auto target = [&] {
+        std::string values;
+        doc.GetBlockValues(jump, values);
+        return std::stoi(values.substr(0, values.find('\x01')));
+    };
+    const int before = target();
+    ASSERT_EQ(before, doc.GetGroup(second));
+    SelectBlockRange(doc, 0, doc.BlockCount() - 1);
+    ASSERT_TRUE(ChangeBlockHeaders(0, doc, tzxfile, [](int& g) {
+        g = 2;
+        return true;
+    }, nullptr));
+    EXPECT_EQ(doc.GetBlockType(second), dskbyteheader);
+    EXPECT_EQ(target(), before);
+    EXPECT_EQ(target(), doc.GetGroup(second));
 }
 
 // Tape headers changed to +3 headers and back keep their names: the 8.3 form goes back to the

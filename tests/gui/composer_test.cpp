@@ -339,6 +339,23 @@ TEST(ComposerDialogs, AttributesHeaderChangerAndPulses) {
     changer.Prepare(5);  // another medium keeps the previous choice
     ASSERT_TRUE(changer.TakeResult(group));
     EXPECT_EQ(group, 2);
+    // At the small and the large size the captions are whole in the grid of the list, all four
+    // items in view.
+    auto captionsWhole = [&changer](const char* size) {
+        const QFontMetrics metrics(changer.List()->font());
+        for (int i = 0; i < changer.List()->count(); ++i) {
+            QListWidgetItem* item = changer.List()->item(i);
+            EXPECT_GE(changer.List()->visualItemRect(item).width(), metrics.horizontalAdvance(item->text())) << size << i;
+            EXPECT_TRUE(changer.List()->viewport()->rect().contains(changer.List()->visualItemRect(item))) << size << i;
+        }
+    };
+    changer.show();
+    QApplication::processEvents();
+    captionsWhole("small");
+    changer.SetIconScaling(ics_large);
+    QApplication::processEvents();
+    captionsWhole("large");
+    changer.hide();
 
     TPulseSequenceEditorForm pulses(nullptr);
     pulses.Prepare("100, 100, 100", 0, true, true, nullptr);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -70,6 +71,31 @@ TEST(DialogResizing, ScalingBeforeTheFirstShowIsPendingAndTheLastOneWins) {
     SetIconScalingOfAllDialogs(ics_small);
     EXPECT_EQ(resizer.IconScaling(), ics_small);
     dialog.hide();
+}
+
+// A table on a page not shown whose header has the desktop's font for headers: scaled, the header
+// takes the table's new font like the table itself (it kept the desktop's small one).
+TEST(DialogResizing, HeadersOfAHiddenPageFollowTheScaling) {
+    QFont headerFont = QApplication::font();
+    headerFont.setPointSize(9);
+    QApplication::setFont(headerFont, "QHeaderView");
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* pages = new QStackedWidget(&dialog);
+    pages->addWidget(new QWidget);
+    auto* page = new QWidget;
+    auto* view = new QTableView(page);
+    view->setModel(new QStandardItemModel(1, 2, view));
+    pages->addWidget(page);
+    layout->addWidget(pages);
+    TDialogResizing resizer(&dialog);
+    resizer.SetIconScaling(ics_large);
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(view->font().pixelSize(), 24);
+    EXPECT_EQ(view->horizontalHeader()->font().pixelSize(), 24);
+    dialog.hide();
+    QApplication::setFont(QApplication::font(), "QHeaderView");
 }
 
 TEST(StaticImageList, ResamplingGoesThroughTheSmallSizeAndOddListsStay) {

@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,22 @@
 
 namespace vc {
 namespace {
+
+// A table keyed by its first column, holding the records given.
+void Keyed(TDatabaseTable& t, const std::string& columns, std::initializer_list<const char*> records) {
+    t.SetDatabaseColumns(columns);
+    t.SetPrimaryKeyColumn(columns.substr(0, columns.find('|')));
+    for (const char* record : records) t.AddRecord(record);
+}
+
+// Every lookup cell of t resolves to that column of other.
+void LookInto(TDatabaseTable& t, TDatabaseTable& other, const std::string& column) {
+    t.OnLookUpColumnChange = [&other, column](const std::string&, int, int, TDatabaseTable*& grid,
+                                              std::string& result) {
+        grid = &other;
+        result = column;
+    };
+}
 
 TEST(DatabaseTable, ColumnListsTypesAndHeaders) {
     TDatabaseTable t;
@@ -125,6 +143,34 @@ TEST_F(KeyedTable, AutoInitAndAddingRecords) {
     EXPECT_EQ(t.Cell(1, 2), "first");
 }
 
+// Changes made in an update reach each hook once at its end, also when updates nest; the cells
+// and the record count change at once all the same.
+TEST_F(KeyedTable, AnUpdateTellsTheHooksOnceAtItsEnd) {
+    int structure = 0, repaint = 0, place = 0, lines = 0;
+    t.OnStructureChanged = [&] { ++structure; };
+    t.OnRepaint = [&] { ++repaint; };
+    t.OnPlaceCellEditors = [&] { ++place; };
+    t.OnLinesChanged = [&] { ++lines; };
+    t.BeginUpdate();
+    t.SetRecordCount(3);
+    t.BeginUpdate();
+    for (int r = 1; r <= 3; ++r) t.SetCell(1, r, "name");
+    t.EndUpdate();
+    t.InsertRecord("4|more", 2);
+    EXPECT_EQ(t.RecordCount(), 4);
+    EXPECT_EQ(t.Cell(1, 2), "more");
+    EXPECT_EQ(t.Cell(1, 3), "name");
+    EXPECT_EQ(structure + repaint + place + lines, 0) << "nothing told while the update runs";
+    t.EndUpdate();
+    EXPECT_EQ(structure, 1);
+    EXPECT_EQ(repaint, 1);
+    EXPECT_EQ(place, 1);
+    EXPECT_EQ(lines, 1);
+    t.EndUpdate();  // one too many changes nothing
+    t.SetCell(1, 1, "again");
+    EXPECT_EQ(repaint, 2) << "out of an update each change is told at once";
+}
+
 TEST_F(KeyedTable, DeletingRecords) {
     t.AddRecord("1|a");
     t.AddRecord("2|b");
@@ -196,11 +242,7 @@ TEST_F(KeyedTable, EditingAndDeletingCells) {
 
 TEST(DatabaseTable, LookupsResolveThroughOtherTables) {
     TDatabaseTable colours;
-    colours.SetDatabaseColumns("Code|Colour");
-    colours.SetPrimaryKeyColumn("Code");
-    colours.AddRecord("r|Red");
-    colours.AddRecord("G|Green");
-    colours.AddRecord("gr|Grey");
+    Keyed(colours, "Code|Colour", {"r|Red", "G|Green", "gr|Grey"});
 
     TDatabaseTable items;
     items.SetDatabaseColumns("Id|Paint");
@@ -244,15 +286,38 @@ TEST(DatabaseTable, LookupsResolveThroughOtherTables) {
 
     // A lookup table of one record that is empty apart from its key resolves nothing.
     TDatabaseTable empty;
-    empty.SetDatabaseColumns("Code|Colour");
-    empty.SetPrimaryKeyColumn("Code");
+    Keyed(empty, "Code|Colour", {});
     empty.SetCell(0, 1, "g");
-    items.OnLookUpColumnChange = [&](const std::string&, int, int, TDatabaseTable*& grid,
-                                     std::string& result) {
-        grid = &empty;
-        result = "Colour";
-    };
+    LookInto(items, empty, "Colour");
     EXPECT_EQ(items.DisplayText(1, 1), "g");
+}
+
+// Many keys looked up at once give what each gives alone: the first record of a key that is there
+// twice, keys without regard to case, nothing for a missing key, and the text of a further table
+// where the result column is itself a lookup.
+TEST(DatabaseTable, ManyKeysLookedUpAtOnceGiveWhatEachGives) {
+    TDatabaseTable names;
+    Keyed(names, "Code|Name", {"a|Alpha", "b|Beta"});
+    TDatabaseTable codes;
+    Keyed(codes, "Id|Code", {"1|a", "2|b", "1|b", "3|"});  // key 1 twice
+    codes.SetLookupColumns("Code");
+    const std::vector<std::string> keys = {"2", "1", "x", "3", "1"};
+    auto each = [&](bool follow) {
+        std::vector<std::string> values;
+        for (const std::string& key : keys) {
+            std::string value;
+            codes.LookUpValue(key, "Code", value, follow);
+            values.push_back(value);
+        }
+        return values;
+    };
+    EXPECT_EQ(codes.LookUpValues(keys, "Code", false), (std::vector<std::string>{"b", "a", "", "", "a"}));
+    codes.HasLookupCombo = true;
+    LookInto(codes, names, "Name");
+    EXPECT_EQ(codes.LookUpValues(keys, "Code", true), (std::vector<std::string>{"Beta", "Alpha", "", "", "Alpha"}));
+    for (bool follow : {false, true}) EXPECT_EQ(codes.LookUpValues(keys, "Code", follow), each(follow)) << follow;
+    names.SetCell(0, 1, "A");
+    EXPECT_EQ(codes.LookUpValues({"1"}, "Code", true), (std::vector<std::string>{"Alpha"}));
 }
 
 TEST(DatabaseTable, ColumnWidthsAsText) {
@@ -266,11 +331,7 @@ TEST(DatabaseGridWidget, FloatingEditorsAndIncrementalSearch) {
     QWidget form;
     form.resize(500, 300);
     TDatabaseTable colours;
-    colours.SetDatabaseColumns("Code|Colour");
-    colours.SetPrimaryKeyColumn("Code");
-    colours.AddRecord("1|Red");
-    colours.AddRecord("2|Green");
-    colours.AddRecord("3|Grey");
+    Keyed(colours, "Code|Colour", {"1|Red", "2|Green", "3|Grey"});
 
     TDatabaseGrid grid(&form);
     grid.setGeometry(0, 0, 500, 300);
@@ -281,10 +342,7 @@ TEST(DatabaseGridWidget, FloatingEditorsAndIncrementalSearch) {
     t.SetButtonColumns("File");
     t.AddRecord("1|2|/a/b");
     t.AddRecord("2|3|");
-    t.OnLookUpColumnChange = [&](const std::string&, int, int, TDatabaseTable*& other, std::string& result) {
-        other = &colours;
-        result = "Colour";
-    };
+    LookInto(t, colours, "Colour");
     auto* combo = new QComboBox(&form);
     auto* button = new QToolButton(&form);
     grid.SetLookUpCombobox(combo);
@@ -345,6 +403,30 @@ TEST(DatabaseGridWidget, FloatingEditorsAndIncrementalSearch) {
     EXPECT_EQ(grid.getcolumnwidths().substr(0, 3), "50|");
 }
 
+// A value of several lines shows each line under the one before, cut at the cell's end: a long
+// first line is not wrapped into the place of the next.
+TEST(DatabaseGridWidget, LinesOfAValueAreNotWrappedAtTheCellsWidth) {
+    TDatabaseGrid grid;
+    grid.resize(300, 200);
+    TDatabaseTable& t = grid.Table();
+    t.SetDatabaseColumns("Name|Value");
+    t.WrapText = true;
+    t.AddRecord(std::string("x|") + "a first line far too long for its cell, word after word after word\r");
+    grid.setColumnWidth(1, 120);
+    const int line = grid.fontMetrics().height();
+    grid.setRowHeight(0, 2 * line + 8);
+    grid.show();
+    QApplication::processEvents();
+    const QRect cell = grid.visualRect(grid.model()->index(0, 1));
+    const QImage image = grid.viewport()->grab().toImage();
+    const QRgb background = grid.model()->index(0, 1).data(Qt::BackgroundRole).value<QColor>().rgb();
+    int ink = 0;
+    for (int y = cell.top() + line + 4; y < cell.bottom() - 1; ++y)
+        for (int x = cell.left() + 2; x < cell.right() - 2; ++x)
+            if (image.pixel(x, y) != background) ++ink;
+    EXPECT_EQ(ink, 0) << "the second line of the cell stays empty";
+}
+
 TEST(DatabaseGridWidget, AMovedColumnMovesInTheTable) {
     TDatabaseGrid grid;
     grid.resize(300, 200);
@@ -383,10 +465,7 @@ TEST(DatabaseGridWidget, LookupComboRefillsShortensAndTakesKeys) {
     QWidget form;
     form.resize(500, 300);
     TDatabaseTable paths;
-    paths.SetDatabaseColumns("Id|Path");
-    paths.SetPrimaryKeyColumn("Id");
-    paths.AddRecord("1|/home/user/games/tapes/first.tap");
-    paths.AddRecord("2|/home/user/games/tapes/second.tap");
+    Keyed(paths, "Id|Path", {"1|/home/user/games/tapes/first.tap", "2|/home/user/games/tapes/second.tap"});
     TDatabaseGrid grid(&form);
     grid.setGeometry(0, 0, 500, 300);
     TDatabaseTable& t = grid.Table();
@@ -395,10 +474,7 @@ TEST(DatabaseGridWidget, LookupComboRefillsShortensAndTakesKeys) {
     t.SetLookupColumns("Tape");
     t.ShortenFileNames = true;
     t.AddRecord("a|1");
-    t.OnLookUpColumnChange = [&](const std::string&, int, int, TDatabaseTable*& other, std::string& result) {
-        other = &paths;
-        result = "Path";
-    };
+    LookInto(t, paths, "Path");
     auto* combo = new TDatabaseLookupCombo(&form);
     grid.SetLookUpCombobox(combo);
     form.show();

@@ -2,6 +2,8 @@
 // with the peer tool as its BASIC text says.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QComboBox>
 #include <QSpinBox>
 #include <QTabBar>
@@ -25,29 +27,38 @@ namespace {
 
 using namespace vc::test;
 
-class QuillComposer : public QuillWindowFixture {};
+// Quillmere's window in BASIC mode with its file window; what it tells or asks is answered by a
+// script.
+class QuillComposer : public QuillWindowFixture {
+protected:
+    void TearDown() override {
+        quill_.reset();
+        QuillWindowFixture::TearDown();
+    }
+    TQuillFiles& Quill() {
+        quill_ = std::make_unique<TQuillFiles>(Form(emBasic), false);
+        return *quill_;
+    }
+    TFileWindow& Window() { return Quill().FileWindow().Window(); }
+
+    TScriptedUserInterface ui;
+    TUserInterfaceScope scope{ui};
+    std::unique_ptr<TQuillFiles> quill_;
+};
 
 TEST_F(QuillComposer, FileWindowBuildsEveryLoaderType) {
     VC_SKIP_WITHOUT_PROGRAM("listbasic");
-    TScriptedUserInterface ui;
-    TUserInterfaceScope scope(ui);
     TempDir data, files;
     WriteBetaBasicFiles(data.path());
     TDataHome home(data.path());
-    Tmainform& f = Form(emBasic);
-    TQuillFiles quill(f, false);
-    TFileWindow& window = quill.FileWindow().Window();
+    TFileWindow& window = Window();
     ExpectEveryLoaderListed(window.Document(), [&window] { window.ComposeNewBlocks(); }, files / "loader.tap", ui);
 }
 
 // The header composer of a new file opens on the tab of the file's own format, and the recently
 // used types of another format's file are not offered there.
 TEST_F(QuillComposer, HeaderComposerOpensOnTheTabOfTheFilesFormat) {
-    TScriptedUserInterface ui;
-    TUserInterfaceScope scope(ui);
-    Tmainform& f = Form(emBasic);
-    TQuillFiles quill(f, false);
-    TFileWindow& window = quill.FileWindow().Window();
+    TFileWindow& window = Window();
     AddRecentBlockType(dskprogramheader);  // a +3 disk was made before
     struct Case {
         filetypes file;
@@ -80,11 +91,7 @@ TEST_F(QuillComposer, HeaderComposerOpensOnTheTabOfTheFilesFormat) {
 // The header changer of the file window is one form for the window's life: opened for a file of
 // no medium it keeps the choice made in the previous call.
 TEST_F(QuillComposer, HeaderChangerKeepsThePreviousChoice) {
-    TScriptedUserInterface ui;
-    TUserInterfaceScope scope(ui);
-    Tmainform& f = Form(emBasic);
-    TQuillFiles quill(f, false);
-    Tfilelistform& files = quill.FileWindow();
+    Tfilelistform& files = Quill().FileWindow();
     NewTapeProgramHeader(files.Document(), 0, 0, "loader", 0);
     files.List()->SetItemCount(files.Document().BlockCount());
     files.List()->SetSelectedFlags({true}, 1);
@@ -109,11 +116,7 @@ TEST_F(QuillComposer, HeaderChangerKeepsThePreviousChoice) {
 // The BASIC editor's composer opens in decimal every time, without the start address and the
 // byte search of the block editor's.
 TEST_F(QuillComposer, ComposerOpensInDecimalWithoutAddressOrSearch) {
-    TScriptedUserInterface ui;
-    TUserInterfaceScope scope(ui);
-    Tmainform& f = Form(emBasic);
-    TQuillFiles quill(f, false);
-    TFileWindow& window = quill.FileWindow().Window();
+    TFileWindow& window = Window();
     std::vector<std::string> modes;
     for (int call = 0; call < 2; ++call) {
         WhenShown<Tdatablockcomposerform>([&](Tdatablockcomposerform* form) {
