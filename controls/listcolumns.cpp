@@ -250,6 +250,10 @@ Qt::WindowState StateOf(int state) {
 
 void SetFrameMarginsSource(TFrameMarginsSource source) { FrameMarginsSource() = std::move(source); }
 
+void KeepWindowOnScreen(QWidget* form) {
+    if (form) KeepOnScreen(form);
+}
+
 void CentreWindowOnScreen(QWidget* form) {
     if (!form) return;
     auto centre = [](QWidget* w) {

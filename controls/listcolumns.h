@@ -45,6 +45,8 @@ void SaveWindowPosition(TSafeRegistry& registry, QWidget* form, const std::strin
 bool LoadWindowPosition(TSafeRegistry& registry, QWidget* form, const std::string& prefix);
 // A first start: the window in the middle of the free area of its screen.
 void CentreWindowOnScreen(QWidget* form);
+// The window's frame moved (and the window shrunk where larger) onto the free area of its screen.
+void KeepWindowOnScreen(QWidget* form);
 
 // Where the window placing above learns a window's frame; by default from the window system
 // (none while it has not framed the window). Tests stand in for a window manager with it.

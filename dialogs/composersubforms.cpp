@@ -41,6 +41,7 @@
 #include "controls/blockicons.h"
 #include "controls/blocklistview.h"
 #include "controls/formresizing.h"
+#include "controls/listcolumns.h"
 #include "controls/visualblocks.h"
 #include "controls/colourgrids.h"
 #include "controls/databasegrid.h"
@@ -511,12 +512,7 @@ void TPulseSequenceEditorForm::showEvent(QShowEvent* event) {
         if (const QScreen* screen = this->screen()) {
             const QRect area = screen->availableGeometry();
             resize(std::min(width(), area.width()), std::min(height(), area.height() * 9 / 10));
-            QRect frame = frameGeometry();
-            frame.moveRight(std::min(frame.right(), area.right()));
-            frame.moveBottom(std::min(frame.bottom(), area.bottom()));
-            frame.moveLeft(std::max(frame.left(), area.left()));
-            frame.moveTop(std::max(frame.top(), area.top()));
-            move(frame.topLeft());
+            KeepWindowOnScreen(this);
         }
     });
 }
